@@ -1,0 +1,53 @@
+// The sorted, duplicate-free list of chains that a run produces.
+//
+// Chains are kept in the engine's compact storage and turned into UTF-8 text
+// on demand, so two million chains cost little more than their bytes. The
+// order is by code point (the same as by UTF-8 bytes), which keeps identical
+// chains adjacent.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chaingen {
+
+namespace detail {
+struct ChainStore;
+}
+
+class ChainList {
+ public:
+  ChainList();
+  ~ChainList();
+  ChainList(ChainList&&) noexcept;
+  ChainList& operator=(ChainList&&) noexcept;
+  ChainList(const ChainList&) = delete;
+  ChainList& operator=(const ChainList&) = delete;
+
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+
+  // The chain at `index` (0-based) as UTF-8; the empty chain shows as the
+  // run's empty symbol.
+  std::string at(std::size_t index) const;
+
+  // Appends the chain at `index` to `out` (no allocation when `out` has room).
+  void appendTo(std::size_t index, std::string& out) const;
+
+  // All chains, for tests and small results.
+  std::vector<std::string> toVector() const;
+
+ private:
+  friend struct detail::ChainStore;
+  std::shared_ptr<const detail::ChainStore> store_;
+  std::vector<std::uint32_t> order_;  // store entries in sorted order
+  // The empty chain's text sits at this index of the list, if listed at all.
+  std::size_t emptyIndex_ = 0;
+  bool hasEmpty_ = false;
+  std::string emptyText_;
+};
+
+}  // namespace chaingen

@@ -1,0 +1,91 @@
+// One generation run: read the six field texts and the rule rows, validate
+// them in a fixed order, fill the rule table, generate the chains, and return
+// either the first fault's message or the sorted chain list with its count.
+//
+// The window, the command line and the tests all drive this one function.
+// It can also be split in two: `readGrammar` (fast, on the caller's thread)
+// and `generateChains` (possibly long, on a worker thread).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "grammar/chain_list.h"
+#include "grammar/grammar_state.h"
+
+namespace chaingen {
+
+// Number of rule rows in the window's grid.
+inline constexpr int kRuleRows = 20;
+
+// One row of the rule grid: the nonterminal cell and the right-hand side cell.
+struct RuleRow {
+  std::string left;
+  std::string right;
+};
+
+// What a run reads from the window, as the fields hold it (UTF-8).
+struct RunInput {
+  std::string nonterminals;  // Edit1
+  std::string terminals;     // Edit2
+  std::string chainLength;   // Edit3, read leniently as an integer
+  std::string startSymbol;   // Edit4
+  std::string emptySymbol;   // Edit5
+  std::string depth;         // Edit6, read leniently as an integer
+  std::vector<RuleRow> rules;  // grid rows 1 to 20; rows past the 20th are ignored
+  bool rightmost = false;
+};
+
+// The field texts and sample rules the window starts with.
+RunInput sampleInput();
+
+// How a run may be stopped and watched. All members are optional.
+struct RunControl {
+  // Checked at least every 50 ms; when it becomes true the run ends as
+  // `RunStatus::Cancelled`.
+  const std::atomic<bool>* stop = nullptr;
+  // Called from the generating thread, about every 100 ms, with the number of
+  // distinct chains found so far.
+  std::function<void(std::uint64_t chainsFound)> progress;
+  // Largest number of bytes the engine may hold; 0 means the default, a safe
+  // share of physical memory.
+  std::uint64_t memoryLimit = 0;
+};
+
+enum class RunStatus {
+  kOk,             // chains and count are valid
+  kInvalidGrammar, // `message` names the first fault
+  kOutOfMemory,    // the memory budget ran out; `message` is "Out of memory"
+  kCancelled,      // the stop flag was raised
+};
+
+struct RunResult {
+  RunStatus status = RunStatus::kOk;
+  std::string message;   // the fault's text for every status but kOk
+  ChainList chains;      // sorted, duplicates removed (kOk only)
+  std::int32_t chainCount = 0;  // chains.size() (kOk only)
+};
+
+// Reads the fields into `state` (Nonterminals, Terminals, MaxChainLength,
+// StartSymbol, EmptySymbol, MaxDepth, RightmostMode), zeroes ChainCount,
+// validates, clears and fills the rule table. Returns the message of the
+// first fault, or nothing when the grammar is valid.
+std::optional<std::string> readGrammar(const RunInput& input, GrammarState& state);
+
+// Generates the chains of the grammar held in `state` (after `readGrammar`
+// succeeded). Does not modify `state`; safe to call on another thread while
+// nobody writes `state`.
+RunResult generateChains(const GrammarState& state, const RunControl& control = {});
+
+// `readGrammar` then `generateChains`; on success sets `state.ChainCount`.
+RunResult runGeneration(const RunInput& input, GrammarState& state,
+                        const RunControl& control = {});
+
+// The default memory budget in bytes.
+std::uint64_t defaultMemoryLimit();
+
+}  // namespace chaingen

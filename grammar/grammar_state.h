@@ -1,0 +1,66 @@
+// The grammar as last read from the window or a file, the limits of a run,
+// and the rule table that a run builds.
+//
+// There is one `GrammarState` per window; the generation run fills it from
+// the field texts, and the engine reads it. It holds plain values only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace chaingen {
+
+// Right-hand sides of the production rules, by nonterminal index (the
+// 1-based position of the symbol's first occurrence in the nonterminal
+// alphabet) and alternative. Rows are created on demand, so every index of a
+// long alphabet has a row; each row keeps at most `kSlotsPerRow` alternatives.
+class RuleTable {
+ public:
+  static constexpr int kSlotsPerRow = 20;
+  static constexpr int kMinRows = 10;
+
+  RuleTable();
+
+  // Every slot becomes empty.
+  void clear();
+
+  // Stores `rhs` in the first empty slot of row `row` (1-based). Returns
+  // false, storing nothing, when `row` is below 1 or the row is full.
+  bool append(int row, std::string rhs);
+
+  // The text in row `row`, slot `slot` (both 1-based); empty when either is
+  // out of range or the slot is empty.
+  const std::string& at(int row, int slot) const;
+
+  int rowCount() const { return static_cast<int>(rows_.size()); }
+
+  // The alternatives of a row: slots 1, 2, ... up to the first empty one.
+  std::vector<std::string> alternatives(int row) const;
+
+ private:
+  std::vector<std::array<std::string, kSlotsPerRow>> rows_;
+};
+
+// The state shared by the window's handlers. Strings are UTF-8.
+struct GrammarState {
+  chaingen::RuleTable RuleTable;  // rules of the last run, by nonterminal index
+  std::string StartSymbol;     // a valid grammar has exactly one symbol here
+  std::string EmptySymbol;     // stands for the empty string; may be empty
+  std::string Nonterminals;    // the nonterminal alphabet
+  std::string Terminals;       // the terminal alphabet
+  std::int32_t MaxChainLength = 0;  // longest chain (in symbols) a run lists
+  std::int32_t MaxDepth = 0;        // most rule applications a run follows
+  std::int32_t ChainCount = 0;      // chains in the result list of the last run
+  std::int32_t SelectedCol = 0;     // rule-grid cell last reported as selected
+  std::int32_t SelectedRow = 0;
+  bool RightmostMode = false;  // expand the rightmost nonterminal, not the leftmost
+  bool Generating = false;     // a run is generating; guards a second run
+};
+
+// 1-based index of a nonterminal symbol (its first occurrence in the
+// alphabet), 0 when the symbol is not a nonterminal.
+int nonterminalIndex(const GrammarState& state, char32_t symbol);
+
+}  // namespace chaingen
