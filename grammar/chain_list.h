@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,9 +15,15 @@
 
 namespace chaingen {
 
+class ChainList;
+
 namespace detail {
 struct ChainStore;
-}
+// Builds a list from engine storage: `sortedIds` are items in sorted order;
+// an item with an empty piece, if any, is listed as `emptyText`.
+ChainList makeChainList(std::shared_ptr<const ChainStore> store,
+                        std::vector<std::uint32_t> sortedIds, std::string emptyText);
+}  // namespace detail
 
 class ChainList {
  public:
@@ -41,7 +48,8 @@ class ChainList {
   std::vector<std::string> toVector() const;
 
  private:
-  friend struct detail::ChainStore;
+  friend ChainList detail::makeChainList(std::shared_ptr<const detail::ChainStore>,
+                                         std::vector<std::uint32_t>, std::string);
   std::shared_ptr<const detail::ChainStore> store_;
   std::vector<std::uint32_t> order_;  // store entries in sorted order
   // The empty chain's text sits at this index of the list, if listed at all.

@@ -30,12 +30,12 @@ struct RuleRow {
 
 // What a run reads from the window, as the fields hold it (UTF-8).
 struct RunInput {
-  std::string nonterminals;  // Edit1
-  std::string terminals;     // Edit2
-  std::string chainLength;   // Edit3, read leniently as an integer
-  std::string startSymbol;   // Edit4
-  std::string emptySymbol;   // Edit5
-  std::string depth;         // Edit6, read leniently as an integer
+  std::string nonterminals;    // Edit1
+  std::string terminals;       // Edit2
+  std::string chainLength;     // Edit3, read leniently as an integer
+  std::string startSymbol;     // Edit4
+  std::string emptySymbol;     // Edit5
+  std::string depth;           // Edit6, read leniently as an integer
   std::vector<RuleRow> rules;  // grid rows 1 to 20; rows past the 20th are ignored
   bool rightmost = false;
 };
@@ -57,16 +57,16 @@ struct RunControl {
 };
 
 enum class RunStatus {
-  kOk,             // chains and count are valid
-  kInvalidGrammar, // `message` names the first fault
-  kOutOfMemory,    // the memory budget ran out; `message` is "Out of memory"
-  kCancelled,      // the stop flag was raised
+  kOk,              // chains and count are valid
+  kInvalidGrammar,  // `message` names the first fault
+  kOutOfMemory,     // the memory budget ran out; `message` is "Out of memory"
+  kCancelled,       // the stop flag was raised
 };
 
 struct RunResult {
   RunStatus status = RunStatus::kOk;
-  std::string message;   // the fault's text for every status but kOk
-  ChainList chains;      // sorted, duplicates removed (kOk only)
+  std::string message;          // the fault's text for every status but kOk
+  ChainList chains;             // sorted, duplicates removed (kOk only)
   std::int32_t chainCount = 0;  // chains.size() (kOk only)
 };
 
@@ -82,8 +82,7 @@ std::optional<std::string> readGrammar(const RunInput& input, GrammarState& stat
 RunResult generateChains(const GrammarState& state, const RunControl& control = {});
 
 // `readGrammar` then `generateChains`; on success sets `state.ChainCount`.
-RunResult runGeneration(const RunInput& input, GrammarState& state,
-                        const RunControl& control = {});
+RunResult runGeneration(const RunInput& input, GrammarState& state, const RunControl& control = {});
 
 // The default memory budget in bytes.
 std::uint64_t defaultMemoryLimit();

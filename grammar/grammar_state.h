@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,9 @@ namespace chaingen {
 
 // Right-hand sides of the production rules, by nonterminal index (the
 // 1-based position of the symbol's first occurrence in the nonterminal
-// alphabet) and alternative. Rows are created on demand, so every index of a
-// long alphabet has a row; each row keeps at most `kSlotsPerRow` alternatives.
+// alphabet) and alternative. Every index of the alphabet has a row, however
+// long the alphabet (rows are stored only once written); each row keeps at
+// most `kSlotsPerRow` alternatives.
 class RuleTable {
  public:
   static constexpr int kSlotsPerRow = 20;
@@ -34,22 +36,23 @@ class RuleTable {
   // out of range or the slot is empty.
   const std::string& at(int row, int slot) const;
 
-  int rowCount() const { return static_cast<int>(rows_.size()); }
+  // At least kMinRows, and at least the highest row written.
+  int rowCount() const;
 
   // The alternatives of a row: slots 1, 2, ... up to the first empty one.
   std::vector<std::string> alternatives(int row) const;
 
  private:
-  std::vector<std::array<std::string, kSlotsPerRow>> rows_;
+  std::map<int, std::array<std::string, kSlotsPerRow>> rows_;
 };
 
 // The state shared by the window's handlers. Strings are UTF-8.
 struct GrammarState {
-  chaingen::RuleTable RuleTable;  // rules of the last run, by nonterminal index
-  std::string StartSymbol;     // a valid grammar has exactly one symbol here
-  std::string EmptySymbol;     // stands for the empty string; may be empty
-  std::string Nonterminals;    // the nonterminal alphabet
-  std::string Terminals;       // the terminal alphabet
+  chaingen::RuleTable RuleTable;    // rules of the last run, by nonterminal index
+  std::string StartSymbol;          // a valid grammar has exactly one symbol here
+  std::string EmptySymbol;          // stands for the empty string; may be empty
+  std::string Nonterminals;         // the nonterminal alphabet
+  std::string Terminals;            // the terminal alphabet
   std::int32_t MaxChainLength = 0;  // longest chain (in symbols) a run lists
   std::int32_t MaxDepth = 0;        // most rule applications a run follows
   std::int32_t ChainCount = 0;      // chains in the result list of the last run

@@ -1,0 +1,240 @@
+// chaingen-cli: lists the chains of a grammar, as the window's derivation
+// buttons do, on standard output.
+//
+// Exit codes: 0 success, 1 a grammar, file or memory fault (message on
+// standard error), 2 a usage error.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grammar/generation_run.h"
+#include "grammar_file/grammar_file.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: chaingen-cli [--left|--right] [--length T] [--depth T] [--empty T]\n"
+    "                    [--nonterminals T] [--terminals T] [--start T]\n"
+    "                    [--rule LEFT=RIGHT]... [--count] [--memory-limit MIB] [FILE]\n"
+    "\n"
+    "Lists every distinct terminal chain of a context-free grammar within the\n"
+    "length and derivation-step limits, sorted, one per line.\n"
+    "\n"
+    "  --left, --right     leftmost (default) or rightmost derivation\n"
+    "  --length T          longest chain, read as the window reads it (default 5)\n"
+    "  --depth T           most derivation steps (default 10)\n"
+    "  --empty T           the symbol for the empty string (default #)\n"
+    "  --nonterminals T    nonterminal alphabet (default SA)\n"
+    "  --terminals T       terminal alphabet (default ab)\n"
+    "  --start T           start symbol (default S)\n"
+    "  --rule LEFT=RIGHT   one rule row; replaces the sample rules; at most 20\n"
+    "  --count             print only the number of chains\n"
+    "  --memory-limit MIB  memory budget (default: half of physical memory)\n"
+    "  FILE                load the grammar from a grammar text file first\n"
+    "  -h, --help          show this help\n"
+    "  --version           show the version\n";
+
+struct Options {
+  chaingen::RunInput input = chaingen::sampleInput();
+  std::optional<std::string> nonterminals, terminals, start;
+  std::vector<chaingen::RuleRow> rules;
+  bool rulesGiven = false;
+  bool countOnly = false;
+  std::uint64_t memoryLimit = 0;
+  std::optional<std::string> file;
+};
+
+int usageError(std::string_view what) {
+  std::fprintf(stderr, "chaingen-cli: %.*s\n%.*s", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(kUsage.size()), kUsage.data());
+  return 2;
+}
+
+// Parses the arguments; returns an exit code when the program should stop.
+std::optional<int> parse(int argc, char** argv, Options& options) {
+  bool onlyFiles = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (options.file) return usageError("only one FILE may be given");
+      options.file = std::string(arg);
+      continue;
+    }
+    if (arg == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    std::string_view name = arg;
+    std::optional<std::string_view> inlineValue;
+    if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+      name = arg.substr(0, equals);
+      inlineValue = arg.substr(equals + 1);
+    }
+    const auto value = [&]() -> std::optional<std::string> {
+      if (inlineValue) return std::string(*inlineValue);
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    const auto flag = [&]() { return !inlineValue.has_value(); };
+
+    if (name == "-h" || name == "--help") {
+      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+      return 0;
+    }
+    if (name == "--version") {
+      std::printf("chaingen-cli %s\n", CHAINGEN_VERSION);
+      return 0;
+    }
+    if ((name == "--left" || name == "--right") && flag()) {
+      options.input.rightmost = name == "--right";
+    } else if (name == "--count" && flag()) {
+      options.countOnly = true;
+    } else if (name == "--length" || name == "--depth" || name == "--empty" ||
+               name == "--nonterminals" || name == "--terminals" || name == "--start" ||
+               name == "--rule" || name == "--memory-limit") {
+      std::optional<std::string> text = value();
+      if (!text) return usageError(std::string(name) + " needs a value");
+      if (name == "--length") {
+        options.input.chainLength = *text;
+      } else if (name == "--depth") {
+        options.input.depth = *text;
+      } else if (name == "--empty") {
+        options.input.emptySymbol = *text;
+      } else if (name == "--nonterminals") {
+        options.nonterminals = *text;
+      } else if (name == "--terminals") {
+        options.terminals = *text;
+      } else if (name == "--start") {
+        options.start = *text;
+      } else if (name == "--rule") {
+        const auto equals = text->find('=');
+        if (equals == std::string::npos) return usageError("--rule needs LEFT=RIGHT");
+        if (options.rules.size() == static_cast<std::size_t>(chaingen::kRuleRows)) {
+          return usageError("at most 20 rules may be given");
+        }
+        options.rules.push_back({text->substr(0, equals), text->substr(equals + 1)});
+        options.rulesGiven = true;
+      } else {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long mib = std::strtoull(text->c_str(), &end, 10);
+        if (text->empty() || *end != '\0' || errno != 0 || mib == 0 || text->front() == '-' ||
+            mib > (std::uint64_t{1} << 40)) {
+          return usageError("--memory-limit needs a positive number of MiB");
+        }
+        options.memoryLimit = mib << 20;
+      }
+    } else {
+      return usageError("unknown option " + std::string(arg));
+    }
+  }
+  if (options.file && options.rulesGiven) return usageError("--rule cannot be used with FILE");
+  return std::nullopt;
+}
+
+// Loads FILE as the window would right after start-up.
+std::optional<int> loadFile(Options& options) {
+  chaingen::FileLines file = chaingen::readGrammarFile(*options.file);
+  if (file.error) {
+    std::fprintf(stderr, "%s\n", file.error->c_str());
+    return 1;
+  }
+  chaingen::GrammarState state;
+  const chaingen::RunInput sample = chaingen::sampleInput();
+  state.Nonterminals = sample.nonterminals;
+  state.Terminals = sample.terminals;
+  state.StartSymbol = sample.startSymbol;
+  chaingen::LoadedRules loaded = chaingen::readGrammarLines(file.lines, state);
+  if (loaded.error) {
+    std::fprintf(stderr, "%s\n", loaded.error->c_str());
+    return 1;
+  }
+  options.input.nonterminals = state.Nonterminals;
+  options.input.terminals = state.Terminals;
+  options.input.startSymbol = state.StartSymbol;
+  options.input.rules = std::move(loaded.rows);
+  return std::nullopt;
+}
+
+// A live count of chains found on a terminal's standard error.
+class ProgressLine {
+ public:
+  ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}
+  void show(std::uint64_t found) {
+    if (!enabled_) return;
+    std::lock_guard lock(mutex_);
+    std::fprintf(stderr, "\rchains found: %llu", static_cast<unsigned long long>(found));
+    std::fflush(stderr);
+    shown_ = true;
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    if (shown_) std::fputs("\r\033[K", stderr), std::fflush(stderr);
+    shown_ = false;
+  }
+
+ private:
+  bool enabled_;
+  bool shown_ = false;
+  std::mutex mutex_;
+};
+
+bool writeAll(const std::string& buffer) {
+  return std::fwrite(buffer.data(), 1, buffer.size(), stdout) == buffer.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (std::optional<int> code = parse(argc, argv, options)) return *code;
+  if (options.file) {
+    if (std::optional<int> code = loadFile(options)) return *code;
+  }
+  if (options.nonterminals) options.input.nonterminals = *options.nonterminals;
+  if (options.terminals) options.input.terminals = *options.terminals;
+  if (options.start) options.input.startSymbol = *options.start;
+  if (options.rulesGiven) options.input.rules = options.rules;
+
+  ProgressLine progress;
+  chaingen::RunControl control;
+  control.memoryLimit = options.memoryLimit;
+  control.progress = [&progress](std::uint64_t found) { progress.show(found); };
+  chaingen::GrammarState state;
+  chaingen::RunResult result = chaingen::runGeneration(options.input, state, control);
+  progress.clear();
+  if (result.status != chaingen::RunStatus::kOk) {
+    std::fprintf(stderr, "%s\n", result.message.c_str());
+    return 1;
+  }
+
+  std::string buffer;
+  bool written = true;
+  if (options.countOnly) {
+    buffer = std::to_string(result.chainCount) + "\n";
+  } else {
+    constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+    buffer.reserve(kFlushAt + 4096);
+    for (std::size_t i = 0; i < result.chains.size() && written; ++i) {
+      result.chains.appendTo(i, buffer);
+      buffer.push_back('\n');
+      if (buffer.size() >= kFlushAt) {
+        written = writeAll(buffer);
+        buffer.clear();
+      }
+    }
+  }
+  written = written && writeAll(buffer) && std::fflush(stdout) == 0;
+  if (!written) {
+    std::fprintf(stderr, "chaingen-cli: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,78 @@
+// Compact storage of the pieces the engine derives, shared by the engine and
+// the chain lists it returns. Internal to the core.
+//
+// A piece is a terminal chain kept as a string of fixed-width symbol codes.
+// When every terminal is printable ASCII the code of a symbol is its own
+// byte, so a piece is already its UTF-8 text. Otherwise the terminals get
+// codes in code point order, written in base 255 with digits 1..255, so no
+// code holds a zero byte and byte order is code point order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace chaingen::detail {
+
+// A growing array that never moves what it holds: chunks of 2^16 elements.
+template <typename T>
+class ChunkedVector {
+ public:
+  static constexpr std::size_t kShift = 16;
+  static constexpr std::size_t kChunk = std::size_t{1} << kShift;
+
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
+  const T& operator[](std::size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
+  // Returns the number of bytes newly allocated (0 or one chunk).
+  std::size_t push_back(const T& value) {
+    std::size_t allocated = 0;
+    if ((size_ & (kChunk - 1)) == 0) {
+      chunks_.push_back(std::make_unique<T[]>(kChunk));
+      allocated = kChunk * sizeof(T);
+    }
+    (*this)[size_++] = value;
+    return allocated;
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
+// One derived piece of one nonterminal.
+struct Item {
+  std::uint64_t offset;  // chunk index << 32 | position in the chunk
+  std::uint32_t bytes;   // length of the piece in bytes
+  std::uint32_t cost;    // fewest rule applications known (final once processed)
+};
+
+struct ChainStore {
+  static constexpr std::size_t kArenaChunk = std::size_t{1} << 20;
+
+  // Symbol codes.
+  bool identity = true;          // codes are the ASCII bytes themselves
+  std::uint32_t width = 1;       // bytes per symbol code
+  std::vector<char32_t> points;  // code index -> code point (when not identity)
+
+  std::vector<std::unique_ptr<char[]>> arena;
+  std::vector<std::size_t> arenaSizes;  // capacity of each arena chunk
+  std::size_t arenaUsed = 0;            // bytes used in the last chunk
+  ChunkedVector<Item> items;
+
+  std::string_view piece(const Item& item) const {
+    return {arena[item.offset >> 32].get() + (item.offset & 0xFFFFFFFFu), item.bytes};
+  }
+  std::string_view piece(std::uint32_t id) const { return piece(items[id]); }
+
+  // Copies `bytes` into the arena; returns its offset. Adds the bytes newly
+  // allocated to `allocated`.
+  std::uint64_t store(std::string_view bytes, std::uint64_t& allocated);
+
+  // Appends the UTF-8 text of a piece to `out`.
+  void appendText(std::string_view piece, std::string& out) const;
+};
+
+}  // namespace chaingen::detail

@@ -1,0 +1,673 @@
+// Least-steps computation of the pieces each nonterminal derives, within the
+// length and step limits; see engine.h for why this equals the search.
+#include "grammar/engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "grammar/text.h"
+
+namespace chaingen::detail {
+namespace {
+
+constexpr std::uint64_t kInfinite = std::uint64_t{1} << 62;
+
+std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b) {
+  return (a >= kInfinite || b >= kInfinite || a + b >= kInfinite) ? kInfinite : a + b;
+}
+
+struct Symbol {
+  bool nonterminal;
+  std::uint32_t id;  // nonterminal id, or terminal code index
+};
+
+struct Rule {
+  std::uint32_t lhs;
+  std::uint32_t applyCost;  // 1 for a rule; 0 for the root of a multi-symbol start
+  std::vector<Symbol> rhs;
+  bool operator<(const Rule& other) const {
+    if (lhs != other.lhs) return lhs < other.lhs;
+    return std::lexicographical_compare(
+        rhs.begin(), rhs.end(), other.rhs.begin(), other.rhs.end(),
+        [](const Symbol& a, const Symbol& b) {
+          return a.nonterminal != b.nonterminal ? a.nonterminal < b.nonterminal : a.id < b.id;
+        });
+  }
+  bool operator==(const Rule& other) const {
+    return lhs == other.lhs && rhs.size() == other.rhs.size() &&
+           std::equal(rhs.begin(), rhs.end(), other.rhs.begin(),
+                      [](const Symbol& a, const Symbol& b) {
+                        return a.nonterminal == b.nonterminal && a.id == b.id;
+                      });
+  }
+};
+
+struct Grammar {
+  std::uint32_t nonterminalCount = 0;
+  std::uint32_t start = 0;
+  std::vector<Rule> rules;
+  std::vector<char32_t> terminalPoints;  // code index -> code point, ascending
+};
+
+// The grammar as the search sees it: a symbol is a nonterminal when it occurs
+// in the nonterminal alphabet, and its rules are the alternatives of the row
+// of its first occurrence; an alternative equal to the empty symbol erases.
+Grammar buildGrammar(const GrammarState& state) {
+  Grammar grammar;
+  const std::u32string alphabet = decodeUtf8(state.Nonterminals);
+  std::unordered_map<char32_t, std::uint32_t> ids;
+  std::vector<int> rows;
+  for (std::size_t p = 0; p < alphabet.size(); ++p) {
+    if (ids.emplace(alphabet[p], static_cast<std::uint32_t>(rows.size())).second) {
+      rows.push_back(static_cast<int>(p + 1));
+    }
+  }
+  grammar.nonterminalCount = static_cast<std::uint32_t>(rows.size());
+
+  std::vector<char32_t> terminals;
+  const auto toSymbols = [&](const std::u32string& text) {
+    std::vector<Symbol> symbols;
+    symbols.reserve(text.size());
+    for (char32_t c : text) {
+      const auto found = ids.find(c);
+      if (found != ids.end()) {
+        symbols.push_back({true, found->second});
+      } else {
+        symbols.push_back({false, c});  // a code point for now
+        terminals.push_back(c);
+      }
+    }
+    return symbols;
+  };
+
+  for (std::uint32_t id = 0; id < grammar.nonterminalCount; ++id) {
+    for (const std::string& alternative : state.RuleTable.alternatives(rows[id])) {
+      Rule rule{id, 1, {}};
+      if (alternative != state.EmptySymbol) rule.rhs = toSymbols(decodeUtf8(alternative));
+      grammar.rules.push_back(std::move(rule));
+    }
+  }
+
+  const std::u32string start = decodeUtf8(state.StartSymbol);
+  const auto single = start.size() == 1 ? ids.find(start[0]) : ids.end();
+  if (single != ids.end()) {
+    grammar.start = single->second;
+  } else {
+    // A start form of several symbols (or none): a root that costs no step.
+    grammar.start = grammar.nonterminalCount++;
+    grammar.rules.push_back({grammar.start, 0, toSymbols(start)});
+  }
+
+  std::sort(terminals.begin(), terminals.end());
+  terminals.erase(std::unique(terminals.begin(), terminals.end()), terminals.end());
+  for (Rule& rule : grammar.rules) {
+    for (Symbol& symbol : rule.rhs) {
+      if (!symbol.nonterminal) {
+        symbol.id = static_cast<std::uint32_t>(
+            std::lower_bound(terminals.begin(), terminals.end(), symbol.id) - terminals.begin());
+      }
+    }
+  }
+  grammar.terminalPoints = std::move(terminals);
+  std::sort(grammar.rules.begin(), grammar.rules.end());
+  grammar.rules.erase(std::unique(grammar.rules.begin(), grammar.rules.end()), grammar.rules.end());
+  return grammar;
+}
+
+struct OutOfBudget {};
+struct Stopped {};
+
+std::uint64_t hashBytes(std::string_view bytes) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
+  std::size_t i = 0;
+  const auto mix = [&](std::uint64_t word) {
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  };
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    mix(word);
+  }
+  if (i < bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, bytes.size() - i);
+    mix(word);
+  }
+  h ^= h >> 29;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 32;
+  return h;
+}
+
+class Engine {
+ public:
+  Engine(Grammar grammar, const GrammarState& state, const RunControl& control,
+         std::uint64_t memoryLimit)
+      : grammar_(std::move(grammar)),
+        control_(control),
+        memoryLimit_(memoryLimit),
+        store_(std::make_shared<ChainStore>()) {
+    maxLength_ = state.MaxChainLength;
+    maxDepth_ = state.MaxDepth;
+  }
+
+  EngineOutput run() {
+    EngineOutput output;
+    output.store = store_;
+    setUpCodes();
+    computeLowerBounds();
+    computeBudgets();
+    selectRules();
+    lastReport_ = std::chrono::steady_clock::now();
+    try {
+      seed();
+      while (!pending_.empty()) {
+        auto next = pending_.begin();
+        const std::uint64_t cost = next->first;
+        std::vector<Pending> batch = std::move(next->second);
+        pending_.erase(next);
+        for (const Pending& entry : batch) {
+          if (store_->items[entry.id].cost == cost) finalize(entry.nonterminal, entry.id);
+        }
+        release(batch.capacity() * sizeof(Pending));
+      }
+      for (const auto& ids : finals_[grammar_.start]) {
+        output.sortedIds.insert(output.sortedIds.end(), ids.begin(), ids.end());
+      }
+    } catch (const OutOfBudget&) {
+      output.status = RunStatus::kOutOfMemory;
+      return output;
+    } catch (const Stopped&) {
+      output.status = RunStatus::kCancelled;
+      return output;
+    }
+    // Only the start symbol's pieces are listed; the rest can go now.
+    tables_.clear();
+    tables_.shrink_to_fit();
+    finals_.clear();
+    finals_.shrink_to_fit();
+    sortPieces(*store_, output.sortedIds);
+    return output;
+  }
+
+ private:
+  struct Pending {
+    std::uint32_t nonterminal;
+    std::uint32_t id;
+  };
+  struct Table {
+    std::vector<std::uint64_t> slots;  // hash << 32 | (id + 1); 0 is free
+    std::size_t used = 0;
+  };
+  struct Occurrence {
+    std::uint32_t rule;
+    std::uint32_t position;
+  };
+
+  // Terminal codes: ASCII bytes when every terminal is printable ASCII, else
+  // base-255 digits 1..255 of the code index.
+  void setUpCodes() {
+    const auto& points = grammar_.terminalPoints;
+    store_->identity =
+        std::all_of(points.begin(), points.end(), [](char32_t c) { return c >= 1 && c < 0x80; });
+    store_->width = 1;
+    if (!store_->identity) {
+      std::uint64_t capacity = 255;
+      while (capacity < points.size()) capacity *= 255, ++store_->width;
+      store_->points = points;
+    }
+    codes_.resize(points.size());
+    for (std::size_t index = 0; index < points.size(); ++index) {
+      std::string& code = codes_[index];
+      if (store_->identity) {
+        code.assign(1, static_cast<char>(points[index]));
+      } else {
+        code.assign(store_->width, '\0');
+        std::size_t rest = index;
+        for (std::uint32_t k = store_->width; k-- > 0;) {
+          code[k] = static_cast<char>(rest % 255 + 1);
+          rest /= 255;
+        }
+      }
+    }
+  }
+
+  // Fewest steps and fewest symbols of any terminal piece, per nonterminal.
+  void computeLowerBounds() {
+    minCost_.assign(grammar_.nonterminalCount, kInfinite);
+    minLength_.assign(grammar_.nonterminalCount, kInfinite);
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (const Rule& rule : grammar_.rules) {
+        std::uint64_t cost = rule.applyCost;
+        std::uint64_t length = 0;
+        for (const Symbol& symbol : rule.rhs) {
+          cost = addSaturating(cost, symbol.nonterminal ? minCost_[symbol.id] : 0);
+          length = addSaturating(length, symbol.nonterminal ? minLength_[symbol.id] : 1);
+        }
+        if (cost < minCost_[rule.lhs]) minCost_[rule.lhs] = cost, changed = true;
+        if (length < minLength_[rule.lhs]) minLength_[rule.lhs] = length, changed = true;
+      }
+    }
+  }
+
+  std::uint64_t ruleMinCost(const Rule& rule) const {
+    std::uint64_t cost = rule.applyCost;
+    for (const Symbol& s : rule.rhs) cost = addSaturating(cost, s.nonterminal ? minCost_[s.id] : 0);
+    return cost;
+  }
+  std::uint64_t ruleMinLength(const Rule& rule) const {
+    std::uint64_t length = 0;
+    for (const Symbol& s : rule.rhs)
+      length = addSaturating(length, s.nonterminal ? minLength_[s.id] : 1);
+    return length;
+  }
+  bool ruleFits(const Rule& rule) const {
+    const std::int64_t costBudget = maxCost_[rule.lhs];
+    const std::int64_t lengthBudget = maxLen_[rule.lhs];
+    if (costBudget < 0 || lengthBudget < 0) return false;
+    const std::uint64_t cost = ruleMinCost(rule);
+    const std::uint64_t length = ruleMinLength(rule);
+    return cost < kInfinite && length < kInfinite &&
+           cost <= static_cast<std::uint64_t>(costBudget) &&
+           length <= static_cast<std::uint64_t>(lengthBudget);
+  }
+
+  // The most steps and symbols a piece of each nonterminal may take and still
+  // be part of a listed chain; -1 for nonterminals that can't be.
+  void computeBudgets() {
+    maxCost_.assign(grammar_.nonterminalCount, -1);
+    maxLen_.assign(grammar_.nonterminalCount, -1);
+    maxCost_[grammar_.start] = maxDepth_;
+    maxLen_[grammar_.start] = maxLength_;
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (const Rule& rule : grammar_.rules) {
+        if (!ruleFits(rule)) continue;
+        const auto cost = static_cast<std::int64_t>(ruleMinCost(rule));
+        const auto length = static_cast<std::int64_t>(ruleMinLength(rule));
+        for (const Symbol& symbol : rule.rhs) {
+          if (!symbol.nonterminal) continue;
+          const std::int64_t costShare =
+              maxCost_[rule.lhs] - (cost - static_cast<std::int64_t>(minCost_[symbol.id]));
+          const std::int64_t lengthShare =
+              maxLen_[rule.lhs] - (length - static_cast<std::int64_t>(minLength_[symbol.id]));
+          if (costShare > maxCost_[symbol.id]) maxCost_[symbol.id] = costShare, changed = true;
+          if (lengthShare > maxLen_[symbol.id]) maxLen_[symbol.id] = lengthShare, changed = true;
+        }
+      }
+    }
+  }
+
+  void selectRules() {
+    std::vector<Rule> usable;
+    for (Rule& rule : grammar_.rules) {
+      if (ruleFits(rule)) usable.push_back(std::move(rule));
+    }
+    grammar_.rules = std::move(usable);
+    occurrences_.assign(grammar_.nonterminalCount, {});
+    for (std::uint32_t r = 0; r < grammar_.rules.size(); ++r) {
+      const Rule& rule = grammar_.rules[r];
+      for (std::uint32_t p = 0; p < rule.rhs.size(); ++p) {
+        if (rule.rhs[p].nonterminal) occurrences_[rule.rhs[p].id].push_back({r, p});
+      }
+    }
+    tables_.assign(grammar_.nonterminalCount, {});
+    finals_.assign(grammar_.nonterminalCount, {});
+  }
+
+  void seed() {
+    for (const Rule& rule : grammar_.rules) {
+      if (std::any_of(rule.rhs.begin(), rule.rhs.end(),
+                      [](const Symbol& s) { return s.nonterminal; })) {
+        continue;
+      }
+      scratch_.clear();
+      for (const Symbol& symbol : rule.rhs) scratch_ += codes_[symbol.id];
+      offer(rule.lhs, scratch_, rule.applyCost);
+    }
+  }
+
+  void account(std::uint64_t bytes) {
+    used_ += bytes;
+    if (used_ > memoryLimit_) throw OutOfBudget{};
+  }
+  void release(std::uint64_t bytes) { used_ -= std::min(used_, bytes); }
+
+  void tick() {
+    if ((++ticks_ & 1023) != 0) return;
+    if (control_.stop != nullptr && control_.stop->load(std::memory_order_relaxed)) throw Stopped{};
+    const auto now = std::chrono::steady_clock::now();
+    if (control_.progress && now - lastReport_ >= std::chrono::milliseconds(100)) {
+      lastReport_ = now;
+      control_.progress(found_);
+    }
+  }
+
+  // A candidate piece of `nonterminal` with `cost` steps.
+  void offer(std::uint32_t nonterminal, std::string_view piece, std::uint64_t cost) {
+    tick();
+    if (cost > static_cast<std::uint64_t>(maxCost_[nonterminal])) return;
+    Table& table = tables_[nonterminal];
+    if (table.slots.empty()) {
+      table.slots.assign(16, 0);
+      account(16 * sizeof(std::uint64_t));
+    }
+    const auto hash = static_cast<std::uint32_t>(hashBytes(piece));
+    const std::size_t mask = table.slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const std::uint64_t entry = table.slots[slot];
+      if (entry == 0) {
+        const auto id = static_cast<std::uint32_t>(store_->items.size());
+        std::uint64_t allocated = 0;
+        const std::uint64_t offset = store_->store(piece, allocated);
+        allocated += store_->items.push_back(
+            {offset, static_cast<std::uint32_t>(piece.size()), static_cast<std::uint32_t>(cost)});
+        account(allocated);
+        table.slots[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{id} + 1);
+        if (++table.used * 10 > table.slots.size() * 6) grow(table);
+        schedule(nonterminal, id, cost);
+        return;
+      }
+      if ((entry >> 32) == hash) {
+        const auto id = static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1);
+        Item& item = store_->items[id];
+        if (store_->piece(item) == piece) {
+          if (cost < item.cost) {
+            item.cost = static_cast<std::uint32_t>(cost);
+            schedule(nonterminal, id, cost);
+          }
+          return;
+        }
+      }
+    }
+  }
+
+  void grow(Table& table) {
+    std::vector<std::uint64_t> bigger(table.slots.size() * 2, 0);
+    account(bigger.size() * sizeof(std::uint64_t));
+    const std::size_t mask = bigger.size() - 1;
+    for (std::uint64_t entry : table.slots) {
+      if (entry == 0) continue;
+      std::size_t slot = (entry >> 32) & mask;
+      while (bigger[slot] != 0) slot = (slot + 1) & mask;
+      bigger[slot] = entry;
+    }
+    release(table.slots.size() * sizeof(std::uint64_t));
+    table.slots = std::move(bigger);
+  }
+
+  void schedule(std::uint32_t nonterminal, std::uint32_t id, std::uint64_t cost) {
+    std::vector<Pending>& bucket = pending_[cost];
+    const std::size_t capacity = bucket.capacity();
+    bucket.push_back({nonterminal, id});
+    if (bucket.capacity() != capacity) account((bucket.capacity() - capacity) * sizeof(Pending));
+  }
+
+  std::uint64_t symbols(const Item& item) const { return item.bytes / store_->width; }
+
+  // The item's cost is final: list it, then combine it with every finalized
+  // piece in each rule where its nonterminal occurs.
+  void finalize(std::uint32_t nonterminal, std::uint32_t id) {
+    tick();
+    const std::uint64_t length = symbols(store_->items[id]);
+    auto& byLength = finals_[nonterminal];
+    if (byLength.size() <= length) byLength.resize(length + 1);
+    std::vector<std::uint32_t>& list = byLength[length];
+    const std::size_t capacity = list.capacity();
+    list.push_back(id);
+    if (list.capacity() != capacity) account((list.capacity() - capacity) * sizeof(std::uint32_t));
+    if (nonterminal == grammar_.start) ++found_;
+    for (const Occurrence& occurrence : occurrences_[nonterminal]) {
+      combine(grammar_.rules[occurrence.rule], occurrence.position, nonterminal, id);
+    }
+  }
+
+  // Every combination of finalized pieces for `rule` that holds the new item
+  // at `fixed` and nowhere before it (so each combination is made once, when
+  // its last piece is finalized). An explicit stack walks the positions.
+  void combine(const Rule& rule, std::uint32_t fixed, std::uint32_t newNonterminal,
+               std::uint32_t newId) {
+    const std::size_t k = rule.rhs.size();
+    const Item newItem = store_->items[newId];
+    const std::int64_t lengthBudget = maxLen_[rule.lhs];
+    const std::int64_t costBudget = maxCost_[rule.lhs] - rule.applyCost;
+
+    // Least length and cost of positions p.. to the end.
+    restLength_.assign(k + 1, 0);
+    restCost_.assign(k + 1, 0);
+    for (std::size_t p = k; p-- > 0;) {
+      const Symbol& symbol = rule.rhs[p];
+      std::int64_t length = 1;
+      std::int64_t cost = 0;
+      if (p == fixed) {
+        length = static_cast<std::int64_t>(symbols(newItem));
+        cost = newItem.cost;
+      } else if (symbol.nonterminal) {
+        length = static_cast<std::int64_t>(minLength_[symbol.id]);
+        cost = static_cast<std::int64_t>(minCost_[symbol.id]);
+      }
+      restLength_[p] = restLength_[p + 1] + length;
+      restCost_[p] = restCost_[p + 1] + cost;
+    }
+    if (restLength_[0] > lengthBudget || restCost_[0] > costBudget) return;
+
+    frames_.resize(k + 1);
+    scratch_.clear();
+    frames_[0] = {0, 0, 0, 0, 0};
+    std::size_t p = 0;
+    bool descending = true;
+    while (true) {
+      if (descending) {
+        if (p == k) {
+          offer(rule.lhs, scratch_, static_cast<std::uint64_t>(frames_[k].cost) + rule.applyCost);
+          descending = false;
+          if (p == 0) return;
+          --p;
+          continue;
+        }
+        Frame& frame = frames_[p];
+        frame.mark = scratch_.size();
+        const Symbol& symbol = rule.rhs[p];
+        if (p == fixed || !symbol.nonterminal) {
+          std::uint64_t pieceLength = 1;
+          std::uint64_t pieceCost = 0;
+          if (p == fixed) {
+            scratch_ += store_->piece(newItem);
+            pieceLength = symbols(newItem);
+            pieceCost = newItem.cost;
+          } else {
+            scratch_ += codes_[symbol.id];
+          }
+          frames_[p + 1].length = frame.length + static_cast<std::int64_t>(pieceLength);
+          frames_[p + 1].cost = frame.cost + static_cast<std::int64_t>(pieceCost);
+          ++p;
+          continue;
+        }
+        frame.cursorLength = minLength_[symbol.id];
+        frame.cursorIndex = 0;
+      } else {
+        // Back at position p: try its next choice, or go further back.
+        Frame& frame = frames_[p];
+        scratch_.resize(frame.mark);
+        if (p == fixed || !rule.rhs[p].nonterminal) {
+          if (p == 0) return;
+          --p;
+          continue;
+        }
+        ++frame.cursorIndex;
+      }
+      Frame& frame = frames_[p];
+      const std::uint32_t nonterminal = rule.rhs[p].id;
+      const std::int64_t lengthRoom = lengthBudget - frame.length - restLength_[p + 1];
+      const std::int64_t costRoom = costBudget - frame.cost - restCost_[p + 1];
+      const auto& byLength = finals_[nonterminal];
+      bool found = false;
+      while (!found && static_cast<std::int64_t>(frame.cursorLength) <= lengthRoom &&
+             frame.cursorLength < byLength.size()) {
+        const std::vector<std::uint32_t>& list = byLength[frame.cursorLength];
+        while (frame.cursorIndex < list.size()) {
+          const std::uint32_t id = list[frame.cursorIndex];
+          if (static_cast<std::int64_t>(store_->items[id].cost) > costRoom) break;
+          if (p < fixed && nonterminal == newNonterminal && id == newId) {
+            ++frame.cursorIndex;
+            continue;
+          }
+          found = true;
+          break;
+        }
+        if (!found) ++frame.cursorLength, frame.cursorIndex = 0;
+      }
+      if (!found) {
+        descending = false;
+        if (p == 0) return;
+        --p;
+        continue;
+      }
+      const Item& chosen = store_->items[byLength[frame.cursorLength][frame.cursorIndex]];
+      scratch_ += store_->piece(chosen);
+      frames_[p + 1].length = frame.length + static_cast<std::int64_t>(frame.cursorLength);
+      frames_[p + 1].cost = frame.cost + chosen.cost;
+      ++p;
+      descending = true;
+    }
+  }
+
+  struct Frame {
+    std::int64_t length;  // symbols before this position
+    std::int64_t cost;    // steps before this position
+    std::size_t mark;     // scratch size before this position
+    std::size_t cursorLength;
+    std::size_t cursorIndex;
+  };
+
+  Grammar grammar_;
+  const RunControl& control_;
+  std::uint64_t memoryLimit_;
+  std::shared_ptr<ChainStore> store_;
+  std::int64_t maxLength_ = 0;
+  std::int64_t maxDepth_ = 0;
+
+  std::vector<std::string> codes_;
+  std::vector<std::uint64_t> minCost_, minLength_;
+  std::vector<std::int64_t> maxCost_, maxLen_;
+  std::vector<std::vector<Occurrence>> occurrences_;
+  std::vector<Table> tables_;
+  // Finalized items per nonterminal and length, in cost order.
+  std::vector<std::vector<std::vector<std::uint32_t>>> finals_;
+  std::map<std::uint64_t, std::vector<Pending>> pending_;
+
+  std::string scratch_;
+  std::vector<Frame> frames_;
+  std::vector<std::int64_t> restLength_, restCost_;
+
+  std::uint64_t used_ = 0;
+  std::uint64_t ticks_ = 0;
+  std::uint64_t found_ = 0;
+  std::chrono::steady_clock::time_point lastReport_;
+};
+
+std::uint64_t loadKey(std::string_view piece, std::size_t depth) {
+  unsigned char bytes[8] = {};
+  if (depth < piece.size()) {
+    std::memcpy(bytes, piece.data() + depth, std::min<std::size_t>(8, piece.size() - depth));
+  }
+  std::uint64_t key = 0;
+  for (unsigned char b : bytes) key = (key << 8) | b;
+  return key;
+}
+
+struct KeyedId {
+  std::uint64_t key;
+  std::uint32_t id;
+};
+
+void radixSortByKey(KeyedId* data, KeyedId* buffer, std::size_t n) {
+  std::size_t counts[8][256] = {};
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int d = 0; d < 8; ++d) ++counts[d][(data[i].key >> (8 * d)) & 0xFF];
+  }
+  KeyedId* from = data;
+  KeyedId* to = buffer;
+  for (int d = 0; d < 8; ++d) {
+    const std::size_t digit0 = from[0].key >> (8 * d) & 0xFF;
+    if (counts[d][digit0] == n) continue;  // every key has the same digit here
+    std::size_t offsets[256];
+    std::size_t sum = 0;
+    for (int b = 0; b < 256; ++b) offsets[b] = sum, sum += counts[d][b];
+    for (std::size_t i = 0; i < n; ++i) to[offsets[(from[i].key >> (8 * d)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != data) std::copy(from, from + n, data);
+}
+
+}  // namespace
+
+void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids) {
+  const std::size_t n = ids.size();
+  if (n < 2) return;
+  std::vector<KeyedId> keyed(n);
+  std::vector<KeyedId> buffer(n);
+  struct Range {
+    std::size_t begin, end, depth;
+  };
+  std::vector<Range> stack{{0, n, 0}};
+  while (!stack.empty()) {
+    const Range range = stack.back();
+    stack.pop_back();
+    const std::size_t count = range.end - range.begin;
+    KeyedId* data = keyed.data() + range.begin;
+    for (std::size_t i = 0; i < count; ++i) {
+      data[i] = {loadKey(store.piece(ids[range.begin + i]), range.depth), ids[range.begin + i]};
+    }
+    if (count < 64) {
+      std::sort(data, data + count,
+                [](const KeyedId& a, const KeyedId& b) { return a.key < b.key; });
+    } else {
+      radixSortByKey(data, buffer.data(), count);
+    }
+    for (std::size_t i = 0; i < count; ++i) ids[range.begin + i] = data[i].id;
+    // Pieces with equal keys agree on their first depth + 8 bytes: the one
+    // that ends there (at most one, pieces being distinct and free of zero
+    // bytes) comes first, the others are ordered by their next bytes.
+    for (std::size_t group = 0; group < count;) {
+      std::size_t groupEnd = group + 1;
+      while (groupEnd < count && data[groupEnd].key == data[group].key) ++groupEnd;
+      if (groupEnd - group > 1) {
+        std::size_t first = range.begin + group;
+        for (std::size_t i = first; i < range.begin + groupEnd; ++i) {
+          if (store.items[ids[i]].bytes <= range.depth + 8) {
+            std::swap(ids[i], ids[first]);
+            ++first;
+            break;
+          }
+        }
+        if (range.begin + groupEnd - first > 1) {
+          stack.push_back({first, range.begin + groupEnd, range.depth + 8});
+        }
+      }
+      group = groupEnd;
+    }
+  }
+}
+
+EngineOutput runEngine(const GrammarState& state, const RunControl& control,
+                       std::uint64_t memoryLimit) {
+  try {
+    Engine engine(buildGrammar(state), state, control, memoryLimit);
+    return engine.run();
+  } catch (const std::bad_alloc&) {
+    EngineOutput output;
+    output.status = RunStatus::kOutOfMemory;
+    return output;
+  }
+}
+
+}  // namespace chaingen::detail

@@ -1,0 +1,40 @@
+// The chain engine: every terminal chain of at most MaxChainLength symbols
+// that some parse tree with at most MaxDepth rule applications derives from
+// the start symbol. Internal to the core; `generateChains` wraps it.
+//
+// A chain is listed by a depth-bounded search exactly when it has such a
+// parse tree (each derivation step is one node of the tree, and a tree is one
+// leftmost and one rightmost derivation of the same length), so the engine
+// works on trees, not derivations: it computes, for each nonterminal, the
+// pieces it derives and the fewest steps each needs, cheapest first (a
+// Knuth-style generalisation of Dijkstra's algorithm). Every subtree's piece
+// is part of the final chain, so pieces longer than the nonterminal's share
+// of the length limit, or costlier than its share of the step limit, are
+// never stored. The cost follows the number of pieces, not of derivations,
+// and nothing recurses on the input's size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "grammar/chain_store.h"
+#include "grammar/generation_run.h"
+#include "grammar/grammar_state.h"
+
+namespace chaingen::detail {
+
+struct EngineOutput {
+  RunStatus status = RunStatus::kOk;
+  std::shared_ptr<ChainStore> store;
+  std::vector<std::uint32_t> sortedIds;  // the start symbol's pieces, sorted
+};
+
+EngineOutput runEngine(const GrammarState& state, const RunControl& control,
+                       std::uint64_t memoryLimit);
+
+// Sorts item ids by their pieces' bytes (MSD over 8-byte keys, LSD radix
+// within each level; no recursion).
+void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids);
+
+}  // namespace chaingen::detail

@@ -1,0 +1,54 @@
+// The generation run: validation, then the engine, then the result list.
+#include "grammar/generation_run.h"
+
+#include <unistd.h>
+
+#include "grammar/engine.h"
+#include "grammar/messages.h"
+
+namespace chaingen {
+
+std::uint64_t defaultMemoryLimit() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return std::uint64_t{2} << 30;
+  // Half of physical memory leaves room for the rest of the system.
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+}
+
+RunResult generateChains(const GrammarState& state, const RunControl& control) {
+  const std::uint64_t limit = control.memoryLimit != 0 ? control.memoryLimit : defaultMemoryLimit();
+  detail::EngineOutput output = detail::runEngine(state, control, limit);
+  RunResult result;
+  result.status = output.status;
+  switch (output.status) {
+    case RunStatus::kOk:
+      result.chains = detail::makeChainList(std::move(output.store), std::move(output.sortedIds),
+                                            state.EmptySymbol);
+      result.chainCount = static_cast<std::int32_t>(result.chains.size());
+      break;
+    case RunStatus::kOutOfMemory:
+      result.message = std::string(messages::kOutOfMemory);
+      break;
+    case RunStatus::kCancelled:
+      result.message = "Cancelled";
+      break;
+    case RunStatus::kInvalidGrammar:
+      break;
+  }
+  return result;
+}
+
+RunResult runGeneration(const RunInput& input, GrammarState& state, const RunControl& control) {
+  if (std::optional<std::string> fault = readGrammar(input, state)) {
+    RunResult result;
+    result.status = RunStatus::kInvalidGrammar;
+    result.message = std::move(*fault);
+    return result;
+  }
+  RunResult result = generateChains(state, control);
+  if (result.status == RunStatus::kOk) state.ChainCount = result.chainCount;
+  return result;
+}
+
+}  // namespace chaingen
