@@ -178,8 +178,11 @@ class Engine {
         }
         release(batch.capacity() * sizeof(Pending));
       }
-      for (const auto& ids : finals_[grammar_.start]) {
-        output.sortedIds.insert(output.sortedIds.end(), ids.begin(), ids.end());
+      // Every stored piece of the start symbol is listed.
+      output.sortedIds.reserve(tables_[grammar_.start].used);
+      for (std::uint64_t entry : tables_[grammar_.start].slots) {
+        if (entry != 0)
+          output.sortedIds.push_back(static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1));
       }
     } catch (const OutOfBudget&) {
       output.status = RunStatus::kOutOfMemory;
@@ -319,6 +322,17 @@ class Engine {
         if (rule.rhs[p].nonterminal) occurrences_[rule.rhs[p].id].push_back({r, p});
       }
     }
+    // Finalized pieces are looked up only at positions that a rule walks,
+    // i.e. nonterminals sharing a rule with another nonterminal.
+    enumerated_.assign(grammar_.nonterminalCount, false);
+    for (const Rule& rule : grammar_.rules) {
+      const auto nonterminals = std::count_if(rule.rhs.begin(), rule.rhs.end(),
+                                              [](const Symbol& s) { return s.nonterminal; });
+      if (nonterminals < 2) continue;
+      for (const Symbol& symbol : rule.rhs) {
+        if (symbol.nonterminal) enumerated_[symbol.id] = true;
+      }
+    }
     tables_.assign(grammar_.nonterminalCount, {});
     finals_.assign(grammar_.nonterminalCount, {});
   }
@@ -417,6 +431,14 @@ class Engine {
   // piece in each rule where its nonterminal occurs.
   void finalize(std::uint32_t nonterminal, std::uint32_t id) {
     tick();
+    if (nonterminal == grammar_.start) ++found_;
+    if (enumerated_[nonterminal]) record(nonterminal, id);
+    for (const Occurrence& occurrence : occurrences_[nonterminal]) {
+      combine(grammar_.rules[occurrence.rule], occurrence.position, nonterminal, id);
+    }
+  }
+
+  void record(std::uint32_t nonterminal, std::uint32_t id) {
     const std::uint64_t length = symbols(store_->items[id]);
     auto& byLength = finals_[nonterminal];
     if (byLength.size() <= length) byLength.resize(length + 1);
@@ -424,10 +446,6 @@ class Engine {
     const std::size_t capacity = list.capacity();
     list.push_back(id);
     if (list.capacity() != capacity) account((list.capacity() - capacity) * sizeof(std::uint32_t));
-    if (nonterminal == grammar_.start) ++found_;
-    for (const Occurrence& occurrence : occurrences_[nonterminal]) {
-      combine(grammar_.rules[occurrence.rule], occurrence.position, nonterminal, id);
-    }
   }
 
   // Every combination of finalized pieces for `rule` that holds the new item
@@ -559,6 +577,7 @@ class Engine {
   std::vector<std::uint64_t> minCost_, minLength_;
   std::vector<std::int64_t> maxCost_, maxLen_;
   std::vector<std::vector<Occurrence>> occurrences_;
+  std::vector<bool> enumerated_;  // nonterminal whose finalized pieces a rule walks
   std::vector<Table> tables_;
   // Finalized items per nonterminal and length, in cost order.
   std::vector<std::vector<std::vector<std::uint32_t>>> finals_;
@@ -574,88 +593,158 @@ class Engine {
   std::chrono::steady_clock::time_point lastReport_;
 };
 
-std::uint64_t loadKey(std::string_view piece, std::size_t depth) {
-  unsigned char bytes[8] = {};
-  if (depth < piece.size()) {
-    std::memcpy(bytes, piece.data() + depth, std::min<std::size_t>(8, piece.size() - depth));
-  }
-  std::uint64_t key = 0;
-  for (unsigned char b : bytes) key = (key << 8) | b;
-  return key;
-}
-
+#pragma pack(push, 4)
 struct KeyedId {
-  std::uint64_t key;
+  std::uint64_t key;  // the piece's next symbols, packed; see KeyPacker
   std::uint32_t id;
 };
+#pragma pack(pop)
 
-void radixSortByKey(KeyedId* data, KeyedId* buffer, std::size_t n) {
-  std::size_t counts[8][256] = {};
-  for (std::size_t i = 0; i < n; ++i) {
-    for (int d = 0; d < 8; ++d) ++counts[d][(data[i].key >> (8 * d)) & 0xFF];
+// Packs the next few symbols of a piece into 64 bits, most significant
+// first, each as its rank among the terminals (1..n; 0 past the end), so
+// comparing keys compares the pieces' symbols. Small alphabets fit many
+// symbols in one key: 32 of a two-letter alphabet.
+class KeyPacker {
+ public:
+  explicit KeyPacker(const ChainStore& store) : store_(store) {
+    std::size_t terminals = store.identity ? 0 : store.points.size();
+    if (store.identity) {
+      // Ranks of the ASCII bytes that occur in any piece are their order.
+      for (std::uint32_t i = 0; i < store.items.size(); ++i) {
+        for (char c : store.piece(i)) seen_[static_cast<unsigned char>(c)] = 1;
+      }
+      for (int b = 0; b < 256; ++b) {
+        if (seen_[b] != 0) rank_[b] = static_cast<std::uint32_t>(++terminals);
+      }
+    }
+    bits_ = 1;
+    while ((std::uint64_t{1} << bits_) <= terminals) ++bits_;
+    perKey_ = 64 / bits_;
   }
-  KeyedId* from = data;
-  KeyedId* to = buffer;
-  for (int d = 0; d < 8; ++d) {
-    const std::size_t digit0 = from[0].key >> (8 * d) & 0xFF;
-    if (counts[d][digit0] == n) continue;  // every key has the same digit here
-    std::size_t offsets[256];
-    std::size_t sum = 0;
-    for (int b = 0; b < 256; ++b) offsets[b] = sum, sum += counts[d][b];
-    for (std::size_t i = 0; i < n; ++i) to[offsets[(from[i].key >> (8 * d)) & 0xFF]++] = from[i];
-    std::swap(from, to);
+
+  std::size_t symbolsPerKey() const { return perKey_; }
+
+  std::uint64_t key(std::string_view piece, std::size_t depth) const {
+    std::uint64_t key = 0;
+    const std::size_t width = store_.width;
+    std::size_t at = depth * width;
+    for (std::size_t j = 0; j < perKey_ && at + width <= piece.size(); ++j, at += width) {
+      std::uint64_t rank;
+      if (store_.identity) {
+        rank = rank_[static_cast<unsigned char>(piece[at])];
+      } else {
+        rank = 0;
+        for (std::size_t k = 0; k < width; ++k) {
+          rank = rank * 255 + (static_cast<unsigned char>(piece[at + k]) - 1u);
+        }
+        ++rank;
+      }
+      key |= rank << (64 - bits_ * (j + 1));
+    }
+    return key;
   }
-  if (from != data) std::copy(from, from + n, data);
-}
+
+ private:
+  const ChainStore& store_;
+  unsigned char seen_[256] = {};
+  std::uint32_t rank_[256] = {};
+  std::size_t bits_ = 1;
+  std::size_t perKey_ = 64;
+};
 
 }  // namespace
 
 void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids) {
   const std::size_t n = ids.size();
   if (n < 2) return;
+  const KeyPacker packer(store);
+  const std::size_t perKey = packer.symbolsPerKey();
+  const auto symbolsOf = [&](std::uint32_t id) { return store.items[id].bytes / store.width; };
+  // Reads keys in id order, which is the order the pieces lie in memory.
+  {
+    std::vector<bool> present(store.items.size());
+    for (std::uint32_t id : ids) present[id] = true;
+    std::size_t next = 0;
+    for (std::uint32_t id = 0; id < present.size(); ++id) {
+      if (present[id]) ids[next++] = id;
+    }
+  }
   std::vector<KeyedId> keyed(n);
-  std::vector<KeyedId> buffer(n);
+  for (std::size_t i = 0; i < n; ++i) keyed[i] = {packer.key(store.piece(ids[i]), 0), ids[i]};
+  // Ranges still to sort: the pieces of a range agree on their first `depth`
+  // symbols and on the key bytes above `digit`.
   struct Range {
     std::size_t begin, end, depth;
+    int digit;  // next key byte, 7 (most significant) down to 0; -1: key used up
   };
-  std::vector<Range> stack{{0, n, 0}};
+  std::vector<Range> stack{{0, n, 0, 7}};
   while (!stack.empty()) {
     const Range range = stack.back();
     stack.pop_back();
-    const std::size_t count = range.end - range.begin;
     KeyedId* data = keyed.data() + range.begin;
-    for (std::size_t i = 0; i < count; ++i) {
-      data[i] = {loadKey(store.piece(ids[range.begin + i]), range.depth), ids[range.begin + i]};
-    }
-    if (count < 64) {
-      std::sort(data, data + count,
-                [](const KeyedId& a, const KeyedId& b) { return a.key < b.key; });
-    } else {
-      radixSortByKey(data, buffer.data(), count);
-    }
-    for (std::size_t i = 0; i < count; ++i) ids[range.begin + i] = data[i].id;
-    // Pieces with equal keys agree on their first depth + 8 bytes: the one
-    // that ends there (at most one, pieces being distinct and free of zero
-    // bytes) comes first, the others are ordered by their next bytes.
-    for (std::size_t group = 0; group < count;) {
-      std::size_t groupEnd = group + 1;
-      while (groupEnd < count && data[groupEnd].key == data[group].key) ++groupEnd;
-      if (groupEnd - group > 1) {
-        std::size_t first = range.begin + group;
-        for (std::size_t i = first; i < range.begin + groupEnd; ++i) {
-          if (store.items[ids[i]].bytes <= range.depth + 8) {
-            std::swap(ids[i], ids[first]);
-            ++first;
-            break;
-          }
-        }
-        if (range.begin + groupEnd - first > 1) {
-          stack.push_back({first, range.begin + groupEnd, range.depth + 8});
+    const std::size_t count = range.end - range.begin;
+    if (range.digit < 0) {
+      // Equal keys: the piece that ends within them (at most one, pieces
+      // being distinct) comes first, the rest go on with the next symbols.
+      std::size_t first = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (symbolsOf(data[i].id) <= range.depth + perKey) {
+          std::swap(data[i], data[0]);
+          first = 1;
+          break;
         }
       }
-      group = groupEnd;
+      const std::size_t depth = range.depth + perKey;
+      for (std::size_t i = first; i < count; ++i) {
+        data[i].key = packer.key(store.piece(data[i].id), depth);
+      }
+      if (count - first > 1) stack.push_back({range.begin + first, range.end, depth, 7});
+      continue;
+    }
+    if (count <= 32) {
+      std::sort(data, data + count,
+                [](const KeyedId& a, const KeyedId& b) { return a.key < b.key; });
+      for (std::size_t group = 0; group < count;) {
+        std::size_t groupEnd = group + 1;
+        while (groupEnd < count && data[groupEnd].key == data[group].key) ++groupEnd;
+        if (groupEnd - group > 1) {
+          stack.push_back({range.begin + group, range.begin + groupEnd, range.depth, -1});
+        }
+        group = groupEnd;
+      }
+      continue;
+    }
+    // In-place distribution by one key byte (American flag sort).
+    const int shift = 8 * range.digit;
+    std::size_t counts[256] = {};
+    for (std::size_t i = 0; i < count; ++i) ++counts[(data[i].key >> shift) & 0xFF];
+    const std::size_t firstDigit = (data[0].key >> shift) & 0xFF;
+    if (counts[firstDigit] == count) {
+      stack.push_back({range.begin, range.end, range.depth, range.digit - 1});
+      continue;
+    }
+    std::size_t heads[256];
+    std::size_t tails[256];
+    std::size_t sum = 0;
+    for (int b = 0; b < 256; ++b) heads[b] = sum, sum += counts[b], tails[b] = sum;
+    for (std::size_t b = 0; b < 256; ++b) {
+      while (heads[b] < tails[b]) {
+        KeyedId moving = data[heads[b]];
+        std::size_t target = (moving.key >> shift) & 0xFF;
+        while (target != b) {
+          std::swap(moving, data[heads[target]++]);
+          target = (moving.key >> shift) & 0xFF;
+        }
+        data[heads[b]++] = moving;
+      }
+    }
+    std::size_t begin = range.begin;
+    for (int b = 0; b < 256; ++b) {
+      if (counts[b] > 1) stack.push_back({begin, begin + counts[b], range.depth, range.digit - 1});
+      begin += counts[b];
     }
   }
+  for (std::size_t i = 0; i < n; ++i) ids[i] = keyed[i].id;
 }
 
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
