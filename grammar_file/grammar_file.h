@@ -25,9 +25,14 @@ inline constexpr std::string_view kMsgBadRuleLine =
 // Files larger than this are refused before they are read.
 inline constexpr std::uint64_t kMaxGrammarFileBytes = 16u << 20;
 
+// `readGrammarFile`'s messages; each is followed by the file name as given.
+inline constexpr std::string_view kMsgCannotOpenFile = "Cannot open file ";
+inline constexpr std::string_view kMsgFileTooLarge = "Файл слишком велик для грамматики: ";
+
 // Turns a file's bytes into UTF-8 text: the first NUL byte ends the text, a
-// leading UTF-8 byte-order mark is dropped, and bytes that are not valid
-// UTF-8 are read as Windows-1251.
+// leading UTF-8 byte-order mark is dropped, and a text that is not valid
+// UTF-8 is read, as a whole, as Windows-1251 (every byte one symbol; the one
+// byte the code page leaves undefined, 0x98, becomes U+0098).
 std::string decodeGrammarBytes(std::string_view bytes);
 
 // Splits text into lines: CR LF, lone LF and lone CR each end a line; a
@@ -36,8 +41,8 @@ std::vector<std::string> splitLines(std::string_view text);
 
 // What reading the lines changed besides `GrammarState`.
 struct LoadedRules {
-  std::vector<RuleRow> rows;          // always kRuleRows rows; unused ones empty
-  std::optional<std::string> error;   // the message when a rule line is malformed
+  std::vector<RuleRow> rows;         // always kRuleRows rows; unused ones empty
+  std::optional<std::string> error;  // the message when a rule line is malformed
 };
 
 // Reads lines, in the order given, into `state` (Nonterminals, Terminals,

@@ -1,0 +1,117 @@
+// Turning a file's bytes into UTF-8 text and the text into lines.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grammar/text.h"
+#include "grammar_file/grammar_file.h"
+#include "test_support.h"
+
+namespace chaingen {
+namespace {
+
+using test::printable;
+
+struct DecodeCase {
+  std::string name;
+  std::string bytes;
+  std::string text;  // UTF-8
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << printable(c.bytes); }
+
+class DecodeTest : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, GivesText) {
+  EXPECT_EQ(printable(decodeGrammarBytes(GetParam().bytes)), printable(GetParam().text));
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, DecodeTest,
+    testing::Values(
+        DecodeCase{"Empty", "", ""}, DecodeCase{"AsciiStays", "VN=SA\r\nS=aA", "VN=SA\r\nS=aA"},
+        DecodeCase{"Utf8CyrillicStays", "VN=СА\nС=аА", "VN=СА\nС=аА"},
+        DecodeCase{"Utf8FourByteSymbolStays", "S=\xF0\x9F\x98\x80", "S=\xF0\x9F\x98\x80"},
+        DecodeCase{"LeadingByteOrderMarkDropped", "\xEF\xBB\xBFVN=SA", "VN=SA"},
+        DecodeCase{"ByteOrderMarkInsideKept",
+                   "a\xEF\xBB\xBF"
+                   "b",
+                   "a\xEF\xBB\xBF"
+                   "b"},
+        DecodeCase{"OnlyOneLeadingMarkDropped", "\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
+        DecodeCase{"NulEndsText", "VN=SA\r\n\0VT=ab"s, "VN=SA\r\n"},
+        DecodeCase{"NulFirst", "\0VN=SA"s, ""},
+        DecodeCase{"NulRightAfterMark", "\xEF\xBB\xBF\0x"s, ""},
+        // Only the bytes before the NUL decide the encoding.
+        DecodeCase{"InvalidByteAfterNulIgnored", "VN=\xD0\x90\0\xC0"s, "VN=\xD0\x90"},
+        DecodeCase{"Windows1251Cyrillic", "VN=\xD1\xC0\r\n\xD1=\xE0\xC0", "VN=СА\r\nС=аА"},
+        DecodeCase{"Windows1251YoAndPunctuation", "\xA8\xB8\x88\xB9\xAB\xBB\xA0", "Ёё€№«»\xC2\xA0"},
+        // One byte that is not UTF-8 makes the whole file Windows-1251,
+        // including the bytes that would have been valid UTF-8.
+        DecodeCase{"OneBadByteMakesAllWindows1251", "\xD0\x90 \xC0", "Рђ А"},
+        DecodeCase{"OverlongIsNotUtf8", "\xC0\x80", "АЂ"},
+        DecodeCase{"EncodedSurrogateIsNotUtf8", "\xED\xA0\x80", "н\xC2\xA0Ђ"},
+        DecodeCase{"TruncatedSequenceIsNotUtf8", "ab\xD0", "abР"},
+        DecodeCase{"UndefinedByteKeptAsU0098",
+                   "a\x98"
+                   "b",
+                   "a\xC2\x98"
+                   "b"},
+        DecodeCase{"MarkDroppedBeforeWindows1251", "\xEF\xBB\xBF\xC0=\xE0", "А=а"}),
+    [](const auto& row) { return row.param.name; });
+
+// Every byte of a Windows-1251 file is one symbol of the text: none is
+// dropped, and no two different bytes give the same symbol.
+TEST(DecodeWindows1251, EveryByteBecomesItsOwnSymbol) {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  const std::u32string symbols = decodeUtf8(decodeGrammarBytes(bytes));
+  ASSERT_EQ(symbols.size(), bytes.size());
+  EXPECT_EQ(std::set<char32_t>(symbols.begin(), symbols.end()).size(), bytes.size());
+  for (std::size_t i = 0; i < 0x7F; ++i) {
+    EXPECT_EQ(symbols[i], static_cast<char32_t>(i + 1)) << "ASCII byte " << i + 1;
+  }
+  for (char32_t symbol : symbols) {
+    EXPECT_FALSE(symbol >= 0xDC80 && symbol <= 0xDCFF)
+        << "byte left undecoded: U+" << std::hex << static_cast<std::uint32_t>(symbol);
+  }
+}
+
+struct SplitCase {
+  std::string name;
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << printable(c.text); }
+
+class SplitLinesTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitLinesTest, GivesLines) {
+  EXPECT_EQ(printable(splitLines(GetParam().text)), printable(GetParam().lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, SplitLinesTest,
+    testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"NoTerminator", "S=a", {"S=a"}},
+                    SplitCase{"CrLf", "VN=S\r\nS=a\r\n", {"VN=S", "S=a"}},
+                    SplitCase{"LoneLf", "VN=S\nS=a\n", {"VN=S", "S=a"}},
+                    SplitCase{"LoneCr", "VN=S\rS=a\r", {"VN=S", "S=a"}},
+                    SplitCase{"LfThenCrEndsTwoLines", "a\n\rb", {"a", "", "b"}},
+                    SplitCase{"CrThenCrLf", "a\r\r\nb", {"a", "", "b"}},
+                    SplitCase{"MixedEndings", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+                    SplitCase{"EmptyLinesKept", "a\n\n\nb", {"a", "", "", "b"}},
+                    SplitCase{"OnlyTerminator", "\r\n", {""}},
+                    SplitCase{"TwoTerminators", "\n\n", {"", ""}},
+                    SplitCase{"FinalLoneCrAddsNoLine", "a\r", {"a"}},
+                    SplitCase{"BlanksKept", " a \r\n\t", {" a ", "\t"}},
+                    SplitCase{"MultibyteSymbols", "С=а\rА=б", {"С=а", "А=б"}}),
+    [](const auto& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace chaingen

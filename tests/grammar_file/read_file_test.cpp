@@ -1,0 +1,176 @@
+// Reading grammar files from disk: whole files through to the loaded grammar,
+// and the files that cannot be read.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grammar_file/grammar_file.h"
+#include "test_support.h"
+
+namespace chaingen {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using test::Expected;
+using test::printable;
+
+// A fresh directory for each test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "grammar_file_test.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+
+  // Writes `bytes` to a file in the directory and returns its path.
+  std::string write(const std::string& name, const std::string& bytes) const {
+    const fs::path file = path_ / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file.string();
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct FileCase {
+  std::string name;
+  std::string bytes;
+  Expected expected;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << printable(c.bytes); }
+
+std::vector<FileCase> cases() {
+  const Expected sample = test::sampleGrammar();
+  return {
+      {"SampleCrLf", "VN=SA\r\nVT=ab\r\nS0=S\r\nS=aA\r\nS=bS\r\nA=aA\r\nA=a\r\n", sample},
+      {"SampleLf", "VN=SA\nVT=ab\nS0=S\nS=aA\nS=bS\nA=aA\nA=a", sample},
+      {"SampleLoneCr", "VN=SA\rVT=ab\rS0=S\rS=aA\rS=bS\rA=aA\rA=a\r", sample},
+      {"SampleShuffled", "A=aA\r\nS0=S\r\nS=aA\r\nVT=ab\r\nS=bS\r\nVN=SA\r\nA=a\r\n",
+       Expected().vn("SA").vt("ab").s0("S").rules(
+           {{"A", "aA"}, {"S", "aA"}, {"S", "bS"}, {"A", "a"}})},
+      {"SampleWithByteOrderMark",
+       "\xEF\xBB\xBFVN=SA\r\nVT=ab\r\nS0=S\r\nS=aA\r\nS=bS\r\nA=aA\r\nA=a\r\n", sample},
+      {"ByteOrderMarkBeforeRule", "\xEF\xBB\xBFS=a\r\n", Expected().rules({{"S", "a"}})},
+      {"EmptyFile", "", Expected()},
+      // A terminator at the end adds no empty line, so no bad rule line.
+      {"FinalTerminatorAddsNoLine", "VN=SA\r\nS=aA\r\n", Expected().vn("SA").rules({{"S", "aA"}})},
+      {"LfThenCrGivesEmptyLine", "VN=SA\n\rS=aA\n", Expected().vn("SA").stopsAtBadLine()},
+      {"NulInTheMiddle", "VN=SA\r\nS=aA\r\nS=b\0S\r\nA=a\r\nVT=xy\r\n"s,
+       Expected().vn("SA").rules({{"S", "aA"}, {"S", "b"}})},
+      {"Windows1251Cyrillic",
+       "VN=\xD1\xC0\r\nVT=\xE0\xE1\r\nS0=\xD1\r\n\xD1=\xE0\xC0\r\n\xC0=\xE1\r\n",
+       Expected().vn("СА").vt("аб").s0("С").rules({{"С", "аА"}, {"А", "б"}})},
+      {"Utf8Cyrillic", "VN=СА\r\nVT=аб\r\nS0=С\r\nС=аА\r\n",
+       Expected().vn("СА").vt("аб").s0("С").rules({{"С", "аА"}})},
+      {"HalfLoadedAfterBadLine", "VN=SA\r\nS=aA\r\nS=bS\r\nSaA\r\nA=a\r\nVT=xy\r\n",
+       Expected().vn("SA").rules({{"S", "aA"}, {"S", "bS"}}).stopsAtBadLine()},
+  };
+}
+
+class ReadFileTest : public testing::TestWithParam<FileCase> {};
+
+TEST_P(ReadFileTest, LoadsGrammar) {
+  const TempDir dir;
+  const FileLines file = readGrammarFile(dir.write("grammar.txt", GetParam().bytes));
+  ASSERT_EQ(file.error.value_or("(no error)"), "(no error)");
+  GrammarState state = test::oldState();
+  const LoadedRules loaded = readGrammarLines(file.lines, state);
+  test::expectLoaded(loaded, state, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadFileTest, testing::ValuesIn(cases()),
+                         [](const auto& row) { return row.param.name; });
+
+// A file that cannot be read gives a message and no lines.
+struct FailureCase {
+  std::string name;
+  // Prepares the file in the test's directory and returns the path to pass.
+  std::function<std::string(const TempDir&)> prepare;
+  std::function<std::string(const std::string& path)> message;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+std::string cannotOpen(const std::string& path) { return "Cannot open file " + path; }
+std::string tooLarge(const std::string& path) {
+  return "Файл слишком велик для грамматики: " + path;
+}
+
+// A sparse file of `size` bytes: cheap however large it is.
+std::string sparseFile(const TempDir& dir, std::uintmax_t size) {
+  const std::string path = dir.write("large.txt", "VN=SA\n");
+  fs::resize_file(path, size);
+  return path;
+}
+
+class ReadFileFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ReadFileFailureTest, GivesMessage) {
+  const TempDir dir;
+  const std::string path = GetParam().prepare(dir);
+  const FileLines file = readGrammarFile(path);
+  EXPECT_EQ(file.error.value_or("(no error)"), GetParam().message(path));
+  EXPECT_TRUE(file.lines.empty()) << printable(file.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadFileFailureTest,
+    testing::Values(
+        FailureCase{"Missing",
+                    [](const TempDir& dir) { return (dir.path() / "missing.txt").string(); },
+                    cannotOpen},
+        FailureCase{"Directory", [](const TempDir& dir) { return dir.path().string(); },
+                    cannotOpen},
+        // The name appears as it was given, not made absolute.
+        FailureCase{"MissingRelativePath",
+                    [](const TempDir&) { return "no-such-dir/grammar.txt"s; }, cannotOpen},
+        FailureCase{"EmptyName", [](const TempDir&) { return ""s; }, cannotOpen},
+        FailureCase{"OneByteTooLarge",
+                    [](const TempDir& dir) { return sparseFile(dir, kMaxGrammarFileBytes + 1); },
+                    tooLarge},
+        FailureCase{
+            "FarTooLarge",
+            [](const TempDir& dir) { return sparseFile(dir, (std::uintmax_t{1} << 32) + 1); },
+            tooLarge},
+        // A device without an end is cut off at the limit instead of hanging.
+        FailureCase{"EndlessDevice", [](const TempDir&) { return "/dev/zero"s; }, tooLarge}),
+    [](const auto& row) { return row.param.name; });
+
+TEST(ReadFile, LargestAllowedFileIsRead) {
+  const TempDir dir;
+  const FileLines file = readGrammarFile(sparseFile(dir, kMaxGrammarFileBytes));
+  EXPECT_EQ(file.error.value_or("(no error)"), "(no error)");
+  // The zeros that fill the rest of the file end the text after the first line.
+  EXPECT_EQ(printable(file.lines), printable(std::vector<std::string>{"VN=SA"}));
+}
+
+TEST(ReadFile, NoReadPermission) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const TempDir dir;
+  const std::string path = dir.write("locked.txt", "VN=SA\n");
+  fs::permissions(path, fs::perms::none);
+  const FileLines file = readGrammarFile(path);
+  EXPECT_EQ(file.error.value_or("(no error)"), "Cannot open file " + path);
+  EXPECT_TRUE(file.lines.empty());
+}
+
+}  // namespace
+}  // namespace chaingen
