@@ -1,0 +1,179 @@
+// Reading and validating the fields: the fixed order and every message.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "grammar/generation_run.h"
+#include "grammar/messages.h"
+
+namespace chaingen {
+namespace {
+
+struct Case {
+  const char* name;
+  std::function<void(RunInput&)> change;
+  std::optional<std::string> message;
+};
+
+std::string text(std::string_view view) { return std::string(view); }
+
+class ValidationTest : public testing::TestWithParam<Case> {};
+
+TEST_P(ValidationTest, NamesTheFirstFault) {
+  RunInput input = sampleInput();
+  GetParam().change(input);
+  GrammarState state;
+  EXPECT_EQ(readGrammar(input, state), GetParam().message);
+}
+
+using R = RunInput;
+INSTANTIATE_TEST_SUITE_P(
+    Order, ValidationTest,
+    testing::Values(
+        Case{"sample_is_valid", [](R&) {}, std::nullopt},
+        Case{"length_zero", [](R& in) { in.chainLength = "0"; }, text(messages::kChainLength)},
+        Case{"length_negative", [](R& in) { in.chainLength = "-3"; }, text(messages::kChainLength)},
+        Case{"length_not_a_number", [](R& in) { in.chainLength = "x"; },
+             text(messages::kChainLength)},
+        Case{"length_before_everything_else",
+             [](R& in) {
+               in.chainLength = "";
+               in.nonterminals = in.terminals = in.startSymbol = in.depth = "";
+             },
+             text(messages::kChainLength)},
+        Case{"no_nonterminals", [](R& in) { in.nonterminals = in.terminals = ""; },
+             text(messages::kNoNonterminals)},
+        Case{"no_terminals", [](R& in) { in.terminals = in.startSymbol = ""; },
+             text(messages::kNoTerminals)},
+        Case{"start_two_symbols", [](R& in) { in.startSymbol = "SA"; },
+             text(messages::kStartSymbol)},
+        Case{"start_empty", [](R& in) { in.startSymbol = ""; }, text(messages::kStartSymbol)},
+        Case{"start_not_nonterminal", [](R& in) { in.startSymbol = "a"; },
+             text(messages::kStartSymbol)},
+        Case{"start_multibyte_symbol",
+             [](R& in) {
+               in.nonterminals = "ΣA";
+               in.startSymbol = "Σ";
+               in.rules = {{"Σ", "aA"}};
+             },
+             std::nullopt},
+        Case{"depth_empty_after_the_rest", [](R& in) { in.depth = ""; }, text(messages::kDepth)},
+        Case{"depth_zero", [](R& in) { in.depth = "0"; }, text(messages::kDepth)},
+        Case{"unknown_left_cell",
+             [](R& in) {
+               in.rules.push_back({"B", "a"});
+             },
+             messages::unknownNonterminal("B")},
+        Case{"multi_symbol_left_cell_inside_alphabet",
+             [](R& in) {
+               in.rules.push_back({"SA", "a"});
+             },
+             std::nullopt},
+        Case{"multi_symbol_left_cell_not_inside",
+             [](R& in) {
+               in.rules.push_back({"AS", "a"});
+             },
+             messages::unknownNonterminal("AS")},
+        Case{"control_character_left_cell",
+             [](R& in) {
+               in.rules.push_back({"\r", "a"});
+             },
+             messages::unknownNonterminal("\r")},
+        Case{"empty_symbol_with_others",
+             [](R& in) {
+               in.rules.push_back({"S", "a#"});
+             },
+             text(messages::kEmptyNotAlone)},
+        Case{"empty_symbol_alone",
+             [](R& in) {
+               in.rules.push_back({"S", "#"});
+             },
+             std::nullopt},
+        Case{"unknown_right_symbol",
+             [](R& in) {
+               in.rules.push_back({"S", "aC"});
+             },
+             messages::unknownSymbol("C")},
+        Case{"unknown_multibyte_right_symbol",
+             [](R& in) {
+               in.rules.push_back({"S", "aЖ"});
+             },
+             messages::unknownSymbol("Ж")},
+        Case{"first_bad_character_wins",
+             [](R& in) {
+               in.rules.push_back({"S", "C#"});
+             },
+             messages::unknownSymbol("C")},
+        Case{"empty_symbol_cleared_makes_hash_unknown",
+             [](R& in) {
+               in.emptySymbol = "";
+               in.rules.push_back({"S", "#"});
+             },
+             messages::unknownSymbol("#")},
+        Case{"only_left_cell_is_skipped",
+             [](R& in) {
+               in.rules.push_back({"B", ""});
+             },
+             std::nullopt},
+        Case{"only_right_cell_is_skipped",
+             [](R& in) {
+               in.rules.push_back({"", "zz"});
+             },
+             std::nullopt},
+        Case{"rows_past_twenty_are_ignored",
+             [](R& in) {
+               in.rules.resize(kRuleRows);
+               in.rules.push_back({"B", "z"});
+             },
+             std::nullopt},
+        Case{"rule_rows_checked_in_order",
+             [](R& in) {
+               in.rules.insert(in.rules.begin(), {"S", "aC"});
+               in.rules.push_back({"B", "a"});
+             },
+             messages::unknownSymbol("C")}),
+    [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
+
+TEST(ReadGrammarTest, FillsStateAndRuleTable) {
+  RunInput input = sampleInput();
+  input.rightmost = true;
+  input.chainLength = " $A";
+  GrammarState state;
+  state.ChainCount = 7;
+  ASSERT_EQ(readGrammar(input, state), std::nullopt);
+  EXPECT_EQ(state.Nonterminals, "SA");
+  EXPECT_EQ(state.Terminals, "ab");
+  EXPECT_EQ(state.MaxChainLength, 10);
+  EXPECT_EQ(state.MaxDepth, 10);
+  EXPECT_EQ(state.StartSymbol, "S");
+  EXPECT_EQ(state.EmptySymbol, "#");
+  EXPECT_EQ(state.ChainCount, 0);
+  EXPECT_TRUE(state.RightmostMode);
+  EXPECT_EQ(state.RuleTable.alternatives(1), (std::vector<std::string>{"aA", "bS"}));
+  EXPECT_EQ(state.RuleTable.alternatives(2), (std::vector<std::string>{"aA", "a"}));
+}
+
+TEST(ReadGrammarTest, FailedRowLeavesEarlierRowsAndTheFieldsRead) {
+  RunInput input = sampleInput();
+  input.rules = {{"S", "a"}, {"B", "b"}, {"A", "a"}};
+  GrammarState state;
+  state.RuleTable.append(5, "stale");
+  EXPECT_EQ(readGrammar(input, state), messages::unknownNonterminal("B"));
+  EXPECT_EQ(state.RuleTable.alternatives(1), std::vector<std::string>{"a"});
+  EXPECT_TRUE(state.RuleTable.alternatives(2).empty());
+  EXPECT_TRUE(state.RuleTable.alternatives(5).empty());
+  EXPECT_EQ(state.MaxDepth, 10);
+}
+
+TEST(ReadGrammarTest, RepeatedNonterminalUsesItsFirstRow) {
+  RunInput input = sampleInput();
+  input.nonterminals = "SAS";
+  input.rules = {{"S", "a"}, {"AS", "b"}};
+  GrammarState state;
+  ASSERT_EQ(readGrammar(input, state), std::nullopt);
+  EXPECT_EQ(state.RuleTable.alternatives(1), std::vector<std::string>{"a"});
+  EXPECT_EQ(state.RuleTable.alternatives(2), std::vector<std::string>{"b"});
+}
+
+}  // namespace
+}  // namespace chaingen
