@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds, runs and tests chaingen on Debian 12. Installs what is missing first.
+#
+#   ./dev.sh run       build (release) and open the window
+#   ./dev.sh test      build with warnings as errors and run every test
+#   ./dev.sh asan      build and run the tests under AddressSanitizer + UBSan
+#   ./dev.sh fuzz      build the fuzz targets and run each for a few seconds
+#   ./dev.sh format    check that the sources are clang-formatted
+#   ./dev.sh bench     build (release) and run the benchmark
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+PACKAGES=(cmake make g++ pkg-config libgtest-dev qt6-base-dev libgl-dev
+          xvfb xauth x11-utils clang libclang-rt-14-dev clang-format)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+install_missing() {
+  local missing=()
+  for package in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {  # preset
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$JOBS"
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    build release
+    exec ./build/release/ui/chaingen
+    ;;
+  test)
+    install_missing
+    build ci
+    ctest --preset ci -j "$JOBS"
+    ;;
+  asan)
+    install_missing
+    build asan
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$JOBS"
+    ;;
+  fuzz)
+    install_missing
+    build fuzz
+    mkdir -p build/fuzz/corpus-grammar_file
+    build/fuzz/grammar_file/fuzz_grammar_file -max_total_time=5 -timeout=10 -rss_limit_mb=2048 \
+      -dict=tests/grammar_file/fuzz.dict -artifact_prefix=build/fuzz/ \
+      build/fuzz/corpus-grammar_file tests/grammar_file/corpus
+    ;;
+  format)
+    install_missing
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+    ;;
+  bench)
+    install_missing
+    build release
+    ./build/release/bench/chaingen-bench "${@:2}"
+    ;;
+  *)
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
