@@ -1,0 +1,478 @@
+#include "ui/Unit1.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QListView>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "grammar/int_conversion.h"
+#include "grammar/messages.h"
+#include "grammar_file/grammar_file.h"
+#include "ui/error_reporting.h"
+#include "ui/limited_line_edit.h"
+#include "ui/result_list_model.h"
+#include "ui/rule_grid.h"
+#include "ui/ui_texts.h"
+
+namespace chaingen::ui {
+
+namespace {
+
+constexpr int kFormWidth = 570;
+constexpr int kFormHeight = 615;
+constexpr int kListItemHeight = 13;
+constexpr int kProgressDelayMs = 500;
+constexpr int kProgressTickMs = 100;
+
+const QColor kMaroon(0x80, 0x00, 0x00);
+const QColor kBlue(0x00, 0x00, 0xFF);
+
+QString fromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The designed font, or the system's sans-serif at the same pixel height.
+// The stand-in is taken semi-condensed, which brings its texts close to the
+// widths the form was laid out for.
+QFont formFont(int pixelHeight) {
+  QFont font(texts::kFormFontFamily);
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelHeight);
+  if (QFontInfo(font).family() != texts::kFormFontFamily) font.setStretch(QFont::SemiCondensed);
+  return font;
+}
+
+// The strict integer conversion: the lenient reading's forms, and an error
+// for any other text.
+std::int32_t strictFieldInt(const QString& text) {
+  if (const auto value = parseFieldInt(text.toStdString())) return *value;
+  throw std::invalid_argument(texts::kNotAnInteger.arg(text).toStdString());
+}
+
+// Every row of the result list is one line of text, 13 pixels high.
+class ListItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), kListItemHeight};
+  }
+};
+
+}  // namespace
+
+struct TForm1::FinishedRun {
+  RunResult result;
+  QString raised;  // an error raised inside the engine, if any
+};
+
+TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
+    : QWidget(parent), reporter_(reporter), resultList_(new ResultListModel(this)) {
+  if (!reporter_) {
+    ownReporter_ = std::make_unique<MessageBoxReporter>(this);
+    reporter_ = ownReporter_.get();
+  }
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(texts::kFormCaption);
+  setFont(formFont(11));
+  resize(kFormWidth, kFormHeight);
+  createControls();
+  placeOnDesktop();
+
+  progressDelay_ = new QTimer(this);
+  progressDelay_->setSingleShot(true);
+  progressDelay_->setInterval(kProgressDelayMs);
+  connect(progressDelay_, &QTimer::timeout, this, &TForm1::showProgress);
+  progressTick_ = new QTimer(this);
+  progressTick_->setInterval(kProgressTickMs);
+  connect(progressTick_, &QTimer::timeout, this, &TForm1::updateProgress);
+
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Load);
+  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  connect(StringGrid1, &RuleGrid::cellSelected, this, &TForm1::StringGrid1Select);
+  connect(StringGrid1, &RuleGrid::keyTyped, this, &TForm1::StringGrid1Enter);
+
+  Init();
+}
+
+TForm1::~TForm1() { stopRun(); }
+
+QProgressDialog* TForm1::progressDialog() const { return progress_; }
+
+namespace {
+
+QLabel* makeLabel(QWidget* form, const char* name, const QString& caption, QRect geometry,
+                  const QColor& colour, bool bold = false) {
+  auto* label = new QLabel(caption, form);
+  label->setObjectName(QString::fromLatin1(name));
+  QFont font = formFont(16);
+  font.setBold(bold);
+  label->setFont(font);
+  if (colour.isValid()) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+  }
+  // A label is as large as its text, and never smaller than designed.
+  geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
+  label->setGeometry(geometry);
+  return label;
+}
+
+LimitedLineEdit* makeEdit(QWidget* form, const char* name, QRect geometry, int typingLimit,
+                          const std::string& text) {
+  auto* edit = new LimitedLineEdit(form);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(geometry);
+  edit->setTypingLimit(typingLimit);
+  edit->setText(fromUtf8(text));
+  return edit;
+}
+
+QPushButton* makeButton(QWidget* form, const char* name, const QString& caption, QRect geometry) {
+  auto* button = new QPushButton(caption, form);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(geometry);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+void TForm1::createControls() {
+  const RunInput sample = sampleInput();
+  const QColor windowText;  // invalid: the palette's own text colour
+
+  Label1 = makeLabel(this, "Label1", texts::kLabel1, {8, 34, 208, 20}, kMaroon);
+  Label2 = makeLabel(this, "Label2", texts::kLabel2, {8, 84, 187, 20}, kMaroon);
+  Edit2 = makeEdit(this, "Edit2", {6, 110, 183, 21}, 8, sample.terminals);
+  Button2 = makeButton(this, "Button2", texts::kButton2, {383, 164, 137, 27});
+  Label3 = makeLabel(this, "Label3", texts::kLabel3, {8, 161, 127, 20}, kMaroon);
+  Edit1 = makeEdit(this, "Edit1", {8, 58, 181, 21}, 8, sample.nonterminals);
+  Edit4 = makeEdit(this, "Edit4", {158, 166, 31, 21}, 1, sample.startSymbol);
+
+  ListBox1 = new QListView(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1->setGeometry(246, 230, 222, 332);
+  ListBox1->setModel(resultList_);
+  ListBox1->setItemDelegate(new ListItemDelegate(ListBox1));
+  ListBox1->setUniformItemSizes(true);
+  ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListBox1->setTextElideMode(Qt::ElideNone);
+
+  Label4 = makeLabel(this, "Label4", texts::kLabel4, {171, 8, 196, 20}, kMaroon);
+  Label10 = makeLabel(this, "Label10", texts::kLabel10, {7, 189, 114, 20}, kMaroon);
+  Edit5 = makeEdit(this, "Edit5", {158, 195, 31, 21}, 1, sample.emptySymbol);
+  Button1 = makeButton(this, "Button1", texts::kButton1, {231, 124, 137, 26});
+
+  StringGrid1 = new RuleGrid(this);
+  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  StringGrid1->setGeometry(12, 278, 197, 275);
+
+  Label5 = makeLabel(this, "Label5", texts::kLabel5, {57, 258, 67, 20}, kMaroon);
+  Label6 = makeLabel(this, "Label6", texts::kLabel6, {9, 137, 115, 20}, kMaroon);
+  Edit3 = makeEdit(this, "Edit3", {158, 137, 34, 21}, 3, sample.chainLength);
+  Button3 = makeButton(this, "Button3", texts::kButton3, {231, 166, 137, 26});
+  Button3->setFont(formFont(11));
+  Label7 = makeLabel(this, "Label7", texts::kLabel7, {269, 210, 65, 20}, kMaroon);
+  Label8 = makeLabel(this, "Label8", texts::kLabel8, {360, 210, 9, 20}, windowText);
+  Label9 = makeLabel(this, "Label9", texts::kLabel9, {7, 221, 134, 20}, kMaroon);
+  Edit6 = makeEdit(this, "Edit6", {156, 221, 33, 21}, 0, sample.depth);
+  Button4 = makeButton(this, "Button4", texts::kButton4, {384, 124, 137, 25});
+  Label11 = makeLabel(this, "Label11", texts::kLabel11, {256, 64, 237, 20}, kBlue, true);
+  showCount(0);
+
+  QWidget* const tabOrder[] = {Edit2,   Button2,     Edit1, Edit4,   ListBox1, Edit5,
+                               Button1, StringGrid1, Edit3, Button3, Edit6,    Button4};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+    QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  Edit2->setFocus();
+}
+
+// Centred on the whole virtual desktop, as far as it fits.
+void TForm1::placeOnDesktop() {
+  const QScreen* shownOn = screen();
+  if (!shownOn) return;
+  const QRect desktop = shownOn->virtualGeometry();
+  move(desktop.x() + std::max(0, (desktop.width() - kFormWidth) / 2),
+       desktop.y() + std::max(0, (desktop.height() - kFormHeight) / 2));
+}
+
+// The designed size is the outer size; once the frame is known, the client
+// area gives it room.
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (sizedForFrame_ || !windowHandle()) return;
+  sizedForFrame_ = true;
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;
+  resize(kFormWidth - frame.left() - frame.right(), kFormHeight - frame.top() - frame.bottom());
+  placeOnDesktop();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  stopRun();
+  QWidget::closeEvent(event);
+}
+
+// Errors raised inside a handler end the handler and go to the default
+// error handler; the program goes on.
+template <typename Handler>
+void TForm1::guarded(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::bad_alloc&) {
+    reporter_->reportRaised(fromUtf8(messages::kOutOfMemory));
+  } catch (const std::exception& error) {
+    reporter_->reportRaised(QString::fromUtf8(error.what()));
+  }
+}
+
+void TForm1::Init() {
+  guarded([this] {
+    state_.Generating = false;
+    state_.Nonterminals = Edit1->text().toStdString();
+    state_.Terminals = Edit2->text().toStdString();
+    state_.MaxChainLength = strictFieldInt(Edit3->text());
+    state_.StartSymbol = Edit4->text().toStdString();
+    state_.EmptySymbol = Edit5->text().toStdString();
+
+    for (int row = 0; row < RuleGrid::kRows; ++row)
+      for (int col = 0; col < RuleGrid::kColumns; ++col) StringGrid1->setCell(col, row, {});
+    StringGrid1->setCell(0, 0, texts::kGridNonterminal);
+    StringGrid1->setCell(1, 0, texts::kGridRightSide);
+
+    const RunInput sample = sampleInput();
+    int row = 1;
+    for (const RuleRow& rule : sample.rules) {
+      if (row >= RuleGrid::kRows) break;
+      if (rule.left.empty() && rule.right.empty()) continue;
+      StringGrid1->setCell(0, row, fromUtf8(rule.left));
+      StringGrid1->setCell(1, row, fromUtf8(rule.right));
+      ++row;
+    }
+  });
+}
+
+void TForm1::Button1Click() {
+  state_.RightmostMode = true;
+  Build();
+}
+
+void TForm1::Button2Click() {
+  state_.RightmostMode = false;
+  Build();
+}
+
+void TForm1::Button4Click() { close(); }
+
+RunInput TForm1::readFields() const {
+  RunInput input;
+  input.nonterminals = Edit1->text().toStdString();
+  input.terminals = Edit2->text().toStdString();
+  input.chainLength = Edit3->text().toStdString();
+  input.startSymbol = Edit4->text().toStdString();
+  input.emptySymbol = Edit5->text().toStdString();
+  input.depth = Edit6->text().toStdString();
+  input.rules.reserve(kRuleRows);
+  for (int row = 1; row <= kRuleRows; ++row)
+    input.rules.push_back(
+        {StringGrid1->cell(0, row).toStdString(), StringGrid1->cell(1, row).toStdString()});
+  input.rightmost = state_.RightmostMode;
+  return input;
+}
+
+void TForm1::Build() {
+  guarded([this] {
+    if (state_.Generating) return;
+    const std::int32_t countBefore = state_.ChainCount;
+    if (const auto fault = readGrammar(readFields(), state_)) {
+      reporter_->reportError(fromUtf8(*fault));
+      return;
+    }
+    countBeforeRun_ = countBefore;
+    startRun();
+  });
+}
+
+// The engine works on its own copy of the grammar, so the handlers may go on
+// changing the shared state (a file loaded meanwhile) while it runs.
+void TForm1::startRun() {
+  auto grammar = std::make_shared<const GrammarState>(state_);
+  stop_.store(false);
+  found_.store(0);
+  RunControl control;
+  control.stop = &stop_;
+  control.progress = [this](std::uint64_t chainsFound) { found_.store(chainsFound); };
+  control.memoryLimit = memoryLimit_;
+
+  state_.Generating = true;
+  worker_.reset(QThread::create([this, grammar, control] {
+    auto run = std::make_shared<FinishedRun>();
+    try {
+      run->result = generateChains(*grammar, control);
+    } catch (const std::bad_alloc&) {
+      run->result.status = RunStatus::kOutOfMemory;
+      run->result.message = messages::kOutOfMemory;
+    } catch (const std::exception& error) {
+      run->raised = QString::fromUtf8(error.what());
+    }
+    QMetaObject::invokeMethod(
+        this, [this, run] { finishRun(*run); }, Qt::QueuedConnection);
+  }));
+  worker_->start();
+  progressDelay_->start();
+}
+
+void TForm1::finishRun(FinishedRun& run) {
+  if (!worker_) return;  // stopped by closing the window
+  worker_->wait();
+  worker_.reset();
+  progressDelay_->stop();
+  progressTick_->stop();
+  if (progress_) {
+    progress_->hide();
+    progress_->deleteLater();
+  }
+  state_.Generating = false;
+
+  RunResult& result = run.result;
+  if (!run.raised.isEmpty()) {
+    resultList_->clear();
+    resultList_->setSorted(true);
+    reporter_->reportRaised(run.raised);
+  } else {
+    switch (result.status) {
+      case RunStatus::kOk:
+        resultList_->setSorted(true);
+        resultList_->setChains(std::move(result.chains));
+        state_.ChainCount = result.chainCount;
+        showCount(result.chainCount);
+        break;
+      case RunStatus::kCancelled:
+        state_.ChainCount = countBeforeRun_;
+        break;
+      case RunStatus::kOutOfMemory:
+        resultList_->clear();
+        resultList_->setSorted(true);
+        reporter_->reportRaised(fromUtf8(result.message));
+        break;
+      case RunStatus::kInvalidGrammar:
+        reporter_->reportError(fromUtf8(result.message));
+        break;
+    }
+  }
+  emit runFinished();
+}
+
+void TForm1::stopRun() {
+  if (!worker_) return;
+  stop_.store(true);
+  worker_->wait();
+  worker_.reset();
+  progressDelay_->stop();
+  progressTick_->stop();
+  delete progress_;
+  state_.Generating = false;
+}
+
+void TForm1::showProgress() {
+  if (!worker_ || progress_) return;
+  progress_ = new QProgressDialog(texts::kProgressFound.arg(found_.load()), texts::kProgressCancel,
+                                  0, 0, this);
+  progress_->setWindowTitle(texts::kProgressCaption);
+  progress_->setWindowModality(Qt::WindowModal);
+  progress_->setAutoClose(false);
+  progress_->setAutoReset(false);
+  progress_->setMinimumDuration(0);
+  const auto cancel = [this] { stop_.store(true); };
+  connect(progress_, &QProgressDialog::canceled, this, cancel);
+  connect(progress_, &QDialog::rejected, this, cancel);
+  progress_->show();
+  progressTick_->start();
+}
+
+void TForm1::updateProgress() {
+  if (progress_) progress_->setLabelText(texts::kProgressFound.arg(found_.load()));
+}
+
+// The count label grows and shrinks with its text; its left edge stays.
+void TForm1::showCount(std::int32_t count) {
+  Label8->setText(QString::number(count));
+  Label8->resize(Label8->sizeHint().width(), Label8->height());
+}
+
+void TForm1::StringGrid1Select(int col, int row) {
+  state_.SelectedCol = col;
+  state_.SelectedRow = row;
+}
+
+void TForm1::StringGrid1Enter(const QString& key) {
+  if (state_.SelectedRow >= 1 && state_.SelectedCol == 0)
+    StringGrid1->setCell(state_.SelectedCol, state_.SelectedRow, key);
+}
+
+void TForm1::Load() {
+  guarded([this] {
+    if (!OpenDialog1) OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setNameFilter(texts::kTextFilesFilter);
+    OpenDialog1->setDirectory(QDir::currentPath());
+    if (!lastChosenFile_.isEmpty()) OpenDialog1->selectFile(lastChosenFile_);
+    if (OpenDialog1->exec() != QDialog::Accepted) return;
+    const QStringList chosen = OpenDialog1->selectedFiles();
+    if (chosen.isEmpty()) return;
+    lastChosenFile_ = chosen.front();
+    loadFile(lastChosenFile_);
+  });
+}
+
+void TForm1::loadFile(const QString& path) {
+  guarded([this, &path] {
+    FileLines file = readGrammarFile(QFile::encodeName(path).toStdString());
+    if (file.error) {
+      reporter_->reportRaised(fromUtf8(*file.error));
+      return;
+    }
+    // The lines are visited in the list's order: sorted once a run has been.
+    resultList_->loadLines(std::move(file.lines));
+    const LoadedRules loaded = readGrammarLines(resultList_->lines(), state_);
+    for (int row = 1; row <= kRuleRows; ++row) {
+      const auto index = static_cast<std::size_t>(row - 1);
+      const bool filled = index < loaded.rows.size();
+      StringGrid1->setCell(0, row, filled ? fromUtf8(loaded.rows[index].left) : QString());
+      StringGrid1->setCell(1, row, filled ? fromUtf8(loaded.rows[index].right) : QString());
+    }
+    if (loaded.error) {
+      reporter_->reportError(fromUtf8(*loaded.error));
+      return;
+    }
+    Edit1->setText(fromUtf8(state_.Nonterminals));
+    Edit2->setText(fromUtf8(state_.Terminals));
+    Edit4->setText(fromUtf8(state_.StartSymbol));
+  });
+}
+
+}  // namespace chaingen::ui

@@ -1,0 +1,52 @@
+// Every text that the window shows, in one place.
+//
+// The program's own interface text is Russian. The captions that stand in for
+// the platform's dialogs and default error box ("Error", the file filter, the
+// integer conversion's complaint) are English, as the platform's own are.
+#pragma once
+
+#include <QString>
+
+namespace chaingen::ui::texts {
+
+// The window.
+inline const QString kFormCaption = QStringLiteral("Лабораторная работа №1");
+
+// Labels.
+inline const QString kLabel1 = QStringLiteral("Нетерминальный алфавит");
+inline const QString kLabel2 = QStringLiteral("Терминальный алфавит");
+inline const QString kLabel3 = QStringLiteral("Целевой символ");
+inline const QString kLabel4 = QStringLiteral("Генерация цепочек языка");
+inline const QString kLabel5 = QStringLiteral("Правила");
+inline const QString kLabel6 = QStringLiteral("Длина цепочек");
+inline const QString kLabel7 = QStringLiteral("Цепочек");
+inline const QString kLabel8 = QStringLiteral("0");
+inline const QString kLabel9 = QStringLiteral("Глубина рекурсии");
+inline const QString kLabel10 = QStringLiteral("Пустой символ");
+inline const QString kLabel11 = QStringLiteral("Выполнил Тревамил");
+
+// Buttons.
+inline const QString kButton1 = QStringLiteral("Загрузить язык");
+inline const QString kButton2 = QStringLiteral("Левосторонний вывод");
+inline const QString kButton3 = QStringLiteral("Правосторонний вывод");
+inline const QString kButton4 = QStringLiteral("Выход");
+
+// The rule grid's header row.
+inline const QString kGridNonterminal = QStringLiteral("Нетерминал");
+inline const QString kGridRightSide = QStringLiteral(" Вывод");
+
+// The progress dialog of a long run.
+inline const QString kProgressCaption = QStringLiteral("Генерация цепочек");
+inline const QString kProgressFound = QStringLiteral("Найдено цепочек: %1");
+inline const QString kProgressCancel = QStringLiteral("Отмена");
+
+// The platform's texts.
+inline const QString kErrorCaption = QStringLiteral("Error");
+inline const QString kTextFilesFilter = QStringLiteral("Text files (*.txt)");
+inline const QString kNotAnInteger = QStringLiteral("'%1' is not a valid integer value");
+
+// The font the form was designed with; the system's sans-serif stands in
+// where it is not installed.
+inline const QString kFormFontFamily = QStringLiteral("MS Sans Serif");
+
+}  // namespace chaingen::ui::texts
