@@ -220,16 +220,13 @@ int main(int argc, char** argv) {
   if (options.countOnly) {
     buffer = std::to_string(result.chainCount) + "\n";
   } else {
-    constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-    buffer.reserve(kFlushAt + 4096);
-    for (std::size_t i = 0; i < result.chains.size() && written; ++i) {
-      result.chains.appendTo(i, buffer);
-      buffer.push_back('\n');
-      if (buffer.size() >= kFlushAt) {
-        written = writeAll(buffer);
-        buffer.clear();
-      }
+    constexpr std::size_t kChainsPerWrite = 1 << 16;
+    for (std::size_t i = 0; i < result.chains.size() && written; i += kChainsPerWrite) {
+      buffer.clear();
+      result.chains.appendLines(i, i + kChainsPerWrite, buffer);
+      written = writeAll(buffer);
     }
+    buffer.clear();
   }
   written = written && writeAll(buffer) && std::fflush(stdout) == 0;
   if (!written) {

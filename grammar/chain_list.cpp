@@ -2,6 +2,7 @@
 #include "grammar/chain_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "grammar/chain_store.h"
 #include "grammar/text.h"
@@ -11,15 +12,14 @@ namespace chaingen {
 namespace detail {
 
 std::uint64_t ChainStore::store(std::string_view bytes, std::uint64_t& allocated) {
-  if (arena.empty() || arenaUsed + bytes.size() > arenaSizes.back()) {
+  if (arena.empty() || arenaUsed + bytes.size() > arena.back().size()) {
     const std::size_t size = std::max(kArenaChunk, bytes.size());
-    arena.push_back(std::make_unique_for_overwrite<char[]>(size));
-    arenaSizes.push_back(size);
+    arena.emplace_back(size);
     arenaUsed = 0;
     allocated += size;
   }
   const std::uint64_t offset = (std::uint64_t{arena.size() - 1} << 32) | arenaUsed;
-  std::copy(bytes.begin(), bytes.end(), arena.back().get() + arenaUsed);
+  if (!bytes.empty()) std::memcpy(arena.back().data() + arenaUsed, bytes.data(), bytes.size());
   arenaUsed += bytes.size();
   return offset;
 }
@@ -93,6 +93,27 @@ void ChainList::appendTo(std::size_t index, std::string& out) const {
     if (index > emptyIndex_) --index;
   }
   store_->appendText(store_->piece(order_[index]), out);
+}
+
+void ChainList::appendLines(std::size_t first, std::size_t last, std::string& out) const {
+  last = std::min(last, size());
+  // Chains lie in memory in the order they were found, not in list order:
+  // fetch a few ahead so that the reads overlap.
+  constexpr std::size_t kItemsAhead = 16;
+  constexpr std::size_t kPiecesAhead = 8;
+  const auto entry = [&](std::size_t index) {
+    return hasEmpty_ && index > emptyIndex_ ? index - 1 : index;
+  };
+  for (std::size_t i = first; i < last; ++i) {
+    if (i + kItemsAhead < last && !(hasEmpty_ && i + kItemsAhead == emptyIndex_)) {
+      __builtin_prefetch(&store_->items[order_[entry(i + kItemsAhead)]]);
+    }
+    if (i + kPiecesAhead < last && !(hasEmpty_ && i + kPiecesAhead == emptyIndex_)) {
+      __builtin_prefetch(store_->piece(order_[entry(i + kPiecesAhead)]).data());
+    }
+    appendTo(i, out);
+    out.push_back('\n');
+  }
 }
 
 std::string ChainList::at(std::size_t index) const {

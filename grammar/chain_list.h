@@ -44,6 +44,10 @@ class ChainList {
   // Appends the chain at `index` to `out` (no allocation when `out` has room).
   void appendTo(std::size_t index, std::string& out) const;
 
+  // Appends the chains from `first` up to `last`, each followed by a line
+  // feed, to `out`: the fast way to write many of them.
+  void appendLines(std::size_t first, std::size_t last, std::string& out) const;
+
   // All chains, for tests and small results.
   std::vector<std::string> toVector() const;
 

@@ -14,13 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "grammar/large_array.h"
+
 namespace chaingen::detail {
 
-// A growing array that never moves what it holds: chunks of 2^16 elements.
+// A growing array that never moves what it holds: chunks of 2^17 elements.
 template <typename T>
 class ChunkedVector {
  public:
-  static constexpr std::size_t kShift = 16;
+  static constexpr std::size_t kShift = 17;
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
 
   std::size_t size() const { return size_; }
@@ -30,7 +32,7 @@ class ChunkedVector {
   std::size_t push_back(const T& value) {
     std::size_t allocated = 0;
     if ((size_ & (kChunk - 1)) == 0) {
-      chunks_.push_back(std::make_unique<T[]>(kChunk));
+      chunks_.emplace_back(kChunk);
       allocated = kChunk * sizeof(T);
     }
     (*this)[size_++] = value;
@@ -38,7 +40,7 @@ class ChunkedVector {
   }
 
  private:
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::vector<LargeArray<T>> chunks_;
   std::size_t size_ = 0;
 };
 
@@ -50,20 +52,19 @@ struct Item {
 };
 
 struct ChainStore {
-  static constexpr std::size_t kArenaChunk = std::size_t{1} << 20;
+  static constexpr std::size_t kArenaChunk = std::size_t{2} << 20;
 
   // Symbol codes.
   bool identity = true;          // codes are the ASCII bytes themselves
   std::uint32_t width = 1;       // bytes per symbol code
   std::vector<char32_t> points;  // code index -> code point (when not identity)
 
-  std::vector<std::unique_ptr<char[]>> arena;
-  std::vector<std::size_t> arenaSizes;  // capacity of each arena chunk
-  std::size_t arenaUsed = 0;            // bytes used in the last chunk
+  std::vector<LargeArray<char>> arena;
+  std::size_t arenaUsed = 0;  // bytes used in the last chunk
   ChunkedVector<Item> items;
 
   std::string_view piece(const Item& item) const {
-    return {arena[item.offset >> 32].get() + (item.offset & 0xFFFFFFFFu), item.bytes};
+    return {arena[item.offset >> 32].data() + (item.offset & 0xFFFFFFFFu), item.bytes};
   }
   std::string_view piece(std::uint32_t id) const { return piece(items[id]); }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "grammar/large_array.h"
 #include "grammar/text.h"
 
 namespace chaingen::detail {
@@ -168,6 +169,7 @@ class Engine {
     lastReport_ = std::chrono::steady_clock::now();
     try {
       seed();
+      flushOffers();
       while (!pending_.empty()) {
         auto next = pending_.begin();
         const std::uint64_t cost = next->first;
@@ -176,6 +178,7 @@ class Engine {
         for (const Pending& entry : batch) {
           if (store_->items[entry.id].cost == cost) finalize(entry.nonterminal, entry.id);
         }
+        flushOffers();
         release(batch.capacity() * sizeof(Pending));
       }
       // Every stored piece of the start symbol is listed.
@@ -206,7 +209,7 @@ class Engine {
     std::uint32_t id;
   };
   struct Table {
-    std::vector<std::uint64_t> slots;  // hash << 32 | (id + 1); 0 is free
+    LargeArray<std::uint64_t> slots;  // hash << 32 | (id + 1); 0 is free
     std::size_t used = 0;
   };
   struct Occurrence {
@@ -333,7 +336,8 @@ class Engine {
         if (symbol.nonterminal) enumerated_[symbol.id] = true;
       }
     }
-    tables_.assign(grammar_.nonterminalCount, {});
+    tables_.clear();
+    tables_.resize(grammar_.nonterminalCount);
     finals_.assign(grammar_.nonterminalCount, {});
   }
 
@@ -365,16 +369,54 @@ class Engine {
     }
   }
 
-  // A candidate piece of `nonterminal` with `cost` steps.
+  // A candidate piece of `nonterminal` with `cost` steps. Its table slot is
+  // fetched from memory now and the lookup done a few candidates later, so
+  // that the cache misses of several lookups overlap. Candidates only need
+  // to be in place before the next batch of costs is taken.
   void offer(std::uint32_t nonterminal, std::string_view piece, std::uint64_t cost) {
     tick();
     if (cost > static_cast<std::uint64_t>(maxCost_[nonterminal])) return;
     Table& table = tables_[nonterminal];
     if (table.slots.empty()) {
-      table.slots.assign(16, 0);
+      table.slots = LargeArray<std::uint64_t>(16);
       account(16 * sizeof(std::uint64_t));
     }
     const auto hash = static_cast<std::uint32_t>(hashBytes(piece));
+    __builtin_prefetch(&table.slots[hash & (table.slots.size() - 1)]);
+    if (deferredCount_ == kDeferred) {
+      lookUp(deferred_[deferredHead_]);
+      deferredHead_ = (deferredHead_ + 1) % kDeferred;
+      --deferredCount_;
+    }
+    Deferred& entry = deferred_[(deferredHead_ + deferredCount_) % kDeferred];
+    ++deferredCount_;
+    entry.nonterminal = nonterminal;
+    entry.hash = hash;
+    entry.cost = cost;
+    entry.piece.assign(piece);
+  }
+
+  void flushOffers() {
+    while (deferredCount_ > 0) {
+      lookUp(deferred_[deferredHead_]);
+      deferredHead_ = (deferredHead_ + 1) % kDeferred;
+      --deferredCount_;
+    }
+  }
+
+  struct Deferred {
+    std::uint32_t nonterminal = 0;
+    std::uint32_t hash = 0;
+    std::uint64_t cost = 0;
+    std::string piece;
+  };
+
+  // Stores a new piece, or lowers the cost of a known one.
+  void lookUp(const Deferred& candidate) {
+    Table& table = tables_[candidate.nonterminal];
+    const std::string_view piece = candidate.piece;
+    const std::uint32_t hash = candidate.hash;
+    const std::uint64_t cost = candidate.cost;
     const std::size_t mask = table.slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const std::uint64_t entry = table.slots[slot];
@@ -387,7 +429,7 @@ class Engine {
         account(allocated);
         table.slots[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{id} + 1);
         if (++table.used * 10 > table.slots.size() * 6) grow(table);
-        schedule(nonterminal, id, cost);
+        schedule(candidate.nonterminal, id, cost);
         return;
       }
       if ((entry >> 32) == hash) {
@@ -396,7 +438,7 @@ class Engine {
         if (store_->piece(item) == piece) {
           if (cost < item.cost) {
             item.cost = static_cast<std::uint32_t>(cost);
-            schedule(nonterminal, id, cost);
+            schedule(candidate.nonterminal, id, cost);
           }
           return;
         }
@@ -405,7 +447,7 @@ class Engine {
   }
 
   void grow(Table& table) {
-    std::vector<std::uint64_t> bigger(table.slots.size() * 2, 0);
+    LargeArray<std::uint64_t> bigger(table.slots.size() * 2);
     account(bigger.size() * sizeof(std::uint64_t));
     const std::size_t mask = bigger.size() - 1;
     for (std::uint64_t entry : table.slots) {
@@ -583,6 +625,11 @@ class Engine {
   std::vector<std::vector<std::vector<std::uint32_t>>> finals_;
   std::map<std::uint64_t, std::vector<Pending>> pending_;
 
+  static constexpr std::size_t kDeferred = 16;
+  Deferred deferred_[kDeferred];
+  std::size_t deferredHead_ = 0;
+  std::size_t deferredCount_ = 0;
+
   std::string scratch_;
   std::vector<Frame> frames_;
   std::vector<std::int64_t> restLength_, restCost_;
@@ -669,7 +716,7 @@ void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids) {
       if (present[id]) ids[next++] = id;
     }
   }
-  std::vector<KeyedId> keyed(n);
+  LargeArray<KeyedId> keyed(n);
   for (std::size_t i = 0; i < n; ++i) keyed[i] = {packer.key(store.piece(ids[i]), 0), ids[i]};
   // Ranges still to sort: the pieces of a range agree on their first `depth`
   // symbols and on the key bytes above `digit`.
