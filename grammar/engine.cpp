@@ -173,20 +173,37 @@ class Engine {
       while (!pending_.empty()) {
         auto next = pending_.begin();
         const std::uint64_t cost = next->first;
-        std::vector<Pending> batch = std::move(next->second);
+        Bucket batch = std::move(next->second);
         pending_.erase(next);
-        for (const Pending& entry : batch) {
-          if (store_->items[entry.id].cost == cost) finalize(entry.nonterminal, entry.id);
+        for (std::size_t b = 0; b < batch.blocks.size(); ++b) {
+          const Pending* block = batch.blocks[b].get();
+          const std::size_t size = b + 1 < batch.blocks.size() ? kBlock : batch.lastSize;
+          for (std::size_t i = 0; i < size; ++i) {
+            if (store_->items[block[i].id].cost == cost)
+              finalize(block[i].nonterminal, block[i].id);
+          }
         }
         flushOffers();
-        release(batch.capacity() * sizeof(Pending));
+        for (auto& block : batch.blocks) freeBlocks_.push_back(std::move(block));
       }
       // Every stored piece of the start symbol is listed.
-      output.sortedIds.reserve(tables_[grammar_.start].used);
+      const std::size_t listed = tables_[grammar_.start].used;
+      account(listed * (sizeof(std::uint32_t) + sortBytesPerPiece()));
+      output.sortedIds.reserve(listed);
       for (std::uint64_t entry : tables_[grammar_.start].slots) {
         if (entry != 0)
           output.sortedIds.push_back(static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1));
       }
+      // Only the start symbol's pieces are listed; the rest can go now, and
+      // the start symbol's table makes room for sorting.
+      LargeArray<std::uint64_t> sortSpace = std::move(tables_[grammar_.start].slots);
+      tables_.clear();
+      tables_.shrink_to_fit();
+      finals_.clear();
+      finals_.shrink_to_fit();
+      freeBlocks_.clear();
+      freeBlocks_.shrink_to_fit();
+      sortPieces(*store_, output.sortedIds, std::move(sortSpace));
     } catch (const OutOfBudget&) {
       output.status = RunStatus::kOutOfMemory;
       return output;
@@ -194,19 +211,22 @@ class Engine {
       output.status = RunStatus::kCancelled;
       return output;
     }
-    // Only the start symbol's pieces are listed; the rest can go now.
-    tables_.clear();
-    tables_.shrink_to_fit();
-    finals_.clear();
-    finals_.shrink_to_fit();
-    sortPieces(*store_, output.sortedIds);
     return output;
   }
 
  private:
+  // Item ids are 32 bits; one id is kept free.
+  static constexpr std::size_t kMaxItems = 0xFFFFFFFEu;
+
   struct Pending {
     std::uint32_t nonterminal;
     std::uint32_t id;
+  };
+  // Items waiting at one cost, in blocks that are reused from batch to batch.
+  static constexpr std::size_t kBlock = 8192;
+  struct Bucket {
+    std::vector<std::unique_ptr<Pending[]>> blocks;  // all full but the last
+    std::size_t lastSize = 0;
   };
   struct Table {
     LargeArray<std::uint64_t> slots;  // hash << 32 | (id + 1); 0 is free
@@ -421,6 +441,7 @@ class Engine {
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const std::uint64_t entry = table.slots[slot];
       if (entry == 0) {
+        if (store_->items.size() >= kMaxItems) throw OutOfBudget{};
         const auto id = static_cast<std::uint32_t>(store_->items.size());
         std::uint64_t allocated = 0;
         const std::uint64_t offset = store_->store(piece, allocated);
@@ -461,10 +482,17 @@ class Engine {
   }
 
   void schedule(std::uint32_t nonterminal, std::uint32_t id, std::uint64_t cost) {
-    std::vector<Pending>& bucket = pending_[cost];
-    const std::size_t capacity = bucket.capacity();
-    bucket.push_back({nonterminal, id});
-    if (bucket.capacity() != capacity) account((bucket.capacity() - capacity) * sizeof(Pending));
+    Bucket& bucket = pending_[cost];
+    if (bucket.blocks.empty() || bucket.lastSize == kBlock) {
+      if (freeBlocks_.empty()) {
+        account(kBlock * sizeof(Pending));
+        freeBlocks_.push_back(std::make_unique_for_overwrite<Pending[]>(kBlock));
+      }
+      bucket.blocks.push_back(std::move(freeBlocks_.back()));
+      freeBlocks_.pop_back();
+      bucket.lastSize = 0;
+    }
+    bucket.blocks.back()[bucket.lastSize++] = {nonterminal, id};
   }
 
   std::uint64_t symbols(const Item& item) const { return item.bytes / store_->width; }
@@ -623,7 +651,8 @@ class Engine {
   std::vector<Table> tables_;
   // Finalized items per nonterminal and length, in cost order.
   std::vector<std::vector<std::vector<std::uint32_t>>> finals_;
-  std::map<std::uint64_t, std::vector<Pending>> pending_;
+  std::map<std::uint64_t, Bucket> pending_;
+  std::vector<std::unique_ptr<Pending[]>> freeBlocks_;
 
   static constexpr std::size_t kDeferred = 16;
   Deferred deferred_[kDeferred];
@@ -701,7 +730,10 @@ class KeyPacker {
 
 }  // namespace
 
-void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids) {
+std::size_t sortBytesPerPiece() { return sizeof(KeyedId); }
+
+void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
+                LargeArray<std::uint64_t> space) {
   const std::size_t n = ids.size();
   if (n < 2) return;
   const KeyPacker packer(store);
@@ -716,7 +748,10 @@ void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids) {
       if (present[id]) ids[next++] = id;
     }
   }
-  LargeArray<KeyedId> keyed(n);
+  if (space.size() * sizeof(std::uint64_t) < n * sizeof(KeyedId)) {
+    space = LargeArray<std::uint64_t>((n * sizeof(KeyedId) + 7) / 8);
+  }
+  KeyedId* keyed = new (space.data()) KeyedId[n];
   for (std::size_t i = 0; i < n; ++i) keyed[i] = {packer.key(store.piece(ids[i]), 0), ids[i]};
   // Ranges still to sort: the pieces of a range agree on their first `depth`
   // symbols and on the key bytes above `digit`.
@@ -728,7 +763,7 @@ void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids) {
   while (!stack.empty()) {
     const Range range = stack.back();
     stack.pop_back();
-    KeyedId* data = keyed.data() + range.begin;
+    KeyedId* data = keyed + range.begin;
     const std::size_t count = range.end - range.begin;
     if (range.digit < 0) {
       // Equal keys: the piece that ends within them (at most one, pieces

@@ -21,6 +21,7 @@
 #include "grammar/chain_store.h"
 #include "grammar/generation_run.h"
 #include "grammar/grammar_state.h"
+#include "grammar/large_array.h"
 
 namespace chaingen::detail {
 
@@ -33,8 +34,13 @@ struct EngineOutput {
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
                        std::uint64_t memoryLimit);
 
-// Sorts item ids by their pieces' bytes (MSD over 8-byte keys, LSD radix
-// within each level; no recursion).
-void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids);
+// Sorts item ids by their pieces' symbols (an in-place radix sort over keys
+// of packed symbols; no recursion). `space`, when large enough, is used as
+// working memory.
+void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
+                LargeArray<std::uint64_t> space = {});
+
+// Working memory that sortPieces takes for each id.
+std::size_t sortBytesPerPiece();
 
 }  // namespace chaingen::detail
