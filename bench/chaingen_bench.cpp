@@ -1,0 +1,438 @@
+// chaingen-bench: the engine side by side with the literal search, and with a
+// program that only writes the same sorted lines.
+//
+// Every side runs in a forked child, so each peak resident size
+// (wait4/ru_maxrss) is that side's own. Both sides of a row must list the same
+// chains (count and a hash of the lines); a mismatch makes the exit status 1.
+//
+//   chaingen-bench [--quick] [--out FILE]
+//
+// --quick runs tiny sizes (a smoke test of seconds); --out writes the
+// output-bound case's lines to FILE instead of /dev/null.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grammar/generation_run.h"
+#include "grammar/grammar_state.h"
+#include "tests/reference/reference_generator.h"
+
+namespace {
+
+using chaingen::RunInput;
+using chaingen::RunResult;
+using chaingen::RunStatus;
+using Clock = std::chrono::steady_clock;
+
+// What a child reports back through its pipe.
+struct Report {
+  double seconds = 0;  // per run
+  std::uint64_t chains = 0;
+  std::uint64_t hash = 0;  // FNV-1a of the lines, each ending in '\n'
+  char error[160] = {};
+};
+
+// What the parent knows of one side.
+struct Side {
+  Report report;
+  long peakKiB = 0;
+  bool finished = false;
+  bool timedOut = false;
+};
+
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
+
+std::uint64_t fnv(std::uint64_t hash, std::string_view bytes) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void fail(Report& report, std::string_view text) {
+  const std::size_t n = std::min(text.size(), sizeof(report.error) - 1);
+  std::memcpy(report.error, text.data(), n);
+  report.error[n] = '\0';
+}
+
+// Runs `work` in a child process; kills it after `timeoutSeconds`.
+Side inChild(const std::function<Report()>& work, unsigned timeoutSeconds) {
+  Side side;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    std::perror("pipe");
+    return side;
+  }
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("fork");
+    return side;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    alarm(timeoutSeconds);
+    const Report report = work();
+    const ssize_t written = write(fds[1], &report, sizeof report);
+    _exit(written == static_cast<ssize_t>(sizeof report) ? 0 : 3);
+  }
+  close(fds[1]);
+  Report report;
+  std::size_t got = 0;
+  while (got < sizeof report) {
+    const ssize_t n = read(fds[0], reinterpret_cast<char*>(&report) + got, sizeof report - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  side.peakKiB = usage.ru_maxrss;
+  side.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+  side.finished = got == sizeof report && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (side.finished) side.report = report;
+  return side;
+}
+
+RunInput grammar(std::vector<chaingen::RuleRow> rules, int length, int depth) {
+  RunInput input;
+  input.nonterminals = "S";
+  input.terminals = "ab";
+  input.startSymbol = "S";
+  input.emptySymbol = "#";
+  input.chainLength = std::to_string(length);
+  input.depth = std::to_string(depth);
+  input.rules = std::move(rules);
+  return input;
+}
+
+std::uint64_t hashChains(const chaingen::ChainList& chains) {
+  std::uint64_t hash = kFnvOffset;
+  std::string line;
+  for (std::size_t i = 0; i < chains.size(); ++i) {
+    line.clear();
+    chains.appendTo(i, line);
+    line.push_back('\n');
+    hash = fnv(hash, line);
+  }
+  return hash;
+}
+
+// The literal search, once.
+Report referenceSide(const RunInput& input) {
+  Report report;
+  chaingen::GrammarState state;
+  if (const auto message = chaingen::readGrammar(input, state)) {
+    fail(report, *message);
+    return report;
+  }
+  const auto start = Clock::now();
+  const chaingen::reference::Result result = chaingen::reference::generate(state, UINT64_MAX);
+  report.seconds = secondsSince(start);
+  if (!result.complete) fail(report, "the literal search nested too deep");
+  report.chains = result.chains.size();
+  report.hash = kFnvOffset;
+  for (const std::string& chain : result.chains) report.hash = fnv(fnv(report.hash, chain), "\n");
+  return report;
+}
+
+// The engine, repeated until the runs add up to a measurable time.
+Report engineSide(const RunInput& input) {
+  Report report;
+  int runs = 0;
+  double total = 0;
+  do {
+    chaingen::GrammarState state;
+    const auto start = Clock::now();
+    RunResult result = chaingen::runGeneration(input, state);
+    total += secondsSince(start);
+    ++runs;
+    if (result.status != RunStatus::kOk) {
+      fail(report, result.message);
+      return report;
+    }
+    if (runs == 1) {
+      report.chains = result.chains.size();
+      report.hash = hashChains(result.chains);
+    }
+  } while (total < 0.3);
+  report.seconds = total / runs;
+  return report;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Every chain over `alphabet` (sorted) of 1 to `longest` symbols, in sorted
+// order: a chain, then the chains it begins.
+void emitSorted(std::string& out, std::string& chain, std::string_view alphabet,
+                std::size_t longest) {
+  for (const char symbol : alphabet) {
+    chain.push_back(symbol);
+    out += chain;
+    out.push_back('\n');
+    if (chain.size() < longest) emitSorted(out, chain, alphabet, longest);
+    chain.pop_back();
+  }
+}
+
+std::uint64_t outputBytes(std::uint64_t symbols, std::uint64_t longest) {
+  std::uint64_t bytes = 0, chains = 1;
+  for (std::uint64_t length = 1; length <= longest; ++length) {
+    chains *= symbols;
+    bytes += chains * (length + 1);
+  }
+  return bytes;
+}
+
+int openOutput(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+}
+
+// Writes the sorted lines of the output-bound case in one buffered write.
+Report writerSide(std::size_t longest, const std::string& path) {
+  Report report;
+  const auto start = Clock::now();
+  std::string out;
+  out.reserve(outputBytes(2, longest));
+  std::string chain;
+  emitSorted(out, chain, "ab", longest);
+  const int fd = openOutput(path);
+  if (fd < 0 || !writeAll(fd, out)) fail(report, "cannot write the output");
+  if (fd >= 0) close(fd);
+  report.seconds = secondsSince(start);
+  report.chains = static_cast<std::uint64_t>(std::count(out.begin(), out.end(), '\n'));
+  report.hash = fnv(kFnvOffset, out);
+  return report;
+}
+
+// The engine generating and writing the same lines through a 1 MiB buffer.
+Report engineWriterSide(const RunInput& input, const std::string& path) {
+  Report report;
+  const auto start = Clock::now();
+  chaingen::GrammarState state;
+  RunResult result = chaingen::runGeneration(input, state);
+  if (result.status != RunStatus::kOk) {
+    fail(report, result.message);
+    return report;
+  }
+  const int fd = openOutput(path);
+  bool ok = fd >= 0;
+  constexpr std::size_t kBuffer = 1 << 20;
+  std::string buffer;
+  buffer.reserve(kBuffer + 4096);
+  for (std::size_t i = 0; ok && i < result.chains.size(); ++i) {
+    result.chains.appendTo(i, buffer);
+    buffer.push_back('\n');
+    if (buffer.size() >= kBuffer) {
+      ok = writeAll(fd, buffer);
+      buffer.clear();
+    }
+  }
+  ok = ok && writeAll(fd, buffer);
+  if (fd >= 0) close(fd);
+  report.seconds = secondsSince(start);
+  if (!ok) fail(report, "cannot write the output");
+  report.chains = result.chains.size();
+  report.hash = hashChains(result.chains);
+  return report;
+}
+
+std::string mib(long kib) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kib) / 1024.0);
+  return text;
+}
+
+std::string seconds(const Side& side, unsigned timeout) {
+  if (side.timedOut) return "> " + std::to_string(timeout) + " s";
+  if (!side.finished) return "crashed";
+  if (side.report.error[0]) return "error";
+  char text[32];
+  if (side.report.seconds >= 0.1) {
+    std::snprintf(text, sizeof text, "%.2f s", side.report.seconds);
+  } else if (side.report.seconds >= 1e-4) {
+    std::snprintf(text, sizeof text, "%.2f ms", side.report.seconds * 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f us", side.report.seconds * 1e6);
+  }
+  return text;
+}
+
+struct Row {
+  std::string name;
+  std::string baselineName;
+  Side baseline;
+  unsigned baselineTimeout;
+  Side engine;
+  bool engineAgainstWriter;  // ratio is engine / writer instead of baseline / engine
+};
+
+bool usable(const Side& side) { return side.finished && side.report.error[0] == '\0'; }
+
+void printRow(const Row& row) {
+  const Side& b = row.baseline;
+  const Side& e = row.engine;
+  std::string chains = usable(e) ? std::to_string(e.report.chains) : "-";
+  std::string ratio = "-";
+  if (usable(b) && usable(e) && b.report.seconds > 0 && e.report.seconds > 0) {
+    char text[48];
+    if (row.engineAgainstWriter) {
+      std::snprintf(text, sizeof text, "%.2fx the writer", e.report.seconds / b.report.seconds);
+    } else {
+      const double speedUp = b.report.seconds / e.report.seconds;
+      std::snprintf(text, sizeof text, speedUp >= 10 ? "%.0fx faster" : "%.2fx faster", speedUp);
+    }
+    ratio = text;
+  }
+  std::printf("| %-28s | %9s | %-9s | %10s | %10s | %-18s | %10s | %10s |\n", row.name.c_str(),
+              chains.c_str(), row.baselineName.c_str(), seconds(b, row.baselineTimeout).c_str(),
+              seconds(e, 600).c_str(), ratio.c_str(), b.finished ? mib(b.peakKiB).c_str() : "-",
+              e.finished ? mib(e.peakKiB).c_str() : "-");
+}
+
+// Both sides finished and list the same chains, or say why not.
+bool agree(const Row& row) {
+  const Side& b = row.baseline;
+  const Side& e = row.engine;
+  bool ok = true;
+  if (!usable(e)) {
+    std::printf("%s: the engine %s%s\n", row.name.c_str(), e.finished ? "failed: " : "crashed",
+                e.report.error);
+    ok = false;
+  }
+  if (b.finished && b.report.error[0]) {
+    std::printf("%s: the %s failed: %s\n", row.name.c_str(), row.baselineName.c_str(),
+                b.report.error);
+    ok = false;
+  }
+  if (usable(b) && usable(e) &&
+      (b.report.chains != e.report.chains || b.report.hash != e.report.hash)) {
+    std::printf("%s: MISMATCH: %s lists %" PRIu64 " chains, engine %" PRIu64 "\n", row.name.c_str(),
+                row.baselineName.c_str(), b.report.chains, e.report.chains);
+    ok = false;
+  }
+  return ok;
+}
+
+int usage(FILE* to) {
+  std::fprintf(to, "usage: chaingen-bench [--quick] [--out FILE]\n");
+  return to == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  std::string out = "/dev/null";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--quick") {
+      quick = true;
+    } else if (arg == "--out" && i + 1 < argc) {
+      out = argv[++i];
+    } else if (arg == "-h" || arg == "--help") {
+      return usage(stdout);
+    } else {
+      return usage(stderr);
+    }
+  }
+
+  const std::vector<chaingen::RuleRow> linear = {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}};
+  const std::vector<chaingen::RuleRow> binary = {{"S", "SS"}, {"S", "a"}, {"S", "b"}};
+  const int linearLength = quick ? 6 : 10, linearDepth = quick ? 10 : 22;
+  const int binaryLength = quick ? 5 : 8, binaryDepth = quick ? 9 : 19;
+  const int outputLength = quick ? 12 : 20;
+  const unsigned referenceTimeout = quick ? 20 : 120, outputReferenceTimeout = quick ? 20 : 10;
+
+  const RunInput linearCase = grammar(linear, linearLength, linearDepth);
+  const RunInput binaryCase = grammar(binary, binaryLength, binaryDepth);
+  const RunInput outputCase = grammar(linear, outputLength, outputLength);
+  auto caseName = [](const char* rules, int length, int depth) {
+    return std::string(rules) + " L" + std::to_string(length) + " D" + std::to_string(depth);
+  };
+
+  std::printf("chaingen-bench%s: each side in its own child process; peak = ru_maxrss\n\n",
+              quick ? " --quick" : "");
+  std::printf("| %-28s | %9s | %-9s | %10s | %10s | %-18s | %10s | %10s |\n", "case", "chains",
+              "baseline", "base time", "engine", "ratio", "base peak", "eng. peak");
+  std::printf(
+      "|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(11, '-').c_str(),
+      std::string(11, '-').c_str(), std::string(12, '-').c_str(), std::string(12, '-').c_str(),
+      std::string(20, '-').c_str(), std::string(12, '-').c_str(), std::string(12, '-').c_str());
+
+  std::vector<Row> rows;
+  auto referenceRow = [&](std::string name, const RunInput& input, unsigned timeout) {
+    Row row{std::move(name),
+            "reference",
+            inChild([&] { return referenceSide(input); }, timeout),
+            timeout,
+            inChild([&] { return engineSide(input); }, 600),
+            false};
+    printRow(row);
+    rows.push_back(std::move(row));
+  };
+  referenceRow(caseName("S->aS|bS|a|b", linearLength, linearDepth), linearCase, referenceTimeout);
+  referenceRow(caseName("S->SS|a|b", binaryLength, binaryDepth), binaryCase, referenceTimeout);
+  {
+    const auto length = static_cast<std::size_t>(outputLength);
+    Row row{caseName("S->aS|bS|a|b", outputLength, outputLength) + " +write",
+            "writer",
+            inChild([&] { return writerSide(length, out); }, 600),
+            600,
+            inChild([&] { return engineWriterSide(outputCase, out); }, 600),
+            true};
+    printRow(row);
+    rows.push_back(std::move(row));
+  }
+  referenceRow(caseName("S->aS|bS|a|b", outputLength, outputLength), outputCase,
+               outputReferenceTimeout);
+
+  const Side idle = inChild([] { return Report{}; }, 10);
+  const auto bytes = outputBytes(2, static_cast<std::uint64_t>(outputLength));
+  const Row& written = rows[2];
+  std::printf("\nOutput of the output-bound case: %" PRIu64 " bytes (%s) to %s.\n", bytes,
+              mib(static_cast<long>(bytes / 1024)).c_str(), out.c_str());
+  if (written.engine.finished && written.baseline.finished) {
+    std::printf(
+        "Peak against output size: engine %.2fx, writer %.2fx.\n",
+        static_cast<double>(written.engine.peakKiB) * 1024.0 / static_cast<double>(bytes),
+        static_cast<double>(written.baseline.peakKiB) * 1024.0 / static_cast<double>(bytes));
+  }
+  std::printf(
+      "An idle child peaks at %s. Engine times of the small cases are means of\n"
+      "repeated runs over at least 0.3 s; \"+write\" rows include writing the lines\n"
+      "(the writer in one write, the engine through a 1 MiB buffer).\n",
+      mib(idle.peakKiB).c_str());
+
+  bool ok = true;
+  for (const Row& row : rows) ok = agree(row) && ok;
+  std::printf("%s\n", ok ? "All sides agree." : "FAILED");
+  return ok ? 0 : 1;
+}

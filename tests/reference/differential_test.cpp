@@ -1,0 +1,407 @@
+// The engine against the literal search: hand-made grammars with known
+// answers, then thousands of seeded random grammars in both modes. Every
+// failure prints the grammar as a chaingen-cli command line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "grammar/generation_run.h"
+#include "grammar/grammar_state.h"
+#include "tests/reference/reference_generator.h"
+
+namespace chaingen {
+namespace {
+
+using Chains = std::vector<std::string>;
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+// The input as a command line that reproduces it.
+std::string describe(const RunInput& input) {
+  std::string out = "chaingen-cli ";
+  out += input.rightmost ? "--right" : "--left";
+  out += " --nonterminals " + quoted(input.nonterminals);
+  out += " --terminals " + quoted(input.terminals);
+  out += " --length " + quoted(input.chainLength);
+  out += " --start " + quoted(input.startSymbol);
+  out += " --empty " + quoted(input.emptySymbol);
+  out += " --depth " + quoted(input.depth);
+  for (const RuleRow& rule : input.rules) out += " --rule " + quoted(rule.left + "=" + rule.right);
+  return out;
+}
+
+std::string list(const Chains& chains, std::size_t most = 12) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < chains.size() && i < most; ++i) out += (i ? " " : "") + chains[i];
+  if (chains.size() > most) out += " ...";
+  return out + "}";
+}
+
+Chains minus(const Chains& a, const Chains& b) {
+  Chains out;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+
+RunInput makeInput(std::string nonterminals, std::string terminals, std::string start,
+                   std::string empty, int length, int depth, std::vector<RuleRow> rules,
+                   bool rightmost) {
+  RunInput input;
+  input.nonterminals = std::move(nonterminals);
+  input.terminals = std::move(terminals);
+  input.chainLength = std::to_string(length);
+  input.startSymbol = std::move(start);
+  input.emptySymbol = std::move(empty);
+  input.depth = std::to_string(depth);
+  input.rules = std::move(rules);
+  input.rightmost = rightmost;
+  return input;
+}
+
+// Runs the product on `input` and compares it with the reference result `want`
+// (or the reference's message). Returns what differs; empty when they agree.
+std::string compareWithProduct(const RunInput& input,
+                               const std::variant<std::string, reference::Grammar>& read,
+                               const reference::Result* want) {
+  std::ostringstream out;
+  GrammarState state;
+  const std::optional<std::string> message = readGrammar(input, state);
+  if (const auto* refMessage = std::get_if<std::string>(&read)) {
+    if (message != *refMessage)
+      out << "readGrammar says " << quoted(message.value_or("(valid)")) << ", reference says "
+          << quoted(*refMessage) << "\n";
+  } else if (message) {
+    out << "readGrammar says " << quoted(*message) << ", reference says the grammar is valid\n";
+  } else {
+    // The rule table the product filled, read back the way the search reads it.
+    const auto& refRows = std::get<reference::Grammar>(read).rows;
+    const auto rows = reference::fromState(state).rows;
+    for (std::size_t k = 0; k < std::max(rows.size(), refRows.size()); ++k) {
+      const Chains none;
+      const Chains& got = k < rows.size() ? rows[k] : none;
+      const Chains& expected = k < refRows.size() ? refRows[k] : none;
+      if (got != expected)
+        out << "rule row " << k + 1 << ": " << list(got) << ", reference " << list(expected)
+            << "\n";
+    }
+    if (state.MaxChainLength != std::get<reference::Grammar>(read).maxChainLength ||
+        state.MaxDepth != std::get<reference::Grammar>(read).maxDepth ||
+        state.RightmostMode != input.rightmost || state.ChainCount != 0)
+      out << "readGrammar stored length " << state.MaxChainLength << ", depth " << state.MaxDepth
+          << ", rightmost " << state.RightmostMode << ", count " << state.ChainCount << "\n";
+  }
+
+  GrammarState runState;
+  RunResult result = runGeneration(input, runState);
+  if (const auto* refMessage = std::get_if<std::string>(&read)) {
+    if (result.status != RunStatus::kInvalidGrammar || result.message != *refMessage)
+      out << "run: status " << static_cast<int>(result.status) << " message "
+          << quoted(result.message) << ", reference " << quoted(*refMessage) << "\n";
+    return out.str();
+  }
+  if (result.status != RunStatus::kOk) {
+    out << "run: status " << static_cast<int>(result.status) << " message "
+        << quoted(result.message) << "\n";
+    return out.str();
+  }
+  const Chains got = result.chains.toVector();
+  if (got != want->chains) {
+    out << "engine lists " << got.size() << " " << list(got) << "\nreference lists "
+        << want->chains.size() << " " << list(want->chains) << "\n  missing "
+        << list(minus(want->chains, got)) << "\n  extra " << list(minus(got, want->chains)) << "\n";
+  }
+  std::string joined, expectedJoined;
+  for (std::size_t i = 0; i < result.chains.size(); ++i) result.chains.appendTo(i, joined);
+  for (const std::string& chain : got) expectedJoined += chain;
+  if (joined != expectedJoined) out << "appendTo gives " << quoted(joined) << "\n";
+  const auto size = static_cast<std::int64_t>(want->chains.size());
+  if (result.chainCount != size || runState.ChainCount != size)
+    out << "count " << result.chainCount << " (state " << runState.ChainCount << "), reference "
+        << size << "\n";
+  return out.str();
+}
+
+// ---------------------------------------------------------------------------
+// Grammars with known answers, each in both modes.
+
+struct KnownCase {
+  const char* name;
+  RunInput input;  // the mode is set per run
+  Chains chains;
+  std::uint64_t listed;  // listings of the literal search before duplicate removal
+};
+
+TEST(Differential, KnownGrammars) {
+  const std::vector<RuleRow> sample = {{"S", "aA"}, {"S", "bS"}, {"A", "aA"}, {"A", "a"}};
+  const Chains sampleChains = {"aa",   "aaa",   "aaaa", "aaaaa", "baa",
+                               "baaa", "baaaa", "bbaa", "bbaaa", "bbbaa"};
+  const std::vector<RuleRow> ambiguous = {{"S", "SS"}, {"S", "a"}};
+  const std::vector<KnownCase> cases = {
+      {"sample grammar", makeInput("SA", "ab", "S", "#", 5, 10, sample, false), sampleChains, 10},
+      {"sample, depth 1", makeInput("SA", "ab", "S", "#", 5, 1, sample, false), {}, 0},
+      {"sample, depth 2", makeInput("SA", "ab", "S", "#", 5, 2, sample, false), {"aa"}, 1},
+      {"sample, length 2", makeInput("SA", "ab", "S", "#", 2, 10, sample, false), {"aa"}, 1},
+      {"aSb with erasing",
+       makeInput("S", "ab", "S", "#", 5, 10, {{"S", "aSb"}, {"S", "#"}}, false),
+       {"#", "aabb", "ab"},
+       3},
+      {"ambiguous, depth 4", makeInput("S", "a", "S", "#", 3, 4, ambiguous, false), {"a", "aa"}, 2},
+      {"ambiguous, depth 5",
+       makeInput("S", "a", "S", "#", 3, 5, ambiguous, false),
+       {"a", "aa", "aaa"},
+       4},
+      {"two derivations of a",
+       makeInput("SAB", "a", "S", "#", 5, 10, {{"S", "A"}, {"S", "B"}, {"A", "a"}, {"B", "a"}},
+                 false),
+       {"a"},
+       2},
+      {"erasing start only", makeInput("S", "a", "S", "#", 5, 10, {{"S", "#"}}, false), {"#"}, 1},
+      {"start without rules", makeInput("SA", "a", "S", "#", 5, 10, {{"A", "a"}}, false), {}, 0},
+      {"AB in order",
+       makeInput("SAB", "ab", "S", "#", 5, 3, {{"S", "AB"}, {"A", "a"}, {"B", "b"}}, false),
+       {"ab"},
+       1},
+      {"non-ASCII symbols",
+       makeInput("SЖ", "ая", "S", "ε", 3, 6, {{"S", "аЖ"}, {"Ж", "я"}, {"Ж", "ε"}, {"S", "ε"}},
+                 false),
+       {"ε", "а", "ая"},  // by UTF-8 bytes: CE B5 sorts before D0 B0
+       3},
+      {"empty symbol equal to a chain",
+       makeInput("SB", "ab", "S", "ab", 3, 3, {{"S", "ab"}, {"S", "aB"}, {"B", "b"}}, false),
+       {"ab"},
+       2},
+      {"twelfth nonterminal",
+       makeInput("SABCDEFGHIJK", "a", "S", "#", 3, 5, {{"S", "K"}, {"K", "aK"}, {"K", "a"}}, false),
+       {"a", "aa", "aaa"},
+       3},
+  };
+  for (const KnownCase& known : cases) {
+    for (const bool rightmost : {false, true}) {
+      RunInput input = known.input;
+      input.rightmost = rightmost;
+      SCOPED_TRACE(std::string(known.name) + ": " + describe(input));
+      const auto read = reference::readInput(input);
+      ASSERT_TRUE(std::holds_alternative<reference::Grammar>(read));
+      const reference::Result want = reference::generate(std::get<reference::Grammar>(read));
+      ASSERT_TRUE(want.complete);
+      EXPECT_EQ(want.chains, known.chains);
+      EXPECT_EQ(want.listed, known.listed);
+      EXPECT_EQ(compareWithProduct(input, read, &want), "");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Seeded random grammars.
+
+class GrammarMaker {
+ public:
+  explicit GrammarMaker(std::uint64_t seed) : random_(seed) {}
+
+  RunInput make() {
+    RunInput input;
+    const bool longAlphabet = chance(0.15);
+    std::vector<std::string> nonterminals =
+        pick(kNonterminalPool, longAlphabet ? between(11, 13) : between(1, 4));
+    if (chance(0.15)) {  // a nonterminal written twice
+      const std::string again = nonterminals[index(nonterminals.size())];
+      nonterminals.insert(nonterminals.begin() + static_cast<long>(index(nonterminals.size() + 1)),
+                          again);
+    }
+    std::vector<std::string> terminals = pick(kTerminalPool, between(1, 3));
+    if (chance(0.15)) terminals.push_back(oneOf(nonterminals));  // in both alphabets
+    if (chance(0.02)) terminals.clear();
+    input.nonterminals = join(nonterminals);
+    input.terminals = join(terminals);
+
+    const double e = unit();
+    // Two symbols only come from the command line; such an empty symbol is
+    // never a single character of a rule, but a whole alternative can equal it.
+    input.emptySymbol =
+        e < 0.05   ? oneOf(terminals.empty() ? kTerminalPool : terminals) + oneOf(nonterminals)
+        : e < 0.25 ? ""
+        : e < 0.65 ? "#"
+        : e < 0.75 ? "ε"
+        : e < 0.88 ? oneOf(terminals.empty() ? kTerminalPool : terminals)
+                   : oneOf(nonterminals);
+
+    const double s = unit();
+    input.startSymbol = s < 0.6    ? nonterminals.front()
+                        : s < 0.94 ? oneOf(nonterminals)
+                        : s < 0.96 ? nonterminals.front() + oneOf(nonterminals)
+                        : s < 0.98 ? std::string("z")
+                                   : std::string();
+
+    input.chainLength = chance(0.04) ? oneOf(kOddIntegers) : std::to_string(between(1, 5));
+    input.depth = chance(0.03) ? oneOf(kOddIntegers) : std::to_string(between(1, 9));
+    input.rightmost = false;
+
+    const int rows = chance(0.04) ? between(21, 22) : between(1, 9);
+    if (longAlphabet && chance(0.6)) {  // make a late row reachable
+      const std::string& late = nonterminals[static_cast<std::size_t>(
+          between(10, static_cast<int>(nonterminals.size()) - 1))];
+      input.rules.push_back({input.startSymbol, late});
+      input.rules.push_back({late, oneOf(terminals.empty() ? kTerminalPool : terminals) + late});
+      if (chance(0.5))
+        input.rules.push_back({late, oneOf(terminals.empty() ? kTerminalPool : terminals)});
+    }
+    while (static_cast<int>(input.rules.size()) < rows) {
+      input.rules.push_back(
+          {left(nonterminals), right(nonterminals, terminals, input.emptySymbol)});
+    }
+    return input;
+  }
+
+ private:
+  static inline const std::vector<std::string> kNonterminalPool = {
+      "S", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "Б", "Ж"};
+  static inline const std::vector<std::string> kTerminalPool = {"a", "b", "c", "ε", "ж"};
+  static inline const std::vector<std::string> kOddIntegers = {"0", "", "-1", " 3", "x", "$2"};
+
+  std::string left(const std::vector<std::string>& nonterminals) {
+    const double l = unit();
+    if (l < 0.912 || (l < 0.97 && nonterminals.size() < 2)) return oneOf(nonterminals);
+    if (l < 0.97) {  // a piece of the alphabet
+      const std::size_t at = index(nonterminals.size() - 1);
+      return nonterminals[at] + nonterminals[at + 1];
+    }
+    if (l < 0.974) return oneOf(nonterminals) + oneOf(nonterminals);
+    if (l < 0.978) return "z";
+    return "";
+  }
+
+  // A right-hand side: the empty symbol alone, or symbols of the grammar other
+  // than the empty symbol, now and then with a fault.
+  std::string right(const std::vector<std::string>& nonterminals,
+                    const std::vector<std::string>& terminals, const std::string& empty) {
+    const double r = unit();
+    if (r < 0.18 && !empty.empty()) return empty;
+    if (r < 0.21) return "";
+    std::string text;
+    const int length = r < 0.45 ? 1 : between(1, 3);
+    for (int i = 0; i < length; ++i) {
+      const auto& from = chance(0.55) ? terminals : nonterminals;
+      const std::string& symbol = from.empty() ? oneOf(nonterminals) : oneOf(from);
+      if (symbol != empty || length == 1) text += symbol;
+    }
+    if (text.empty()) text = nonterminals.front();
+    if (chance(0.004)) text += "z";
+    if (chance(0.006) && !empty.empty()) text += empty;
+    return text;
+  }
+
+  std::vector<std::string> pick(std::vector<std::string> pool, int count) {
+    std::shuffle(pool.begin(), pool.end(), random_);
+    pool.resize(static_cast<std::size_t>(count));
+    return pool;
+  }
+  static std::string join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& part : parts) out += part;
+    return out;
+  }
+  const std::string& oneOf(const std::vector<std::string>& from) {
+    return from[index(from.size())];
+  }
+  std::size_t index(std::size_t size) {
+    return std::uniform_int_distribution<std::size_t>(0, size - 1)(random_);
+  }
+  int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  double unit() { return std::uniform_real_distribution<double>(0, 1)(random_); }
+  bool chance(double p) { return unit() < p; }
+
+  std::mt19937_64 random_;
+};
+
+std::uint64_t envOr(const char* name, std::uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::strtoull(text, nullptr, 0) : fallback;
+}
+
+TEST(Differential, RandomGrammars) {
+  // CHAINGEN_DIFF_SEED and CHAINGEN_DIFF_CASES widen the search locally.
+  const std::uint64_t seed = envOr("CHAINGEN_DIFF_SEED", 20240611);
+  const std::uint64_t cases = envOr("CHAINGEN_DIFF_CASES", 4000);
+  constexpr std::uint64_t kBudget = 5000;  // calls of the literal search per run
+  GrammarMaker maker(seed);
+  int failures = 0;
+  std::uint64_t invalid = 0, withChains = 0, withDuplicates = 0, shallower = 0;
+  for (std::uint64_t n = 0; n < cases && failures < 5; ++n) {
+    RunInput input = maker.make();
+    auto read = reference::readInput(input);
+    if (std::holds_alternative<std::string>(read)) {
+      ++invalid;
+      const std::string diff = compareWithProduct(input, read, nullptr);
+      if (!diff.empty()) {
+        ++failures;
+        ADD_FAILURE() << "case " << n << " (seed " << seed << "): " << describe(input) << "\n"
+                      << diff;
+      }
+      continue;
+    }
+    // Lower the depth until the literal search fits its budget in both modes.
+    auto& grammar = std::get<reference::Grammar>(read);
+    const std::int32_t chosenDepth = grammar.maxDepth;
+    reference::Result left, right;
+    for (;;) {
+      grammar.rightmost = false;
+      left = reference::generate(grammar, kBudget);
+      grammar.rightmost = true;
+      right = reference::generate(grammar, kBudget);
+      if ((left.complete && right.complete) || grammar.maxDepth == 1) break;
+      --grammar.maxDepth;
+    }
+    if (!left.complete || !right.complete) continue;  // even depth 1 too costly: cannot happen
+    if (grammar.maxDepth != chosenDepth) {
+      input.depth = std::to_string(grammar.maxDepth);
+      ++shallower;
+    }
+    // Both modes count one listing per parse tree.
+    EXPECT_EQ(left.chains, right.chains) << describe(input);
+    EXPECT_EQ(left.listed, right.listed) << describe(input);
+    withChains += left.chains.empty() ? 0 : 1;
+    withDuplicates += left.listed > left.chains.size() ? 1 : 0;
+    for (const bool rightmost : {false, true}) {
+      input.rightmost = rightmost;
+      grammar.rightmost = rightmost;
+      const std::string diff = compareWithProduct(input, read, rightmost ? &right : &left);
+      if (!diff.empty()) {
+        ++failures;
+        ADD_FAILURE() << "case " << n << " (seed " << seed << "): " << describe(input) << "\n"
+                      << diff;
+      }
+    }
+  }
+  // The maker must keep producing grammars worth comparing.
+  EXPECT_GT(withChains, cases / 3)
+      << "invalid " << invalid << ", with duplicates " << withDuplicates;
+  EXPECT_GT(withDuplicates, cases / 50);
+  EXPECT_GT(invalid, cases / 50);
+  std::cout << "random grammars: " << cases << ", invalid " << invalid << ", with chains "
+            << withChains << ", with duplicate listings " << withDuplicates
+            << ", depth lowered to fit the budget " << shallower << "\n";
+}
+
+}  // namespace
+}  // namespace chaingen
