@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "grammar/generation_run.h"
+#include "grammar/messages.h"
 #include "grammar_file/grammar_file.h"
 
 namespace {
@@ -22,7 +23,8 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: chaingen-cli [--left|--right] [--length T] [--depth T] [--empty T]\n"
     "                    [--nonterminals T] [--terminals T] [--start T]\n"
-    "                    [--rule LEFT=RIGHT]... [--count] [--memory-limit MIB] [FILE]\n"
+    "                    [--rule LEFT=RIGHT]... [--count | --derive CHAIN]\n"
+    "                    [--memory-limit MIB] [FILE]\n"
     "\n"
     "Lists every distinct terminal chain of a context-free grammar within the\n"
     "length and derivation-step limits, sorted, one per line.\n"
@@ -36,6 +38,8 @@ constexpr std::string_view kUsage =
     "  --start T           start symbol (default S)\n"
     "  --rule LEFT=RIGHT   one rule row; replaces the sample rules; at most 20\n"
     "  --count             print only the number of chains\n"
+    "  --derive CHAIN      print a derivation of CHAIN with the fewest steps, one\n"
+    "                      sentential form per line, in the chosen direction\n"
     "  --memory-limit MIB  memory budget (default: half of physical memory)\n"
     "  FILE                load the grammar from a grammar text file first\n"
     "  -h, --help          show this help\n"
@@ -47,6 +51,7 @@ struct Options {
   std::vector<chaingen::RuleRow> rules;
   bool rulesGiven = false;
   bool countOnly = false;
+  std::optional<std::string> derive;
   std::uint64_t memoryLimit = 0;
   std::optional<std::string> file;
 };
@@ -98,7 +103,7 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
       options.countOnly = true;
     } else if (name == "--length" || name == "--depth" || name == "--empty" ||
                name == "--nonterminals" || name == "--terminals" || name == "--start" ||
-               name == "--rule" || name == "--memory-limit") {
+               name == "--rule" || name == "--memory-limit" || name == "--derive") {
       std::optional<std::string> text = value();
       if (!text) return usageError(std::string(name) + " needs a value");
       if (name == "--length") {
@@ -113,6 +118,8 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
         options.terminals = *text;
       } else if (name == "--start") {
         options.start = *text;
+      } else if (name == "--derive") {
+        options.derive = *text;
       } else if (name == "--rule") {
         const auto equals = text->find('=');
         if (equals == std::string::npos) return usageError("--rule needs LEFT=RIGHT");
@@ -136,6 +143,8 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
     }
   }
   if (options.file && options.rulesGiven) return usageError("--rule cannot be used with FILE");
+  if (options.derive && options.countOnly)
+    return usageError("--derive and --count exclude each other");
   return std::nullopt;
 }
 
@@ -186,6 +195,30 @@ class ProgressLine {
   std::mutex mutex_;
 };
 
+// --derive: the derivation of one chain.
+int derive(const Options& options) {
+  chaingen::GrammarState state;
+  if (std::optional<std::string> fault = chaingen::readGrammar(options.input, state)) {
+    std::fprintf(stderr, "%s\n", fault->c_str());
+    return 1;
+  }
+  chaingen::RunControl control;
+  control.memoryLimit = options.memoryLimit;
+  const chaingen::Derivation derivation = chaingen::deriveChain(state, *options.derive, control);
+  if (derivation.status != chaingen::RunStatus::kOk) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(chaingen::messages::kOutOfMemory.size()),
+                 chaingen::messages::kOutOfMemory.data());
+    return 1;
+  }
+  if (!derivation.found) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(chaingen::messages::kNotDerivable.size()),
+                 chaingen::messages::kNotDerivable.data());
+    return 1;
+  }
+  for (const std::string& form : derivation.forms) std::printf("%s\n", form.c_str());
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 bool writeAll(const std::string& buffer) {
   return std::fwrite(buffer.data(), 1, buffer.size(), stdout) == buffer.size();
 }
@@ -202,6 +235,8 @@ int main(int argc, char** argv) {
   if (options.terminals) options.input.terminals = *options.terminals;
   if (options.start) options.input.startSymbol = *options.start;
   if (options.rulesGiven) options.input.rules = options.rules;
+
+  if (options.derive) return derive(options);
 
   ProgressLine progress;
   chaingen::RunControl control;

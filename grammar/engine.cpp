@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -54,6 +55,7 @@ struct Grammar {
   std::uint32_t start = 0;
   std::vector<Rule> rules;
   std::vector<char32_t> terminalPoints;  // code index -> code point, ascending
+  std::vector<char32_t> symbols;         // nonterminal id -> its symbol (0 for a root)
 };
 
 // The grammar as the search sees it: a symbol is a nonterminal when it occurs
@@ -67,6 +69,7 @@ Grammar buildGrammar(const GrammarState& state) {
   for (std::size_t p = 0; p < alphabet.size(); ++p) {
     if (ids.emplace(alphabet[p], static_cast<std::uint32_t>(rows.size())).second) {
       rows.push_back(static_cast<int>(p + 1));
+      grammar.symbols.push_back(alphabet[p]);
     }
   }
   grammar.nonterminalCount = static_cast<std::uint32_t>(rows.size());
@@ -102,6 +105,7 @@ Grammar buildGrammar(const GrammarState& state) {
   } else {
     // A start form of several symbols (or none): a root that costs no step.
     grammar.start = grammar.nonterminalCount++;
+    grammar.symbols.push_back(0);
     grammar.rules.push_back({grammar.start, 0, toSymbols(start)});
   }
 
@@ -162,30 +166,8 @@ class Engine {
   EngineOutput run() {
     EngineOutput output;
     output.store = store_;
-    setUpCodes();
-    computeLowerBounds();
-    computeBudgets();
-    selectRules();
-    lastReport_ = std::chrono::steady_clock::now();
     try {
-      seed();
-      flushOffers();
-      while (!pending_.empty()) {
-        auto next = pending_.begin();
-        const std::uint64_t cost = next->first;
-        Bucket batch = std::move(next->second);
-        pending_.erase(next);
-        for (std::size_t b = 0; b < batch.blocks.size(); ++b) {
-          const Pending* block = batch.blocks[b].get();
-          const std::size_t size = b + 1 < batch.blocks.size() ? kBlock : batch.lastSize;
-          for (std::size_t i = 0; i < size; ++i) {
-            if (store_->items[block[i].id].cost == cost)
-              finalize(block[i].nonterminal, block[i].id);
-          }
-        }
-        flushOffers();
-        for (auto& block : batch.blocks) freeBlocks_.push_back(std::move(block));
-      }
+      search();
       // Every stored piece of the start symbol is listed.
       const std::size_t listed = tables_[grammar_.start].used;
       account(listed * (sizeof(std::uint32_t) + sortBytesPerPiece()));
@@ -206,15 +188,122 @@ class Engine {
       sortPieces(*store_, output.sortedIds, std::move(sortSpace));
     } catch (const OutOfBudget&) {
       output.status = RunStatus::kOutOfMemory;
+    } catch (const Stopped&) {
+      output.status = RunStatus::kCancelled;
+    }
+    return output;
+  }
+
+  // The sentential forms of a least-steps derivation of `chain` (a terminal
+  // chain, as code points) in the given mode, or nothing when the limits
+  // allow none. Only pieces of the chain itself are computed.
+  DerivationOutput derive(const std::u32string& chain, bool rightmost) {
+    DerivationOutput output;
+    targetMode_ = true;
+    setUpCodes();
+    for (char32_t symbol : chain) {
+      const auto& points = grammar_.terminalPoints;
+      const auto found = std::lower_bound(points.begin(), points.end(), symbol);
+      if (found == points.end() || *found != symbol) return output;  // not a terminal
+      target_ += codes_[static_cast<std::size_t>(found - points.begin())];
+    }
+    try {
+      search();
+    } catch (const OutOfBudget&) {
+      output.status = RunStatus::kOutOfMemory;
       return output;
     } catch (const Stopped&) {
       output.status = RunStatus::kCancelled;
       return output;
     }
+    const std::optional<std::uint32_t> root = find(grammar_.start, target_);
+    if (!root) return output;
+    struct Entry {
+      bool nonterminal;
+      std::uint32_t id;    // nonterminal id or terminal code index
+      std::uint32_t item;  // the nonterminal's piece in the tree
+    };
+    std::vector<Entry> form{{true, grammar_.start, *root}};
+    const auto text = [&]() {
+      std::string out;
+      for (const Entry& entry : form) {
+        appendUtf8(out, entry.nonterminal ? grammar_.symbols[entry.id]
+                                          : grammar_.terminalPoints[entry.id]);
+      }
+      return out;
+    };
+    // A root for a start form of several symbols is not a symbol of its own.
+    const bool hiddenRoot = grammar_.symbols[grammar_.start] == 0;
+    if (!hiddenRoot) output.forms.push_back(text());
+    while (true) {
+      std::size_t at = form.size();
+      for (std::size_t i = 0; i < form.size(); ++i) {
+        const std::size_t p = rightmost ? form.size() - 1 - i : i;
+        if (form[p].nonterminal) {
+          at = p;
+          break;
+        }
+      }
+      if (at == form.size()) break;
+      const Best& best = best_.at(form[at].item);
+      const Rule& rule = grammar_.rules[best.rule];
+      std::vector<Entry> replacement;
+      std::size_t child = 0;
+      for (const Symbol& symbol : rule.rhs) {
+        replacement.push_back(
+            {symbol.nonterminal, symbol.id, symbol.nonterminal ? best.children[child++] : 0});
+      }
+      form.erase(form.begin() + static_cast<std::ptrdiff_t>(at));
+      form.insert(form.begin() + static_cast<std::ptrdiff_t>(at), replacement.begin(),
+                  replacement.end());
+      output.forms.push_back(text());
+    }
+    output.found = true;
     return output;
   }
 
  private:
+  void search() {
+    setUpCodes();
+    computeLowerBounds();
+    computeBudgets();
+    selectRules();
+    lastReport_ = std::chrono::steady_clock::now();
+    {
+      seed();
+      flushOffers();
+      while (!pending_.empty()) {
+        auto next = pending_.begin();
+        const std::uint64_t cost = next->first;
+        Bucket batch = std::move(next->second);
+        pending_.erase(next);
+        for (std::size_t b = 0; b < batch.blocks.size(); ++b) {
+          const Pending* block = batch.blocks[b].get();
+          const std::size_t size = b + 1 < batch.blocks.size() ? kBlock : batch.lastSize;
+          for (std::size_t i = 0; i < size; ++i) {
+            if (store_->items[block[i].id].cost == cost)
+              finalize(block[i].nonterminal, block[i].id);
+          }
+        }
+        flushOffers();
+        for (auto& block : batch.blocks) freeBlocks_.push_back(std::move(block));
+      }
+    }
+  }
+
+  std::optional<std::uint32_t> find(std::uint32_t nonterminal, std::string_view piece) const {
+    const Table& table = tables_[nonterminal];
+    if (table.slots.empty()) return std::nullopt;
+    const auto hash = static_cast<std::uint32_t>(hashBytes(piece));
+    const std::size_t mask = table.slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const std::uint64_t entry = table.slots[slot];
+      if (entry == 0) return std::nullopt;
+      const auto id = static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1);
+      if ((entry >> 32) == hash && store_->piece(id) == piece) return id;
+    }
+  }
+
   // Item ids are 32 bits; one id is kept free.
   static constexpr std::size_t kMaxItems = 0xFFFFFFFEu;
 
@@ -240,6 +329,7 @@ class Engine {
   // Terminal codes: ASCII bytes when every terminal is printable ASCII, else
   // base-255 digits 1..255 of the code index.
   void setUpCodes() {
+    if (!codes_.empty() || grammar_.terminalPoints.empty()) return;
     const auto& points = grammar_.terminalPoints;
     store_->identity =
         std::all_of(points.begin(), points.end(), [](char32_t c) { return c >= 1 && c < 0x80; });
@@ -362,11 +452,14 @@ class Engine {
   }
 
   void seed() {
-    for (const Rule& rule : grammar_.rules) {
+    for (std::uint32_t r = 0; r < grammar_.rules.size(); ++r) {
+      const Rule& rule = grammar_.rules[r];
       if (std::any_of(rule.rhs.begin(), rule.rhs.end(),
                       [](const Symbol& s) { return s.nonterminal; })) {
         continue;
       }
+      currentRule_ = r;
+      children_.clear();
       scratch_.clear();
       for (const Symbol& symbol : rule.rhs) scratch_ += codes_[symbol.id];
       offer(rule.lhs, scratch_, rule.applyCost);
@@ -396,6 +489,7 @@ class Engine {
   void offer(std::uint32_t nonterminal, std::string_view piece, std::uint64_t cost) {
     tick();
     if (cost > static_cast<std::uint64_t>(maxCost_[nonterminal])) return;
+    if (targetMode_ && !withinTarget(piece)) return;
     Table& table = tables_[nonterminal];
     if (table.slots.empty()) {
       table.slots = LargeArray<std::uint64_t>(16);
@@ -414,6 +508,20 @@ class Engine {
     entry.hash = hash;
     entry.cost = cost;
     entry.piece.assign(piece);
+    if (targetMode_) {
+      entry.rule = currentRule_;
+      entry.children = children_;
+    }
+  }
+
+  // Whether `piece` occurs in the target chain at a symbol boundary.
+  bool withinTarget(std::string_view piece) const {
+    const std::string_view target = target_;
+    for (std::size_t at = target.find(piece); at != std::string_view::npos;
+         at = target.find(piece, at + 1)) {
+      if (at % store_->width == 0) return true;
+    }
+    return false;
   }
 
   void flushOffers() {
@@ -429,6 +537,8 @@ class Engine {
     std::uint32_t hash = 0;
     std::uint64_t cost = 0;
     std::string piece;
+    std::uint32_t rule = 0;               // the rule applied at the top (derivations only)
+    std::vector<std::uint32_t> children;  // its nonterminals' pieces (derivations only)
   };
 
   // Stores a new piece, or lowers the cost of a known one.
@@ -450,6 +560,7 @@ class Engine {
         account(allocated);
         table.slots[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{id} + 1);
         if (++table.used * 10 > table.slots.size() * 6) grow(table);
+        if (targetMode_) best_[id] = {candidate.rule, candidate.children};
         schedule(candidate.nonterminal, id, cost);
         return;
       }
@@ -459,6 +570,7 @@ class Engine {
         if (store_->piece(item) == piece) {
           if (cost < item.cost) {
             item.cost = static_cast<std::uint32_t>(cost);
+            if (targetMode_) best_[id] = {candidate.rule, candidate.children};
             schedule(candidate.nonterminal, id, cost);
           }
           return;
@@ -504,7 +616,7 @@ class Engine {
     if (nonterminal == grammar_.start) ++found_;
     if (enumerated_[nonterminal]) record(nonterminal, id);
     for (const Occurrence& occurrence : occurrences_[nonterminal]) {
-      combine(grammar_.rules[occurrence.rule], occurrence.position, nonterminal, id);
+      combine(occurrence.rule, occurrence.position, nonterminal, id);
     }
   }
 
@@ -521,8 +633,10 @@ class Engine {
   // Every combination of finalized pieces for `rule` that holds the new item
   // at `fixed` and nowhere before it (so each combination is made once, when
   // its last piece is finalized). An explicit stack walks the positions.
-  void combine(const Rule& rule, std::uint32_t fixed, std::uint32_t newNonterminal,
+  void combine(std::uint32_t ruleIndex, std::uint32_t fixed, std::uint32_t newNonterminal,
                std::uint32_t newId) {
+    const Rule& rule = grammar_.rules[ruleIndex];
+    currentRule_ = ruleIndex;
     const std::size_t k = rule.rhs.size();
     const Item newItem = store_->items[newId];
     const std::int64_t lengthBudget = maxLen_[rule.lhs];
@@ -555,6 +669,7 @@ class Engine {
     while (true) {
       if (descending) {
         if (p == k) {
+          if (targetMode_) recordChildren(rule, fixed, newId);
           offer(rule.lhs, scratch_, static_cast<std::uint64_t>(frames_[k].cost) + rule.applyCost);
           descending = false;
           if (p == 0) return;
@@ -628,6 +743,16 @@ class Engine {
     }
   }
 
+  void recordChildren(const Rule& rule, std::uint32_t fixed, std::uint32_t newId) {
+    children_.clear();
+    for (std::size_t p = 0; p < rule.rhs.size(); ++p) {
+      if (!rule.rhs[p].nonterminal) continue;
+      children_.push_back(
+          p == fixed ? newId
+                     : finals_[rule.rhs[p].id][frames_[p].cursorLength][frames_[p].cursorIndex]);
+    }
+  }
+
   struct Frame {
     std::int64_t length;  // symbols before this position
     std::int64_t cost;    // steps before this position
@@ -658,6 +783,17 @@ class Engine {
   Deferred deferred_[kDeferred];
   std::size_t deferredHead_ = 0;
   std::size_t deferredCount_ = 0;
+
+  // Derivations: the chain to derive and, per piece, how it was made best.
+  struct Best {
+    std::uint32_t rule;
+    std::vector<std::uint32_t> children;
+  };
+  bool targetMode_ = false;
+  std::string target_;
+  std::unordered_map<std::uint32_t, Best> best_;
+  std::uint32_t currentRule_ = 0;
+  std::vector<std::uint32_t> children_;
 
   std::string scratch_;
   std::vector<Frame> frames_;
@@ -827,6 +963,18 @@ void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
     }
   }
   for (std::size_t i = 0; i < n; ++i) ids[i] = keyed[i].id;
+}
+
+DerivationOutput deriveWithEngine(const GrammarState& state, const std::u32string& chain,
+                                  const RunControl& control, std::uint64_t memoryLimit) {
+  try {
+    Engine engine(buildGrammar(state), state, control, memoryLimit);
+    return engine.derive(chain, state.RightmostMode);
+  } catch (const std::bad_alloc&) {
+    DerivationOutput output;
+    output.status = RunStatus::kOutOfMemory;
+    return output;
+  }
 }
 
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "grammar/chain_store.h"
@@ -33,6 +34,16 @@ struct EngineOutput {
 
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
                        std::uint64_t memoryLimit);
+
+struct DerivationOutput {
+  RunStatus status = RunStatus::kOk;
+  bool found = false;
+  std::vector<std::string> forms;
+};
+
+// A least-steps derivation of one terminal chain, in the state's mode.
+DerivationOutput deriveWithEngine(const GrammarState& state, const std::u32string& chain,
+                                  const RunControl& control, std::uint64_t memoryLimit);
 
 // Sorts item ids by their pieces' symbols (an in-place radix sort over keys
 // of packed symbols; no recursion). `space`, when large enough, is used as

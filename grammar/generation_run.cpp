@@ -5,6 +5,7 @@
 
 #include "grammar/engine.h"
 #include "grammar/messages.h"
+#include "grammar/text.h"
 
 namespace chaingen {
 
@@ -37,6 +38,31 @@ RunResult generateChains(const GrammarState& state, const RunControl& control) {
       break;
   }
   return result;
+}
+
+Derivation deriveChain(const GrammarState& state, std::string_view chain,
+                       const RunControl& control) {
+  const std::uint64_t limit = control.memoryLimit != 0 ? control.memoryLimit : defaultMemoryLimit();
+  // The empty symbol's text stands for the empty chain; try that reading
+  // first, then the text itself.
+  std::vector<std::u32string> readings;
+  if (chain == state.EmptySymbol) readings.emplace_back();
+  readings.push_back(decodeUtf8(chain));
+  Derivation derivation;
+  for (const std::u32string& reading : readings) {
+    detail::DerivationOutput output = detail::deriveWithEngine(state, reading, control, limit);
+    derivation.status = output.status;
+    if (output.status != RunStatus::kOk) return derivation;
+    if (output.found) {
+      derivation.found = true;
+      derivation.forms = std::move(output.forms);
+      for (std::string& form : derivation.forms) {
+        if (form.empty()) form = state.EmptySymbol;
+      }
+      return derivation;
+    }
+  }
+  return derivation;
 }
 
 RunResult runGeneration(const RunInput& input, GrammarState& state, const RunControl& control) {

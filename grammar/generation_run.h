@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "grammar/chain_list.h"
@@ -83,6 +84,18 @@ RunResult generateChains(const GrammarState& state, const RunControl& control = 
 
 // `readGrammar` then `generateChains`; on success sets `state.ChainCount`.
 RunResult runGeneration(const RunInput& input, GrammarState& state, const RunControl& control = {});
+
+// A derivation of `chain` (a chain as listed, UTF-8) with the fewest steps,
+// rewriting the leftmost nonterminal or, when `state.RightmostMode` is set,
+// the rightmost: every sentential form from the start symbol to the chain.
+// The empty chain, listed as the empty symbol, is shown that way too.
+struct Derivation {
+  RunStatus status = RunStatus::kOk;  // kOutOfMemory or kCancelled end it early
+  bool found = false;                 // false when the limits allow no derivation
+  std::vector<std::string> forms;
+};
+Derivation deriveChain(const GrammarState& state, std::string_view chain,
+                       const RunControl& control = {});
 
 // The default memory budget in bytes.
 std::uint64_t defaultMemoryLimit();

@@ -14,6 +14,8 @@ inline constexpr std::string_view kDepth = "Глубина рекурсии до
 inline constexpr std::string_view kEmptyNotAlone =
     "Пустой символ должен быть единственным символом в правиле";
 inline constexpr std::string_view kOutOfMemory = "Out of memory";
+inline constexpr std::string_view kNotDerivable =
+    "Цепочка не выводится в пределах заданной длины и глубины рекурсии";
 
 // "Не задан нетерминальный символ" and the left cell in double quotes.
 inline std::string unknownNonterminal(std::string_view leftCell) {
