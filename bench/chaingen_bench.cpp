@@ -232,8 +232,9 @@ Report writerSide(std::size_t longest, const std::string& path) {
   return report;
 }
 
-// The engine generating and writing the same lines through a 1 MiB buffer.
-Report engineWriterSide(const RunInput& input, const std::string& path) {
+// The engine generating and writing the same lines, a buffer at a time: chain
+// by chain with `appendTo`, or in batches of 65536 lines with `appendLines`.
+Report engineWriterSide(const RunInput& input, const std::string& path, bool batched) {
   Report report;
   const auto start = Clock::now();
   chaingen::GrammarState state;
@@ -244,12 +245,18 @@ Report engineWriterSide(const RunInput& input, const std::string& path) {
   }
   const int fd = openOutput(path);
   bool ok = fd >= 0;
-  constexpr std::size_t kBuffer = 1 << 20;
+  constexpr std::size_t kBuffer = 1 << 20, kBatch = 1 << 16;
   std::string buffer;
   buffer.reserve(kBuffer + 4096);
-  for (std::size_t i = 0; ok && i < result.chains.size(); ++i) {
-    result.chains.appendTo(i, buffer);
-    buffer.push_back('\n');
+  const std::size_t size = result.chains.size();
+  for (std::size_t i = 0; ok && i < size;) {
+    if (batched) {
+      result.chains.appendLines(i, std::min(i + kBatch, size), buffer);
+      i = std::min(i + kBatch, size);
+    } else {
+      result.chains.appendTo(i++, buffer);
+      buffer.push_back('\n');
+    }
     if (buffer.size() >= kBuffer) {
       ok = writeAll(fd, buffer);
       buffer.clear();
@@ -311,7 +318,7 @@ void printRow(const Row& row) {
     }
     ratio = text;
   }
-  std::printf("| %-28s | %9s | %-9s | %10s | %10s | %-18s | %10s | %10s |\n", row.name.c_str(),
+  std::printf("| %-32s | %9s | %-9s | %10s | %10s | %-18s | %10s | %10s |\n", row.name.c_str(),
               chains.c_str(), row.baselineName.c_str(), seconds(b, row.baselineTimeout).c_str(),
               seconds(e, 600).c_str(), ratio.c_str(), b.finished ? mib(b.peakKiB).c_str() : "-",
               e.finished ? mib(e.peakKiB).c_str() : "-");
@@ -380,10 +387,10 @@ int main(int argc, char** argv) {
 
   std::printf("chaingen-bench%s: each side in its own child process; peak = ru_maxrss\n\n",
               quick ? " --quick" : "");
-  std::printf("| %-28s | %9s | %-9s | %10s | %10s | %-18s | %10s | %10s |\n", "case", "chains",
+  std::printf("| %-32s | %9s | %-9s | %10s | %10s | %-18s | %10s | %10s |\n", "case", "chains",
               "baseline", "base time", "engine", "ratio", "base peak", "eng. peak");
   std::printf(
-      "|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(11, '-').c_str(),
+      "|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(34, '-').c_str(), std::string(11, '-').c_str(),
       std::string(11, '-').c_str(), std::string(12, '-').c_str(), std::string(12, '-').c_str(),
       std::string(20, '-').c_str(), std::string(12, '-').c_str(), std::string(12, '-').c_str());
 
@@ -400,13 +407,15 @@ int main(int argc, char** argv) {
   };
   referenceRow(caseName("S->aS|bS|a|b", linearLength, linearDepth), linearCase, referenceTimeout);
   referenceRow(caseName("S->SS|a|b", binaryLength, binaryDepth), binaryCase, referenceTimeout);
-  {
-    const auto length = static_cast<std::size_t>(outputLength);
-    Row row{caseName("S->aS|bS|a|b", outputLength, outputLength) + " +write",
+  const Side writer =
+      inChild([&] { return writerSide(static_cast<std::size_t>(outputLength), out); }, 600);
+  for (const bool batched : {true, false}) {
+    Row row{caseName("S->aS|bS|a|b", outputLength, outputLength) +
+                (batched ? " appendLines" : " appendTo"),
             "writer",
-            inChild([&] { return writerSide(length, out); }, 600),
+            writer,
             600,
-            inChild([&] { return engineWriterSide(outputCase, out); }, 600),
+            inChild([&] { return engineWriterSide(outputCase, out, batched); }, 600),
             true};
     printRow(row);
     rows.push_back(std::move(row));
@@ -421,14 +430,14 @@ int main(int argc, char** argv) {
               mib(static_cast<long>(bytes / 1024)).c_str(), out.c_str());
   if (written.engine.finished && written.baseline.finished) {
     std::printf(
-        "Peak against output size: engine %.2fx, writer %.2fx.\n",
+        "Peak against output size: engine (appendLines) %.2fx, writer %.2fx.\n",
         static_cast<double>(written.engine.peakKiB) * 1024.0 / static_cast<double>(bytes),
         static_cast<double>(written.baseline.peakKiB) * 1024.0 / static_cast<double>(bytes));
   }
   std::printf(
       "An idle child peaks at %s. Engine times of the small cases are means of\n"
-      "repeated runs over at least 0.3 s; \"+write\" rows include writing the lines\n"
-      "(the writer in one write, the engine through a 1 MiB buffer).\n",
+      "repeated runs over at least 0.3 s. The appendLines and appendTo rows include\n"
+      "writing the lines: the writer in one write, the engine through a 1 MiB buffer.\n",
       mib(idle.peakKiB).c_str());
 
   bool ok = true;
