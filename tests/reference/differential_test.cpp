@@ -18,6 +18,7 @@
 
 #include "grammar/generation_run.h"
 #include "grammar/grammar_state.h"
+#include "grammar/text.h"
 #include "tests/reference/reference_generator.h"
 
 namespace chaingen {
@@ -79,11 +80,80 @@ RunInput makeInput(std::string nonterminals, std::string terminals, std::string 
   return input;
 }
 
+// Whether `forms` derives the listed chain `chain` in the grammar's mode: from
+// the start symbol, each step rewriting the leftmost (rightmost) nonterminal
+// with an alternative of its row. Returns what is wrong.
+std::string checkForms(const reference::Grammar& grammar, const std::string& chain,
+                       const std::vector<std::string>& forms) {
+  if (forms.empty() || decodeUtf8(forms.front()) != grammar.startSymbol)
+    return "does not start with the start symbol";
+  if (forms.back() != chain) return "ends in " + quoted(forms.back());
+  for (std::size_t i = 0; i + 1 < forms.size(); ++i) {
+    const std::u32string form = decodeUtf8(forms[i]);
+    // The empty chain is shown as the empty symbol.
+    const bool last = i + 2 == forms.size();
+    const std::u32string next = last && chain == grammar.emptySymbol && !chain.empty()
+                                    ? std::u32string()
+                                    : decodeUtf8(forms[i + 1]);
+    const std::u32string full = decodeUtf8(forms[i + 1]);
+    std::size_t p = form.size(), row = 0;
+    for (std::size_t step = 0; step < form.size() && p == form.size(); ++step) {
+      const std::size_t at = grammar.rightmost ? form.size() - 1 - step : step;
+      row = grammar.nonterminals.find(form[at]);
+      if (row != std::u32string::npos) p = at;
+    }
+    if (p == form.size()) return "a step from the finished form " + quoted(forms[i]);
+    const Chains none;
+    bool legal = false;
+    for (const std::string& alternative : row < grammar.rows.size() ? grammar.rows[row] : none) {
+      const std::u32string rhs =
+          alternative == grammar.emptySymbol ? std::u32string() : decodeUtf8(alternative);
+      const std::u32string rewritten = form.substr(0, p) + rhs + form.substr(p + 1);
+      legal = legal || rewritten == next || rewritten == full;
+    }
+    if (!legal) return "no rule turns " + quoted(forms[i]) + " into " + quoted(forms[i + 1]);
+  }
+  return "";
+}
+
+// Derivations of every listed chain, or when there are more than `most` of
+// the first, the middle and the last: each must be legal and as short as the
+// shallowest listing.
+std::string checkDerivations(const GrammarState& state, const reference::Grammar& grammar,
+                             const reference::Result& want, std::size_t most) {
+  std::ostringstream out;
+  const std::size_t n = want.chains.size();
+  std::vector<std::size_t> picks;
+  if (most >= n) {
+    for (std::size_t i = 0; i < n; ++i) picks.push_back(i);
+  } else {
+    picks = {0, n / 2, n - 1};
+    picks.resize(most);
+  }
+  for (const std::size_t i : picks) {
+    const std::string& chain = want.chains[i];
+    const Derivation derivation = deriveChain(state, chain);
+    if (derivation.status != RunStatus::kOk || !derivation.found) {
+      out << "no derivation of " << quoted(chain) << " (status "
+          << static_cast<int>(derivation.status) << ")\n";
+      continue;
+    }
+    const std::string wrong = checkForms(grammar, chain, derivation.forms);
+    if (!wrong.empty()) out << "derivation of " << quoted(chain) << ": " << wrong << "\n";
+    const auto steps = static_cast<std::int64_t>(derivation.forms.size()) - 1;
+    if (steps != want.fewestSteps[i])
+      out << "derivation of " << quoted(chain) << " takes " << steps << " steps, the fewest is "
+          << want.fewestSteps[i] << "\n";
+  }
+  if (deriveChain(state, "z").found) out << "a derivation of \"z\", which is no chain\n";
+  return out.str();
+}
+
 // Runs the product on `input` and compares it with the reference result `want`
 // (or the reference's message). Returns what differs; empty when they agree.
 std::string compareWithProduct(const RunInput& input,
                                const std::variant<std::string, reference::Grammar>& read,
-                               const reference::Result* want) {
+                               const reference::Result* want, std::size_t derivations) {
   std::ostringstream out;
   GrammarState state;
   const std::optional<std::string> message = readGrammar(input, state);
@@ -139,6 +209,8 @@ std::string compareWithProduct(const RunInput& input,
   if (result.chainCount != size || runState.ChainCount != size)
     out << "count " << result.chainCount << " (state " << runState.ChainCount << "), reference "
         << size << "\n";
+  if (got == want->chains && derivations > 0)
+    out << checkDerivations(runState, std::get<reference::Grammar>(read), *want, derivations);
   return out.str();
 }
 
@@ -207,7 +279,7 @@ TEST(Differential, KnownGrammars) {
       ASSERT_TRUE(want.complete);
       EXPECT_EQ(want.chains, known.chains);
       EXPECT_EQ(want.listed, known.listed);
-      EXPECT_EQ(compareWithProduct(input, read, &want), "");
+      EXPECT_EQ(compareWithProduct(input, read, &want, want.chains.size()), "");
     }
   }
 }
@@ -352,7 +424,7 @@ TEST(Differential, RandomGrammars) {
     auto read = reference::readInput(input);
     if (std::holds_alternative<std::string>(read)) {
       ++invalid;
-      const std::string diff = compareWithProduct(input, read, nullptr);
+      const std::string diff = compareWithProduct(input, read, nullptr, 0);
       if (!diff.empty()) {
         ++failures;
         ADD_FAILURE() << "case " << n << " (seed " << seed << "): " << describe(input) << "\n"
@@ -385,7 +457,7 @@ TEST(Differential, RandomGrammars) {
     for (const bool rightmost : {false, true}) {
       input.rightmost = rightmost;
       grammar.rightmost = rightmost;
-      const std::string diff = compareWithProduct(input, read, rightmost ? &right : &left);
+      const std::string diff = compareWithProduct(input, read, rightmost ? &right : &left, 3);
       if (!diff.empty()) {
         ++failures;
         ADD_FAILURE() << "case " << n << " (seed " << seed << "): " << describe(input) << "\n"

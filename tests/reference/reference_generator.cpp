@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "grammar/int_conversion.h"
 #include "grammar/messages.h"
@@ -54,7 +55,8 @@ class Search {
     if (k == 0) {
       if (n > static_cast<std::size_t>(std::max<std::int32_t>(grammar_.maxChainLength, 0))) return;
       ++result_.listed;
-      listings_.push_back(form.empty() ? grammar_.emptySymbol : encodeUtf8(form));
+      listings_.push_back({form.empty() ? grammar_.emptySymbol : encodeUtf8(form),
+                           static_cast<std::int32_t>(depth)});
       return;
     }
 
@@ -71,9 +73,14 @@ class Search {
   }
 
   Result finish() {
+    // By text, then by depth: the first of each run of equal texts is the
+    // shallowest listing.
     std::sort(listings_.begin(), listings_.end());
-    listings_.erase(std::unique(listings_.begin(), listings_.end()), listings_.end());
-    result_.chains = std::move(listings_);
+    for (auto& [text, depth] : listings_) {
+      if (!result_.chains.empty() && result_.chains.back() == text) continue;
+      result_.chains.push_back(std::move(text));
+      result_.fewestSteps.push_back(depth);
+    }
     return std::move(result_);
   }
 
@@ -86,7 +93,7 @@ class Search {
   const Grammar& grammar_;
   const std::uint64_t budget_;
   std::vector<std::vector<Alternative>> rows_;
-  std::vector<std::string> listings_;
+  std::vector<std::pair<std::string, std::int32_t>> listings_;  // text, depth
   Result result_;
 };
 
