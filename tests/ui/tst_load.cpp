@@ -1,0 +1,290 @@
+// Loading a grammar file: the lines go through the result list, so before any
+// run they are visited in file order and after a run in sorted order; a bad
+// rule line leaves a half-loaded grammar; the file dialog's settings.
+
+#include <QDir>
+#include <QFileDialog>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "form_test_support.h"
+
+using namespace chaingen::ui;
+using namespace chaingen::ui::testing;
+
+class LoadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void loadsInListOrder_data();
+  void loadsInListOrder();
+  void fieldsTakeLoadedValuesWhole();
+  void missingKeysComeFromTheSharedState();
+  void badRuleLineLeavesHalfLoadedGrammar_data();
+  void badRuleLineLeavesHalfLoadedGrammar();
+  void onlyTwentyRulesReachTheGrid();
+  void unreadableFileChangesNothing();
+  void loadedGrammarRuns();
+  void dialogAsksForAnExistingTextFile();
+
+ private:
+  QString write(const QString& name, const QByteArray& bytes);
+
+  std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void LoadTest::init() {
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+}
+
+QString LoadTest::write(const QString& name, const QByteArray& bytes) {
+  QFile file(dir_->filePath(name));
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(bytes);
+  return file.fileName();
+}
+
+static const QByteArray kSampleFile = "VN=SA\r\nVT=ab\r\nS0=S\r\nS=bS\r\nS=aA\r\nA=aA\r\nA=a\r\n";
+
+void LoadTest::loadsInListOrder_data() {
+  QTest::addColumn<bool>("afterRun");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QStringList>("listed");
+  QTest::addColumn<QStringList>("rules");
+
+  const QStringList fileOrder = {"VN=SA", "VT=ab", "S0=S", "S=bS", "S=aA", "A=aA", "A=a"};
+  const QStringList sorted = {"A=a", "A=aA", "S0=S", "S=aA", "S=bS", "VN=SA", "VT=ab"};
+  QTest::newRow("before a run: file order")
+      << false << kSampleFile << fileOrder << QStringList({"S/bS", "S/aA", "A/aA", "A/a"});
+  QTest::newRow("after a run: sorted order")
+      << true << kSampleFile << sorted << QStringList({"A/a", "A/aA", "S/aA", "S/bS"});
+  QByteArray loneCr = kSampleFile;
+  loneCr.replace("\r\n", "\r");
+  QTest::newRow("lone CR line ends")
+      << false << loneCr << fileOrder << QStringList({"S/bS", "S/aA", "A/aA", "A/a"});
+  QTest::newRow("key lines only") << false << QByteArray("VN=SA\nVT=ab\nS0=S")
+                                  << fileOrder.mid(0, 3) << QStringList();
+}
+
+void LoadTest::loadsInListOrder() {
+  QFETCH(bool, afterRun);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QStringList, listed);
+  QFETCH(QStringList, rules);
+
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  if (afterRun) QVERIFY(runWith(form, form.Button3));
+  form.Edit1->setText("X");
+  form.Edit2->setText("y");
+  form.Edit4->setText("Z");
+
+  form.loadFile(write("grammar.txt", bytes));
+  QVERIFY(fixture.reporter.empty());
+  QCOMPARE(listItems(*form.resultList()), listed);
+  QCOMPARE(form.ListBox1->model()->rowCount(), listed.size());
+  QCOMPARE(gridRules(*form.StringGrid1), rules);
+  QCOMPARE(form.StringGrid1->cell(0, 0), QString("Нетерминал"));
+  QCOMPARE(form.StringGrid1->cell(1, 0), QString(" Вывод"));
+  QCOMPARE(form.Edit1->text(), QString("SA"));
+  QCOMPARE(form.Edit2->text(), QString("ab"));
+  QCOMPARE(form.Edit4->text(), QString("S"));
+  // Loading never touches the empty symbol, the length or the depth.
+  QCOMPARE(form.Edit5->text(), QString("#"));
+  QCOMPARE(form.Edit3->text(), QString("5"));
+  QCOMPARE(form.Edit6->text(), QString("10"));
+  QCOMPARE(form.Label8->text(), QString(afterRun ? "10" : "0"));
+}
+
+void LoadTest::fieldsTakeLoadedValuesWhole() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.loadFile(write("long.txt", "VN=SABCDEFGHIJ\nVT= abcdefghij\nS0=SA\nS=a\n"));
+  QVERIFY(fixture.reporter.empty());
+  QCOMPARE(form.Edit1->text(), QString("SABCDEFGHIJ"));
+  QCOMPARE(form.Edit2->text(), QString(" abcdefghij"));
+  QCOMPARE(form.Edit4->text(), QString("SA"));
+  QCOMPARE(form.grammarState().Nonterminals, std::string("SABCDEFGHIJ"));
+}
+
+void LoadTest::missingKeysComeFromTheSharedState() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.Edit1->setText("XY");  // typed, but never read by a run
+  form.loadFile(write("rules.txt", "VT=cd\nS=c\n"));
+  QVERIFY(fixture.reporter.empty());
+  QCOMPARE(form.Edit1->text(), QString("SA"));
+  QCOMPARE(form.Edit2->text(), QString("cd"));
+  QCOMPARE(form.Edit4->text(), QString("S"));
+}
+
+void LoadTest::badRuleLineLeavesHalfLoadedGrammar_data() {
+  QTest::addColumn<bool>("afterRun");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QStringList>("listed");
+  QTest::addColumn<QStringList>("rules");
+  QTest::addColumn<std::string>("nonterminals");
+
+  QTest::newRow("no = in second place")
+      << false << QByteArray("VN=XY\nS=aA\nSaA\nA=a\n")
+      << QStringList({"VN=XY", "S=aA", "SaA", "A=a"}) << QStringList({"S/aA"}) << std::string("XY");
+  QTest::newRow("blank line before a run")
+      << false << QByteArray("S=aA\n\nVN=XY\n") << QStringList({"S=aA", "", "VN=XY"})
+      << QStringList({"S/aA"}) << std::string("SA");
+  QTest::newRow("blank line after a run stops at once")
+      << true << QByteArray("VN=XY\nS=aA\n\nA=a\n") << QStringList({"", "A=a", "S=aA", "VN=XY"})
+      << QStringList() << std::string("SA");
+}
+
+void LoadTest::badRuleLineLeavesHalfLoadedGrammar() {
+  QFETCH(bool, afterRun);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QStringList, listed);
+  QFETCH(QStringList, rules);
+  QFETCH(std::string, nonterminals);
+
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  if (afterRun) QVERIFY(runWith(form, form.Button2));
+  form.loadFile(write("bad.txt", bytes));
+  QCOMPARE(fixture.reporter.errors,
+           QStringList({"Ошибка в правиле, отсутствует символ = после нетерминального символа"}));
+  QVERIFY(fixture.reporter.raised.isEmpty());
+  QCOMPARE(listItems(*form.resultList()), listed);
+  QCOMPARE(gridRules(*form.StringGrid1), rules);
+  QCOMPARE(form.grammarState().Nonterminals, nonterminals);
+  // The fields keep their texts: they are what the next run reads.
+  QCOMPARE(form.Edit1->text(), QString("SA"));
+  QCOMPARE(form.Edit2->text(), QString("ab"));
+  QCOMPARE(form.Edit4->text(), QString("S"));
+}
+
+void LoadTest::onlyTwentyRulesReachTheGrid() {
+  QByteArray bytes = "VN=S\nVT=abcdefghijklmnopqrstuvwxyz\n";
+  QStringList expected;
+  for (char c = 'a'; c <= 'v'; ++c) {
+    bytes += QByteArray("S=") + c + '\n';
+    if (expected.size() < 20) expected << QString("S/") + QChar(c);
+  }
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.loadFile(write("many.txt", bytes));
+  QVERIFY(fixture.reporter.empty());
+  QCOMPARE(gridRules(*form.StringGrid1), expected);
+  QCOMPARE(form.StringGrid1->rowCount(), 20);
+}
+
+void LoadTest::unreadableFileChangesNothing() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.loadFile(write("grammar.txt", kSampleFile));
+  const QStringList before = listItems(*form.resultList());
+  form.StringGrid1->setCell(1, 1, "ab");
+
+  const QString missing = dir_->filePath("missing.txt");
+  form.loadFile(missing);
+  QCOMPARE(fixture.reporter.raised.size(), 1);
+  QVERIFY(fixture.reporter.raised.front().startsWith("Cannot open file "));
+  QVERIFY(fixture.reporter.raised.front().contains("missing.txt"));
+  QVERIFY(fixture.reporter.errors.isEmpty());
+  QCOMPARE(listItems(*form.resultList()), before);
+  QCOMPARE(form.StringGrid1->cell(1, 1), QString("ab"));
+}
+
+void LoadTest::loadedGrammarRuns() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.loadFile(write("anbn.txt", "VN=S\nVT=ab\nS0=S\nS=aSb\nS=#\n"));
+  QVERIFY(fixture.reporter.empty());
+  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(fixture.reporter.empty());
+  QCOMPARE(listItems(*form.resultList()), QStringList({"#", "aabb", "ab"}));
+  QCOMPARE(form.Label8->text(), QString("3"));
+}
+
+// What the file dialog showed when it came up.
+struct DialogSeen {
+  bool shown = false;
+  QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+  QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptSave;
+  QStringList nameFilters;
+  QString directory;
+  QString nameBox;
+  QStringList selectedFiles;
+};
+
+// Once `Load` shows its file dialog, notes what it shows and either chooses
+// `choose` or cancels.
+static void answerFileDialog(DialogSeen& seen, const QString& choose = {}) {
+  QTimer::singleShot(0, [&seen, choose] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      answerFileDialog(seen, choose);  // not up yet
+      return;
+    }
+    seen.shown = true;
+    seen.fileMode = dialog->fileMode();
+    seen.acceptMode = dialog->acceptMode();
+    seen.nameFilters = dialog->nameFilters();
+    seen.directory = dialog->directory().canonicalPath();
+    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) seen.nameBox = name->text();
+    seen.selectedFiles = dialog->selectedFiles();
+    if (choose.isEmpty()) {
+      dialog->reject();
+    } else {
+      // As a user types it into the name box.
+      if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(choose);
+      static_cast<QDialog*>(dialog)->accept();
+    }
+  });
+}
+
+void LoadTest::dialogAsksForAnExistingTextFile() {
+  const QString oldCurrent = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(dir_->path()));
+  const QString path = write("sample.txt", kSampleFile);
+
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  form.StringGrid1->setCell(1, 1, "ab");
+
+  // Cancel changes nothing.
+  DialogSeen first;
+  answerFileDialog(first);
+  form.Button1->click();
+  QVERIFY(first.shown);
+  QCOMPARE(first.fileMode, QFileDialog::ExistingFile);
+  QCOMPARE(first.acceptMode, QFileDialog::AcceptOpen);
+  QCOMPARE(first.nameFilters, QStringList({"Text files (*.txt)"}));
+  QCOMPARE(first.directory, QDir(dir_->path()).canonicalPath());
+  QCOMPARE(form.resultList()->count(), 0);
+  QCOMPARE(form.StringGrid1->cell(1, 1), QString("ab"));
+
+  // A chosen file is loaded.
+  DialogSeen second;
+  answerFileDialog(second, path);
+  form.Button1->click();
+  QVERIFY(second.shown);
+  QCOMPARE(gridRules(*form.StringGrid1), QStringList({"S/bS", "S/aA", "A/aA", "A/a"}));
+  QCOMPARE(form.resultList()->count(), 7);
+
+  // The next time the dialog holds the file chosen before.
+  DialogSeen third;
+  answerFileDialog(third);
+  form.Button1->click();
+  QVERIFY(third.shown);
+  QCOMPARE(third.nameBox, QString("sample.txt"));
+  QCOMPARE(third.selectedFiles, QStringList({path}));
+  QCOMPARE(form.resultList()->count(), 7);
+  QVERIFY(fixture.reporter.empty());
+  QDir::setCurrent(oldCurrent);
+}
+
+QTEST_MAIN(LoadTest)
+#include "tst_load.moc"

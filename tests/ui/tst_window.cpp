@@ -1,0 +1,494 @@
+// The main window: start-up state and layout, generation runs in both modes,
+// validation messages, the busy guard, cancelling, running out of memory, a
+// large result, and closing.
+
+#include <QAbstractButton>
+#include <QListView>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+#include "form_test_support.h"
+#include "ui/ui_texts.h"
+
+using namespace chaingen::ui;
+using namespace chaingen::ui::testing;
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsWithSampleGrammar();
+  void controlsSitWhereDesigned_data();
+  void controlsSitWhereDesigned();
+  void labelsUseTheirFontsAndColours();
+  void opensCentredOnTheDesktop();
+  void tabOrderFollowsTheForm();
+  void sampleRunListsTenChains_data();
+  void sampleRunListsTenChains();
+  void repeatedRunGivesTheSameList();
+  void duplicateChainsAreCountedOnce();
+  void validationFaultIsReported_data();
+  void validationFaultIsReported();
+  void busyRunIgnoresFurtherRequests();
+  void cancelLeavesListAndCountAsTheyWere();
+  void outOfMemoryEndsTheRunAndTheNextOneWorks();
+  void largeResultIsShownByTheList();
+  void closingDuringARunStopsIt();
+  void exitButtonClosesTheWindow();
+};
+
+void WindowTest::startsWithSampleGrammar() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+
+  QCOMPARE(form.windowTitle(), QString("Лабораторная работа №1"));
+  const QList<QPair<LimitedLineEdit*, QPair<QString, int>>> fields = {
+      {form.Edit1, {"SA", 8}}, {form.Edit2, {"ab", 8}}, {form.Edit3, {"5", 3}},
+      {form.Edit4, {"S", 1}},  {form.Edit5, {"#", 1}},  {form.Edit6, {"10", 0}}};
+  for (const auto& [edit, expected] : fields) {
+    QCOMPARE(edit->text(), expected.first);
+    QCOMPARE(edit->typingLimit(), expected.second);
+  }
+  QCOMPARE(form.StringGrid1->cell(0, 0), QString("Нетерминал"));
+  QCOMPARE(form.StringGrid1->cell(1, 0), QString(" Вывод"));
+  QCOMPARE(gridRules(*form.StringGrid1), QStringList({"S/aA", "S/bS", "A/aA", "A/a"}));
+  QCOMPARE(form.Label8->text(), QString("0"));
+  QCOMPARE(form.resultList()->count(), 0);
+  QVERIFY(!form.resultList()->isSorted());
+  QCOMPARE(form.ListBox1->model(), form.resultList());
+
+  const chaingen::GrammarState& state = form.grammarState();
+  QCOMPARE(state.Nonterminals, std::string("SA"));
+  QCOMPARE(state.Terminals, std::string("ab"));
+  QCOMPARE(state.MaxChainLength, 5);
+  QCOMPARE(state.StartSymbol, std::string("S"));
+  QCOMPARE(state.EmptySymbol, std::string("#"));
+  QCOMPARE(state.MaxDepth, 0);
+  QCOMPARE(state.ChainCount, 0);
+  QCOMPARE(state.SelectedCol, 0);
+  QCOMPARE(state.SelectedRow, 0);
+  QVERIFY(!state.Generating);
+  QVERIFY(fixture.reporter.empty());
+}
+
+void WindowTest::controlsSitWhereDesigned_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("designed");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<bool>("label");  // labels may grow to the right
+
+  const auto row = [](const char* name, QRect rect, const QString& caption, bool label) {
+    QTest::newRow(name) << QString(name) << rect << caption << label;
+  };
+  row("Label4", {171, 8, 196, 20}, "Генерация цепочек языка", true);
+  row("Label1", {8, 34, 208, 20}, "Нетерминальный алфавит", true);
+  row("Label11", {256, 64, 237, 20}, "Выполнил Тревамил", true);
+  row("Label2", {8, 84, 187, 20}, "Терминальный алфавит", true);
+  row("Label6", {9, 137, 115, 20}, "Длина цепочек", true);
+  row("Label3", {8, 161, 127, 20}, "Целевой символ", true);
+  row("Label10", {7, 189, 114, 20}, "Пустой символ", true);
+  row("Label7", {269, 210, 65, 20}, "Цепочек", true);
+  row("Label9", {7, 221, 134, 20}, "Глубина рекурсии", true);
+  row("Label5", {57, 258, 67, 20}, "Правила", true);
+  row("Edit1", {8, 58, 181, 21}, "SA", false);
+  row("Edit2", {6, 110, 183, 21}, "ab", false);
+  row("Edit3", {158, 137, 34, 21}, "5", false);
+  row("Edit4", {158, 166, 31, 21}, "S", false);
+  row("Edit5", {158, 195, 31, 21}, "#", false);
+  row("Edit6", {156, 221, 33, 21}, "10", false);
+  row("Button1", {231, 124, 137, 26}, "Загрузить язык", false);
+  row("Button4", {384, 124, 137, 25}, "Выход", false);
+  row("Button3", {231, 166, 137, 26}, "Правосторонний вывод", false);
+  row("Button2", {383, 164, 137, 27}, "Левосторонний вывод", false);
+  row("ListBox1", {246, 230, 222, 332}, QString(), false);
+  row("StringGrid1", {12, 278, 197, 275}, QString(), false);
+}
+
+void WindowTest::controlsSitWhereDesigned() {
+  QFETCH(QString, name);
+  QFETCH(QRect, designed);
+  QFETCH(QString, caption);
+  QFETCH(bool, label);
+
+  FormFixture fixture;
+  auto* control = fixture.form->findChild<QWidget*>(name);
+  QVERIFY(control);
+  QCOMPARE(control->parentWidget(), fixture.form.get());
+  if (label) {
+    QCOMPARE(control->pos(), designed.topLeft());
+    QCOMPARE(control->height(), designed.height());
+    QVERIFY(control->width() >= designed.width());
+  } else {
+    QCOMPARE(control->geometry(), designed);
+  }
+  if (auto* text = qobject_cast<QLabel*>(control)) QCOMPARE(text->text(), caption);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) QCOMPARE(edit->text(), caption);
+  if (auto* button = qobject_cast<QPushButton*>(control)) QCOMPARE(button->text(), caption);
+}
+
+void WindowTest::labelsUseTheirFontsAndColours() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  const QColor maroon(0x80, 0, 0);
+  for (QLabel* label : {form.Label1, form.Label2, form.Label3, form.Label4, form.Label5,
+                        form.Label6, form.Label7, form.Label9, form.Label10}) {
+    QCOMPARE(label->font().pixelSize(), 16);
+    QVERIFY(!label->font().bold());
+    QCOMPARE(label->palette().color(QPalette::WindowText), maroon);
+  }
+  QCOMPARE(form.Label11->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF));
+  QVERIFY(form.Label11->font().bold());
+  QCOMPARE(form.Label8->font().pixelSize(), 16);
+  QCOMPARE(form.Label8->palette().color(QPalette::WindowText),
+           form.palette().color(QPalette::WindowText));
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{form.Edit1, form.Button1, form.Button2, form.Button3,
+                                       form.Button4, form.StringGrid1, form.ListBox1})
+    QCOMPARE(control->font().pixelSize(), 11);
+}
+
+void WindowTest::opensCentredOnTheDesktop() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.frameGeometry().size(), QSize(570, 615));
+  const QRect desktop = form.screen()->virtualGeometry();
+  QCOMPARE(form.frameGeometry().topLeft(),
+           QPoint(desktop.x() + std::max(0, (desktop.width() - 570) / 2),
+                  desktop.y() + std::max(0, (desktop.height() - 615) / 2)));
+}
+
+void WindowTest::tabOrderFollowsTheForm() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QCOMPARE(QApplication::focusWidget(), form.Edit2);
+
+  const QList<QWidget*> order = {form.Button2, form.Edit1,   form.Edit4,       form.ListBox1,
+                                 form.Edit5,   form.Button1, form.StringGrid1, form.Edit3,
+                                 form.Button3, form.Edit6,   form.Button4,     form.Edit2};
+  for (QWidget* next : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+  }
+}
+
+void WindowTest::sampleRunListsTenChains_data() {
+  QTest::addColumn<bool>("rightmost");
+  QTest::newRow("leftmost (Button2)") << false;
+  QTest::newRow("rightmost (Button3)") << true;
+}
+
+void WindowTest::sampleRunListsTenChains() {
+  QFETCH(bool, rightmost);
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  QVERIFY(runWith(form, rightmost ? form.Button3 : form.Button2));
+
+  QVERIFY(fixture.reporter.empty());
+  QCOMPARE(listItems(*form.resultList()), sampleChains());
+  QCOMPARE(form.Label8->text(), QString("10"));
+  QCOMPARE(form.grammarState().ChainCount, 10);
+  QCOMPARE(form.grammarState().RightmostMode, rightmost);
+  QCOMPARE(form.grammarState().MaxDepth, 10);
+  QVERIFY(!form.isGenerating());
+  QVERIFY(form.resultList()->isSorted());
+  // The view shows what the list holds.
+  QCOMPARE(form.ListBox1->model()->rowCount(), 10);
+  QCOMPARE(form.ListBox1->model()->index(9, 0).data().toString(), QString("bbbaa"));
+  // The count label fits its text, its left edge fixed.
+  QCOMPARE(form.Label8->x(), 360);
+  QCOMPARE(form.Label8->width(), form.Label8->sizeHint().width());
+}
+
+void WindowTest::repeatedRunGivesTheSameList() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(runWith(form, form.Button3));
+  QVERIFY(runWith(form, form.Button2));
+  QCOMPARE(listItems(*form.resultList()), sampleChains());
+  QCOMPARE(form.Label8->text(), QString("10"));
+}
+
+void WindowTest::duplicateChainsAreCountedOnce() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.Edit1->setText("SAB");
+  form.Edit2->setText("a");
+  setRules(form, {{"S", "A"}, {"S", "B"}, {"A", "a"}, {"B", "a"}});
+  QVERIFY(runWith(form, form.Button2));
+  QCOMPARE(listItems(*form.resultList()), QStringList({"a"}));
+  QCOMPARE(form.Label8->text(), QString("1"));
+
+  // The empty chain is listed as the empty symbol.
+  form.Edit1->setText("S");
+  form.Edit2->setText("ab");
+  setRules(form, {{"S", "aSb"}, {"S", "#"}});
+  QVERIFY(runWith(form, form.Button3));
+  QCOMPARE(listItems(*form.resultList()), QStringList({"#", "aabb", "ab"}));
+  QCOMPARE(form.Label8->text(), QString("3"));
+}
+
+void WindowTest::validationFaultIsReported_data() {
+  QTest::addColumn<QString>("field");  // object name of the edit to change, or empty
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("ruleRow");  // grid row to change, or 0
+  QTest::addColumn<QString>("left");
+  QTest::addColumn<QString>("right");
+  QTest::addColumn<QString>("message");
+
+  const QString length = "Длина цепочек должна быть больше 0";
+  QTest::newRow("length 0") << "Edit3"
+                            << "0" << 0 << ""
+                            << "" << length;
+  QTest::newRow("length negative") << "Edit3"
+                                   << "-3" << 0 << ""
+                                   << "" << length;
+  QTest::newRow("length not a number") << "Edit3"
+                                       << "x" << 0 << ""
+                                       << "" << length;
+  QTest::newRow("length empty") << "Edit3"
+                                << "" << 0 << ""
+                                << "" << length;
+  QTest::newRow("length before a bad rule") << "Edit3"
+                                            << "0" << 2 << "B"
+                                            << "aC" << length;
+  QTest::newRow("no nonterminals") << "Edit1"
+                                   << "" << 0 << ""
+                                   << ""
+                                   << "Не заданы нетерминальные символы";
+  QTest::newRow("no terminals") << "Edit2"
+                                << "" << 0 << ""
+                                << ""
+                                << "Не заданы терминальные символы";
+  QTest::newRow("start symbol of two") << "Edit4"
+                                       << "SA" << 0 << ""
+                                       << ""
+                                       << "Неверно задан целевой символ";
+  QTest::newRow("start symbol a terminal") << "Edit4"
+                                           << "a" << 0 << ""
+                                           << ""
+                                           << "Неверно задан целевой символ";
+  QTest::newRow("start symbol empty") << "Edit4"
+                                      << "" << 0 << ""
+                                      << ""
+                                      << "Неверно задан целевой символ";
+  QTest::newRow("depth empty") << "Edit6"
+                               << "" << 0 << ""
+                               << ""
+                               << "Глубина рекурсии должна быть больше 0";
+  QTest::newRow("depth 0") << "Edit6"
+                           << "0" << 0 << ""
+                           << ""
+                           << "Глубина рекурсии должна быть больше 0";
+  QTest::newRow("unknown nonterminal") << ""
+                                       << "" << 3 << "B"
+                                       << "a"
+                                       << "Не задан нетерминальный символ \"B\"";
+  QTest::newRow("unknown nonterminal, two symbols") << ""
+                                                    << "" << 1 << "AS"
+                                                    << "a"
+                                                    << "Не задан нетерминальный символ \"AS\"";
+  QTest::newRow("empty symbol with others")
+      << ""
+      << "" << 2 << "S"
+      << "a#"
+      << "Пустой символ должен быть единственным символом в правиле";
+  QTest::newRow("unknown symbol") << ""
+                                  << "" << 4 << "A"
+                                  << "aC"
+                                  << "Не задан символ \"C\"";
+}
+
+void WindowTest::validationFaultIsReported() {
+  QFETCH(QString, field);
+  QFETCH(QString, text);
+  QFETCH(int, ruleRow);
+  QFETCH(QString, left);
+  QFETCH(QString, right);
+  QFETCH(QString, message);
+
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  QVERIFY(runWith(form, form.Button2));  // a list and a count to keep
+  if (!field.isEmpty()) form.findChild<QLineEdit*>(field)->setText(text);
+  if (ruleRow > 0) {
+    form.StringGrid1->setCell(0, ruleRow, left);
+    form.StringGrid1->setCell(1, ruleRow, right);
+  }
+
+  QSignalSpy finished(&form, &TForm1::runFinished);
+  for (QPushButton* button : {form.Button2, form.Button3}) {
+    fixture.reporter.clear();
+    button->click();
+    QCOMPARE(fixture.reporter.errors, QStringList({message}));
+    QVERIFY(fixture.reporter.raised.isEmpty());
+    QVERIFY(!form.isGenerating());
+  }
+  QCoreApplication::processEvents();
+  QCOMPARE(finished.count(), 0);
+  QCOMPARE(listItems(*form.resultList()), sampleChains());
+  QCOMPARE(form.Label8->text(), QString("10"));
+  QCOMPARE(form.grammarState().ChainCount, 0);
+}
+
+// S -> aS | bS | a | b with length and depth 40: far more chains than any run
+// finishes, so it runs until it is cancelled.
+static void startEndlessRun(TForm1& form) {
+  setAllChainsGrammar(form, 40);
+  form.Button2->click();
+}
+
+static void cancelThroughTheDialog(TForm1& form) {
+  QTRY_VERIFY_WITH_TIMEOUT(form.progressDialog() && form.progressDialog()->isVisible(), 20000);
+  QProgressDialog* dialog = form.progressDialog();
+  QVERIFY(dialog->isModal());
+  QVERIFY(dialog->labelText().startsWith("Найдено цепочек: "));
+  auto* cancel = dialog->findChild<QPushButton*>();
+  QVERIFY(cancel);
+  QCOMPARE(cancel->text(), QString("Отмена"));
+  QSignalSpy finished(&form, &TForm1::runFinished);
+  cancel->click();
+  QVERIFY(finished.wait(20000));
+}
+
+void WindowTest::busyRunIgnoresFurtherRequests() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  startEndlessRun(form);
+  QVERIFY(form.isGenerating());
+
+  // A request during the run returns at once: not even a field that would
+  // fail validation is looked at.
+  form.Edit3->setText("0");
+  form.Button2->click();
+  form.Button3->click();
+  QVERIFY(fixture.reporter.empty());
+  QVERIFY(form.isGenerating());
+  QCOMPARE(form.grammarState().MaxChainLength, 40);
+
+  cancelThroughTheDialog(form);
+  QVERIFY(!form.isGenerating());
+  QVERIFY(fixture.reporter.empty());
+}
+
+void WindowTest::cancelLeavesListAndCountAsTheyWere() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(runWith(form, form.Button2));
+
+  startEndlessRun(form);
+  cancelThroughTheDialog(form);
+  QVERIFY(!form.isGenerating());
+  QVERIFY(fixture.reporter.empty());
+  QCOMPARE(listItems(*form.resultList()), sampleChains());
+  QCOMPARE(form.Label8->text(), QString("10"));
+  QCOMPARE(form.grammarState().ChainCount, 10);
+  QTRY_VERIFY(!form.progressDialog());
+
+  // The next run works.
+  form.Edit3->setText("5");
+  form.Edit6->setText("10");
+  form.Edit1->setText("SA");
+  setRules(form, {{"S", "aA"}, {"S", "bS"}, {"A", "aA"}, {"A", "a"}});
+  QVERIFY(runWith(form, form.Button3));
+  QCOMPARE(listItems(*form.resultList()), sampleChains());
+}
+
+void WindowTest::outOfMemoryEndsTheRunAndTheNextOneWorks() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  QVERIFY(runWith(form, form.Button2));
+
+  form.setMemoryLimit(1 << 20);
+  setAllChainsGrammar(form, 20);
+  QVERIFY(runWith(form, form.Button2));
+  QCOMPARE(fixture.reporter.raised, QStringList({"Out of memory"}));
+  QVERIFY(fixture.reporter.errors.isEmpty());
+  QVERIFY(!form.isGenerating());
+  QCOMPARE(form.resultList()->count(), 0);
+  QVERIFY(form.resultList()->isSorted());
+  QCOMPARE(form.Label8->text(), QString("10"));
+
+  fixture.reporter.clear();
+  form.setMemoryLimit(0);
+  setAllChainsGrammar(form, 3);
+  QVERIFY(runWith(form, form.Button3));
+  QVERIFY(fixture.reporter.empty());
+  QCOMPARE(form.Label8->text(), QString("14"));
+}
+
+void WindowTest::largeResultIsShownByTheList() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  setAllChainsGrammar(form, 20);
+  QVERIFY(runWith(form, form.Button2, 600000));
+
+  const int total = (1 << 21) - 2;
+  QVERIFY(fixture.reporter.empty());
+  QCOMPARE(form.Label8->text(), QString::number(total));
+  QCOMPARE(form.grammarState().ChainCount, total);
+  QAbstractItemModel* model = form.ListBox1->model();
+  QCOMPARE(model->rowCount(), total);
+  QCOMPARE(model->index(0, 0).data().toString(), QString("a"));
+  QCOMPARE(model->index(1, 0).data().toString(), QString("aa"));
+  QCOMPARE(model->index(total - 1, 0).data().toString(), QString(20, u'b'));
+
+  // The view reaches the last chain.
+  form.ListBox1->scrollToBottom();
+  QCoreApplication::processEvents();
+  const QModelIndex last = model->index(total - 1, 0);
+  const QRect lastRect = form.ListBox1->visualRect(last);
+  QCOMPARE(lastRect.height(), 13);
+  QVERIFY(form.ListBox1->viewport()->rect().contains(lastRect));
+  QCOMPARE(form.ListBox1->indexAt(lastRect.center()), last);
+  QVERIFY(!form.ListBox1->grab().isNull());
+
+  // Typing into the list finds the first chain that starts with the text.
+  form.ListBox1->setCurrentIndex(model->index(0, 0));
+  form.ListBox1->keyboardSearch("bb");
+  const int found = form.ListBox1->currentIndex().row();
+  QVERIFY(model->index(found, 0).data().toString().startsWith("bb"));
+  QVERIFY(!model->index(found - 1, 0).data().toString().startsWith("bb"));
+}
+
+void WindowTest::closingDuringARunStopsIt() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(runWith(form, form.Button2));
+  startEndlessRun(form);
+  QVERIFY(form.isGenerating());
+  QSignalSpy finished(&form, &TForm1::runFinished);
+  QVERIFY(form.close());
+  QVERIFY(!form.isGenerating());
+  QVERIFY(!form.isVisible());
+  QCoreApplication::processEvents();
+  QCOMPARE(finished.count(), 0);
+  QCOMPARE(listItems(*form.resultList()), sampleChains());
+  QVERIFY(fixture.reporter.empty());
+}
+
+void WindowTest::exitButtonClosesTheWindow() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.Button4->click();
+  QVERIFY(!form.isVisible());
+  QVERIFY(fixture.reporter.empty());
+  QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
