@@ -353,6 +353,7 @@ void TForm1::finishRun(FinishedRun& run) {
   if (progress_) {
     progress_->hide();
     progress_->deleteLater();
+    progress_ = nullptr;
   }
   state_.Generating = false;
 
