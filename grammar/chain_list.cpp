@@ -38,6 +38,36 @@ void ChainStore::appendText(std::string_view piece, std::string& out) const {
   }
 }
 
+void ChainStore::setPackedPoints(std::vector<char32_t> codePoints) {
+  points = std::move(codePoints);
+  rankText.clear();
+  for (char32_t point : points) {
+    std::string text;
+    appendUtf8(text, point);
+    Utf8 utf8{};
+    std::memcpy(utf8.bytes, text.data(), text.size());
+    utf8.length = static_cast<std::uint32_t>(text.size());
+    rankText.push_back(utf8);
+  }
+}
+
+char* ChainStore::writePackedText(std::uint64_t key, char* out) const {
+  const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
+  for (unsigned used = bits; used <= 64; used += bits) {
+    const std::uint64_t rank = (key >> (64 - used)) & mask;
+    if (rank == 0) break;
+    const Utf8& text = rankText[rank - 1];
+    std::memcpy(out, text.bytes, 4);
+    out += text.length;
+  }
+  return out;
+}
+
+void ChainStore::appendPackedText(std::uint64_t key, std::string& out) const {
+  char text[4 * 64];
+  out.append(text, static_cast<std::size_t>(writePackedText(key, text) - text));
+}
+
 ChainList makeChainList(std::shared_ptr<const ChainStore> store,
                         std::vector<std::uint32_t> sortedIds, std::string emptyText) {
   ChainList list;
@@ -45,16 +75,20 @@ ChainList makeChainList(std::shared_ptr<const ChainStore> store,
   list.order_ = std::move(sortedIds);
   // The empty piece sorts first; it is listed under the empty symbol's text,
   // at that text's sorted place, and only once.
-  if (!list.order_.empty() && list.store_->items[list.order_.front()].bytes == 0) {
-    list.order_.erase(list.order_.begin());
+  const bool emptyFirst =
+      list.store_->packed
+          ? !list.store_->keys.empty() && list.store_->keys.front() == 0
+          : !list.order_.empty() && list.store_->items[list.order_.front()].bytes == 0;
+  if (emptyFirst) {
+    list.skip_ = 1;
     std::size_t low = 0;
-    std::size_t high = list.order_.size();
+    std::size_t high = list.entries();
     std::string text;
     bool duplicate = false;
     while (low < high) {
       const std::size_t middle = low + (high - low) / 2;
       text.clear();
-      list.store_->appendText(list.store_->piece(list.order_[middle]), text);
+      list.appendEntry(middle, text);
       const int order = text.compare(emptyText);
       if (order == 0) {
         duplicate = true;
@@ -82,7 +116,21 @@ ChainList::~ChainList() = default;
 ChainList::ChainList(ChainList&&) noexcept = default;
 ChainList& ChainList::operator=(ChainList&&) noexcept = default;
 
-std::size_t ChainList::size() const { return order_.size() + (hasEmpty_ ? 1 : 0); }
+std::size_t ChainList::entries() const {
+  if (!store_) return 0;
+  return (store_->packed ? store_->keys.size() : order_.size()) - skip_;
+}
+
+void ChainList::appendEntry(std::size_t entry, std::string& out) const {
+  entry += skip_;
+  if (store_->packed) {
+    store_->appendPackedText(store_->keys[entry], out);
+  } else {
+    store_->appendText(store_->piece(order_[entry]), out);
+  }
+}
+
+std::size_t ChainList::size() const { return entries() + (hasEmpty_ ? 1 : 0); }
 
 void ChainList::appendTo(std::size_t index, std::string& out) const {
   if (hasEmpty_) {
@@ -92,24 +140,46 @@ void ChainList::appendTo(std::size_t index, std::string& out) const {
     }
     if (index > emptyIndex_) --index;
   }
-  store_->appendText(store_->piece(order_[index]), out);
+  appendEntry(index, out);
 }
 
 void ChainList::appendLines(std::size_t first, std::size_t last, std::string& out) const {
   last = std::min(last, size());
-  // Chains lie in memory in the order they were found, not in list order:
-  // fetch a few ahead so that the reads overlap.
+  if (first >= last) return;
+  if (store_->packed) {
+    // Room for the longest line each, then cut to what was written.
+    const std::size_t longest = 4 * (64 / store_->bits) + 1 + emptyText_.size();
+    const std::size_t start = out.size();
+    out.resize(start + (last - first) * longest);
+    char* at = out.data() + start;
+    for (std::size_t i = first; i < last; ++i) {
+      if (hasEmpty_ && i == emptyIndex_) {
+        at = std::copy(emptyText_.begin(), emptyText_.end(), at);
+      } else {
+        const std::size_t entry = (hasEmpty_ && i > emptyIndex_ ? i - 1 : i) + skip_;
+        at = store_->writePackedText(store_->keys[entry], at);
+      }
+      *at++ = '\n';
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+    return;
+  }
+  // Pieces in the arena lie in the order they were found, not in list
+  // order: fetch a few ahead so that the reads overlap.
   constexpr std::size_t kItemsAhead = 16;
   constexpr std::size_t kPiecesAhead = 8;
+  const bool fetchAhead = store_ && !store_->packed;
   const auto entry = [&](std::size_t index) {
-    return hasEmpty_ && index > emptyIndex_ ? index - 1 : index;
+    return (hasEmpty_ && index > emptyIndex_ ? index - 1 : index) + skip_;
   };
   for (std::size_t i = first; i < last; ++i) {
-    if (i + kItemsAhead < last && !(hasEmpty_ && i + kItemsAhead == emptyIndex_)) {
-      __builtin_prefetch(&store_->items[order_[entry(i + kItemsAhead)]]);
-    }
-    if (i + kPiecesAhead < last && !(hasEmpty_ && i + kPiecesAhead == emptyIndex_)) {
-      __builtin_prefetch(store_->piece(order_[entry(i + kPiecesAhead)]).data());
+    if (fetchAhead) {
+      if (i + kItemsAhead < last && !(hasEmpty_ && i + kItemsAhead == emptyIndex_)) {
+        __builtin_prefetch(&store_->items[order_[entry(i + kItemsAhead)]]);
+      }
+      if (i + kPiecesAhead < last && !(hasEmpty_ && i + kPiecesAhead == emptyIndex_)) {
+        __builtin_prefetch(store_->piece(order_[entry(i + kPiecesAhead)]).data());
+      }
     }
     appendTo(i, out);
     out.push_back('\n');

@@ -54,8 +54,14 @@ class ChainList {
  private:
   friend ChainList detail::makeChainList(std::shared_ptr<const detail::ChainStore>,
                                          std::vector<std::uint32_t>, std::string);
+  // Entries (pieces) in sorted order: `order_` for pieces in the arena, the
+  // store's `keys` for packed ones. `skip_` leaves out the empty piece.
+  std::size_t entries() const;
+  void appendEntry(std::size_t entry, std::string& out) const;
+
   std::shared_ptr<const detail::ChainStore> store_;
-  std::vector<std::uint32_t> order_;  // store entries in sorted order
+  std::vector<std::uint32_t> order_;  // item ids in sorted order
+  std::size_t skip_ = 0;
   // The empty chain's text sits at this index of the list, if listed at all.
   std::size_t emptyIndex_ = 0;
   bool hasEmpty_ = false;

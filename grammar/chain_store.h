@@ -18,17 +18,21 @@
 
 namespace chaingen::detail {
 
-// A growing array that never moves what it holds: chunks of 2^17 elements.
+// A growing array that never moves what it holds: chunks of 2^14 elements.
 template <typename T>
 class ChunkedVector {
  public:
-  static constexpr std::size_t kShift = 17;
+  static constexpr std::size_t kShift = 14;
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
 
   std::size_t size() const { return size_; }
   T& operator[](std::size_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
   // Returns the number of bytes newly allocated (0 or one chunk).
+  ChunkedVector() = default;
+  ChunkedVector(ChunkedVector&&) noexcept = default;
+  ChunkedVector& operator=(ChunkedVector&&) noexcept = default;
+
   std::size_t push_back(const T& value) {
     std::size_t allocated = 0;
     if ((size_ & (kChunk - 1)) == 0) {
@@ -52,12 +56,28 @@ struct Item {
 };
 
 struct ChainStore {
-  static constexpr std::size_t kArenaChunk = std::size_t{2} << 20;
+  static constexpr std::size_t kArenaChunk = std::size_t{1} << 20;
 
   // Symbol codes.
   bool identity = true;          // codes are the ASCII bytes themselves
   std::uint32_t width = 1;       // bytes per symbol code
-  std::vector<char32_t> points;  // code index -> code point (when not identity)
+  std::vector<char32_t> points;  // code index -> code point (when not identity, or packed)
+
+  // Short chains: each one word, `bits` per symbol holding code index + 1,
+  // first symbol on top; the list is `keys`, sorted. No arena then.
+  bool packed = false;
+  unsigned bits = 1;
+  std::vector<std::uint64_t> keys;
+  // The UTF-8 text of each rank, for fast decoding.
+  struct Utf8 {
+    char bytes[4];
+    std::uint32_t length;
+  };
+  std::vector<Utf8> rankText;
+  void setPackedPoints(std::vector<char32_t> codePoints);
+  // Writes a packed piece's text at `out` (room for 4 bytes a symbol); returns its end.
+  char* writePackedText(std::uint64_t key, char* out) const;
+  void appendPackedText(std::uint64_t key, std::string& out) const;
 
   std::vector<LargeArray<char>> arena;
   std::size_t arenaUsed = 0;  // bytes used in the last chunk

@@ -151,6 +151,179 @@ std::uint64_t hashBytes(std::string_view bytes) {
   return h;
 }
 
+// Pieces as strings of fixed-width symbol codes in an arena: any length, any
+// alphabet. See chain_store.h for the codes.
+class BytePieces {
+ public:
+  static constexpr bool kPacked = false;
+  using Candidate = std::string;
+
+  explicit BytePieces(ChainStore& store) : store_(store) {}
+
+  // Terminal codes: ASCII bytes when every terminal is printable ASCII, else
+  // base-255 digits 1..255 of the code index.
+  void setUp(const std::vector<char32_t>& points) {
+    store_.identity =
+        std::all_of(points.begin(), points.end(), [](char32_t c) { return c >= 1 && c < 0x80; });
+    store_.width = 1;
+    if (!store_.identity) {
+      std::uint64_t capacity = 255;
+      while (capacity < points.size()) capacity *= 255, ++store_.width;
+      store_.points = points;
+    }
+    codes_.resize(points.size());
+    for (std::size_t index = 0; index < points.size(); ++index) {
+      std::string& code = codes_[index];
+      if (store_.identity) {
+        code.assign(1, static_cast<char>(points[index]));
+      } else {
+        code.assign(store_.width, '\0');
+        std::size_t rest = index;
+        for (std::uint32_t k = store_.width; k-- > 0;) {
+          code[k] = static_cast<char>(rest % 255 + 1);
+          rest /= 255;
+        }
+      }
+    }
+  }
+
+  // The piece being built.
+  void clearScratch() { scratch_.clear(); }
+  std::size_t scratchMark() const { return scratch_.size(); }
+  void truncateScratch(std::size_t mark) { scratch_.resize(mark); }
+  void appendCode(std::uint32_t code) { scratch_ += codes_[code]; }
+  void appendItem(std::uint32_t id) { scratch_ += store_.piece(id); }
+  void copyScratch(Candidate& out) const { out.assign(scratch_); }
+
+  static std::uint32_t hash(const Candidate& piece) {
+    return static_cast<std::uint32_t>(hashBytes(piece));
+  }
+  bool equals(std::uint32_t id, const Candidate& piece) const { return store_.piece(id) == piece; }
+  // Stores a new piece as the next id; returns the bytes newly allocated.
+  std::uint64_t add(const Candidate& piece, std::uint32_t cost) {
+    std::uint64_t allocated = 0;
+    const std::uint64_t offset = store_.store(piece, allocated);
+    allocated += store_.items.push_back({offset, static_cast<std::uint32_t>(piece.size()), cost});
+    return allocated;
+  }
+  std::size_t size() const { return store_.items.size(); }
+  std::uint32_t cost(std::uint32_t id) const { return store_.items[id].cost; }
+  void setCost(std::uint32_t id, std::uint32_t cost) { store_.items[id].cost = cost; }
+  std::uint64_t symbols(std::uint32_t id) const { return store_.items[id].bytes / store_.width; }
+
+  // Whether `piece` occurs in `target` at a symbol boundary.
+  bool within(const Candidate& target, const Candidate& piece) const {
+    for (std::size_t at = target.find(piece); at != std::string::npos;
+         at = target.find(piece, at + 1)) {
+      if (at % store_.width == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  ChainStore& store_;
+  std::vector<std::string> codes_;
+  std::string scratch_;
+};
+
+// Pieces packed into one 64-bit word, first symbol in the top bits, each
+// symbol as its rank among the terminals (code index + 1; 0 past the end).
+// Comparing words compares pieces, so sorting is sorting numbers. Used when
+// the longest chain fits: 32 symbols of two or three terminals, 21 of up to
+// seven, and so on.
+class PackedPieces {
+ public:
+  static constexpr bool kPacked = true;
+  using Candidate = std::uint64_t;
+
+  explicit PackedPieces(ChainStore& store) : store_(store) {}
+
+  static unsigned bitsFor(std::size_t terminals) {
+    unsigned bits = 1;
+    while ((std::uint64_t{1} << bits) <= terminals) ++bits;
+    return bits;
+  }
+  static bool fits(std::size_t terminals, std::int64_t longest) {
+    return longest >= 0 && static_cast<std::uint64_t>(longest) * bitsFor(terminals) <= 64;
+  }
+
+  void setUp(const std::vector<char32_t>& points) {
+    bits_ = bitsFor(points.size());
+    store_.packed = true;
+    store_.bits = bits_;
+    store_.setPackedPoints(points);
+  }
+
+  void clearScratch() { key_ = 0, length_ = 0; }
+  std::size_t scratchMark() const { return length_; }
+  void truncateScratch(std::size_t mark) {
+    const std::size_t used = bits_ * mark;
+    if (used < 64) key_ &= ~(~std::uint64_t{0} >> used);
+    length_ = mark;
+  }
+  void appendCode(std::uint32_t code) {
+    key_ |= std::uint64_t{code + 1u} << (64 - bits_ * (length_ + 1));
+    ++length_;
+  }
+  void appendItem(std::uint32_t id) {
+    const std::size_t used = bits_ * length_;
+    if (used < 64) key_ |= items_[id].key >> used;
+    length_ += symbols(id);
+  }
+  void copyScratch(Candidate& out) const { out = key_; }
+
+  static std::uint32_t hash(Candidate key) {
+    key ^= key >> 33;
+    key *= 0xFF51AFD7ED558CCDull;
+    key ^= key >> 33;
+    key *= 0xC4CEB9FE1A85EC53ull;
+    key ^= key >> 33;
+    return static_cast<std::uint32_t>(key);
+  }
+  bool equals(std::uint32_t id, Candidate key) const { return items_[id].key == key; }
+  std::uint64_t add(Candidate key, std::uint32_t cost) { return items_.push_back({key, cost}); }
+  std::size_t size() const { return items_.size(); }
+  std::uint32_t cost(std::uint32_t id) const { return items_[id].cost; }
+  void setCost(std::uint32_t id, std::uint32_t cost) { items_[id].cost = cost; }
+  std::uint64_t symbols(std::uint32_t id) const { return lengthOf(items_[id].key); }
+  Candidate key(std::uint32_t id) const { return items_[id].key; }
+  void prefetch(std::uint32_t id) const { __builtin_prefetch(&items_[id]); }
+  void release() { items_ = {}; }
+
+  bool within(Candidate target, Candidate piece) const {
+    const std::uint64_t n = lengthOf(target);
+    const std::uint64_t m = lengthOf(piece);
+    if (m > n) return false;
+    if (m == 0) return true;
+    const std::uint64_t mask =
+        bits_ * m >= 64 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (bits_ * m));
+    for (std::uint64_t at = 0; at + m <= n; ++at) {
+      if (((target << (bits_ * at)) & mask) == piece) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::uint64_t lengthOf(std::uint64_t key) const {
+    return key == 0 ? 0
+                    : (64 - static_cast<std::uint64_t>(__builtin_ctzll(key)) + bits_ - 1) / bits_;
+  }
+
+#pragma pack(push, 4)
+  struct PackedItem {
+    std::uint64_t key;
+    std::uint32_t cost;
+  };
+#pragma pack(pop)
+
+  ChainStore& store_;
+  ChunkedVector<PackedItem> items_;
+  unsigned bits_ = 1;
+  std::uint64_t key_ = 0;
+  std::size_t length_ = 0;
+};
+
+template <class Pieces>
 class Engine {
  public:
   Engine(Grammar grammar, const GrammarState& state, const RunControl& control,
@@ -158,7 +331,8 @@ class Engine {
       : grammar_(std::move(grammar)),
         control_(control),
         memoryLimit_(memoryLimit),
-        store_(std::make_shared<ChainStore>()) {
+        store_(std::make_shared<ChainStore>()),
+        pieces_(*store_) {
     maxLength_ = state.MaxChainLength;
     maxDepth_ = state.MaxDepth;
   }
@@ -168,6 +342,33 @@ class Engine {
     output.store = store_;
     try {
       search();
+      if constexpr (Pieces::kPacked) {
+        // Every stored piece of the start symbol is listed; its words are
+        // all the list needs.
+        const std::size_t listed = tables_[grammar_.start].used;
+        account(2 * listed * sizeof(std::uint64_t));
+        store_->keys.reserve(listed);
+        const LargeArray<std::uint64_t>& slots = tables_[grammar_.start].slots;
+        const auto idAt = [&](std::size_t slot) {
+          return static_cast<std::uint32_t>((slots[slot] & 0xFFFFFFFFu) - 1);
+        };
+        constexpr std::size_t kAhead = 32;  // overlap the reads of the items
+        for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+          if (slot + kAhead < slots.size() && slots[slot + kAhead] != 0) {
+            pieces_.prefetch(idAt(slot + kAhead));
+          }
+          if (slots[slot] != 0) store_->keys.push_back(pieces_.key(idAt(slot)));
+        }
+        tables_.clear();
+        tables_.shrink_to_fit();
+        finals_.clear();
+        finals_.shrink_to_fit();
+        freeBlocks_.clear();
+        freeBlocks_.shrink_to_fit();
+        pieces_.release();
+        sortKeys(store_->keys);
+        return output;
+      }
       // Every stored piece of the start symbol is listed.
       const std::size_t listed = tables_[grammar_.start].used;
       account(listed * (sizeof(std::uint32_t) + sortBytesPerPiece()));
@@ -200,13 +401,16 @@ class Engine {
   DerivationOutput derive(const std::u32string& chain, bool rightmost) {
     DerivationOutput output;
     targetMode_ = true;
+    if (static_cast<std::int64_t>(chain.size()) > maxLength_) return output;
     setUpCodes();
+    pieces_.clearScratch();
     for (char32_t symbol : chain) {
       const auto& points = grammar_.terminalPoints;
       const auto found = std::lower_bound(points.begin(), points.end(), symbol);
       if (found == points.end() || *found != symbol) return output;  // not a terminal
-      target_ += codes_[static_cast<std::size_t>(found - points.begin())];
+      pieces_.appendCode(static_cast<std::uint32_t>(found - points.begin()));
     }
+    pieces_.copyScratch(target_);
     try {
       search();
     } catch (const OutOfBudget&) {
@@ -281,8 +485,7 @@ class Engine {
           const Pending* block = batch.blocks[b].get();
           const std::size_t size = b + 1 < batch.blocks.size() ? kBlock : batch.lastSize;
           for (std::size_t i = 0; i < size; ++i) {
-            if (store_->items[block[i].id].cost == cost)
-              finalize(block[i].nonterminal, block[i].id);
+            if (pieces_.cost(block[i].id) == cost) finalize(block[i].nonterminal, block[i].id);
           }
         }
         flushOffers();
@@ -291,16 +494,17 @@ class Engine {
     }
   }
 
-  std::optional<std::uint32_t> find(std::uint32_t nonterminal, std::string_view piece) const {
+  std::optional<std::uint32_t> find(std::uint32_t nonterminal,
+                                    const typename Pieces::Candidate& piece) const {
     const Table& table = tables_[nonterminal];
     if (table.slots.empty()) return std::nullopt;
-    const auto hash = static_cast<std::uint32_t>(hashBytes(piece));
+    const std::uint32_t hash = Pieces::hash(piece);
     const std::size_t mask = table.slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const std::uint64_t entry = table.slots[slot];
       if (entry == 0) return std::nullopt;
       const auto id = static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1);
-      if ((entry >> 32) == hash && store_->piece(id) == piece) return id;
+      if ((entry >> 32) == hash && pieces_.equals(id, piece)) return id;
     }
   }
 
@@ -326,33 +530,10 @@ class Engine {
     std::uint32_t position;
   };
 
-  // Terminal codes: ASCII bytes when every terminal is printable ASCII, else
-  // base-255 digits 1..255 of the code index.
   void setUpCodes() {
-    if (!codes_.empty() || grammar_.terminalPoints.empty()) return;
-    const auto& points = grammar_.terminalPoints;
-    store_->identity =
-        std::all_of(points.begin(), points.end(), [](char32_t c) { return c >= 1 && c < 0x80; });
-    store_->width = 1;
-    if (!store_->identity) {
-      std::uint64_t capacity = 255;
-      while (capacity < points.size()) capacity *= 255, ++store_->width;
-      store_->points = points;
-    }
-    codes_.resize(points.size());
-    for (std::size_t index = 0; index < points.size(); ++index) {
-      std::string& code = codes_[index];
-      if (store_->identity) {
-        code.assign(1, static_cast<char>(points[index]));
-      } else {
-        code.assign(store_->width, '\0');
-        std::size_t rest = index;
-        for (std::uint32_t k = store_->width; k-- > 0;) {
-          code[k] = static_cast<char>(rest % 255 + 1);
-          rest /= 255;
-        }
-      }
-    }
+    if (codesSet_) return;
+    codesSet_ = true;
+    pieces_.setUp(grammar_.terminalPoints);
   }
 
   // Fewest steps and fewest symbols of any terminal piece, per nonterminal.
@@ -460,9 +641,9 @@ class Engine {
       }
       currentRule_ = r;
       children_.clear();
-      scratch_.clear();
-      for (const Symbol& symbol : rule.rhs) scratch_ += codes_[symbol.id];
-      offer(rule.lhs, scratch_, rule.applyCost);
+      pieces_.clearScratch();
+      for (const Symbol& symbol : rule.rhs) pieces_.appendCode(symbol.id);
+      offer(rule.lhs, rule.applyCost);
     }
   }
 
@@ -486,42 +667,32 @@ class Engine {
   // fetched from memory now and the lookup done a few candidates later, so
   // that the cache misses of several lookups overlap. Candidates only need
   // to be in place before the next batch of costs is taken.
-  void offer(std::uint32_t nonterminal, std::string_view piece, std::uint64_t cost) {
+  void offer(std::uint32_t nonterminal, std::uint64_t cost) {
     tick();
     if (cost > static_cast<std::uint64_t>(maxCost_[nonterminal])) return;
-    if (targetMode_ && !withinTarget(piece)) return;
-    Table& table = tables_[nonterminal];
-    if (table.slots.empty()) {
-      table.slots = LargeArray<std::uint64_t>(16);
-      account(16 * sizeof(std::uint64_t));
-    }
-    const auto hash = static_cast<std::uint32_t>(hashBytes(piece));
-    __builtin_prefetch(&table.slots[hash & (table.slots.size() - 1)]);
     if (deferredCount_ == kDeferred) {
       lookUp(deferred_[deferredHead_]);
       deferredHead_ = (deferredHead_ + 1) % kDeferred;
       --deferredCount_;
     }
     Deferred& entry = deferred_[(deferredHead_ + deferredCount_) % kDeferred];
+    pieces_.copyScratch(entry.piece);
+    if (targetMode_ && !pieces_.within(target_, entry.piece)) return;
+    Table& table = tables_[nonterminal];
+    if (table.slots.empty()) {
+      table.slots = LargeArray<std::uint64_t>(16);
+      account(16 * sizeof(std::uint64_t));
+    }
+    const std::uint32_t hash = Pieces::hash(entry.piece);
+    __builtin_prefetch(&table.slots[hash & (table.slots.size() - 1)]);
     ++deferredCount_;
     entry.nonterminal = nonterminal;
     entry.hash = hash;
     entry.cost = cost;
-    entry.piece.assign(piece);
     if (targetMode_) {
       entry.rule = currentRule_;
       entry.children = children_;
     }
-  }
-
-  // Whether `piece` occurs in the target chain at a symbol boundary.
-  bool withinTarget(std::string_view piece) const {
-    const std::string_view target = target_;
-    for (std::size_t at = target.find(piece); at != std::string_view::npos;
-         at = target.find(piece, at + 1)) {
-      if (at % store_->width == 0) return true;
-    }
-    return false;
   }
 
   void flushOffers() {
@@ -536,7 +707,7 @@ class Engine {
     std::uint32_t nonterminal = 0;
     std::uint32_t hash = 0;
     std::uint64_t cost = 0;
-    std::string piece;
+    typename Pieces::Candidate piece{};
     std::uint32_t rule = 0;               // the rule applied at the top (derivations only)
     std::vector<std::uint32_t> children;  // its nonterminals' pieces (derivations only)
   };
@@ -544,20 +715,15 @@ class Engine {
   // Stores a new piece, or lowers the cost of a known one.
   void lookUp(const Deferred& candidate) {
     Table& table = tables_[candidate.nonterminal];
-    const std::string_view piece = candidate.piece;
     const std::uint32_t hash = candidate.hash;
     const std::uint64_t cost = candidate.cost;
     const std::size_t mask = table.slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const std::uint64_t entry = table.slots[slot];
       if (entry == 0) {
-        if (store_->items.size() >= kMaxItems) throw OutOfBudget{};
-        const auto id = static_cast<std::uint32_t>(store_->items.size());
-        std::uint64_t allocated = 0;
-        const std::uint64_t offset = store_->store(piece, allocated);
-        allocated += store_->items.push_back(
-            {offset, static_cast<std::uint32_t>(piece.size()), static_cast<std::uint32_t>(cost)});
-        account(allocated);
+        if (pieces_.size() >= kMaxItems) throw OutOfBudget{};
+        const auto id = static_cast<std::uint32_t>(pieces_.size());
+        account(pieces_.add(candidate.piece, static_cast<std::uint32_t>(cost)));
         table.slots[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{id} + 1);
         if (++table.used * 10 > table.slots.size() * 6) grow(table);
         if (targetMode_) best_[id] = {candidate.rule, candidate.children};
@@ -566,10 +732,9 @@ class Engine {
       }
       if ((entry >> 32) == hash) {
         const auto id = static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1);
-        Item& item = store_->items[id];
-        if (store_->piece(item) == piece) {
-          if (cost < item.cost) {
-            item.cost = static_cast<std::uint32_t>(cost);
+        if (pieces_.equals(id, candidate.piece)) {
+          if (cost < pieces_.cost(id)) {
+            pieces_.setCost(id, static_cast<std::uint32_t>(cost));
             if (targetMode_) best_[id] = {candidate.rule, candidate.children};
             schedule(candidate.nonterminal, id, cost);
           }
@@ -607,8 +772,6 @@ class Engine {
     bucket.blocks.back()[bucket.lastSize++] = {nonterminal, id};
   }
 
-  std::uint64_t symbols(const Item& item) const { return item.bytes / store_->width; }
-
   // The item's cost is final: list it, then combine it with every finalized
   // piece in each rule where its nonterminal occurs.
   void finalize(std::uint32_t nonterminal, std::uint32_t id) {
@@ -621,7 +784,7 @@ class Engine {
   }
 
   void record(std::uint32_t nonterminal, std::uint32_t id) {
-    const std::uint64_t length = symbols(store_->items[id]);
+    const std::uint64_t length = pieces_.symbols(id);
     auto& byLength = finals_[nonterminal];
     if (byLength.size() <= length) byLength.resize(length + 1);
     std::vector<std::uint32_t>& list = byLength[length];
@@ -638,7 +801,8 @@ class Engine {
     const Rule& rule = grammar_.rules[ruleIndex];
     currentRule_ = ruleIndex;
     const std::size_t k = rule.rhs.size();
-    const Item newItem = store_->items[newId];
+    const std::uint64_t newLength = pieces_.symbols(newId);
+    const std::uint32_t newCost = pieces_.cost(newId);
     const std::int64_t lengthBudget = maxLen_[rule.lhs];
     const std::int64_t costBudget = maxCost_[rule.lhs] - rule.applyCost;
 
@@ -650,8 +814,8 @@ class Engine {
       std::int64_t length = 1;
       std::int64_t cost = 0;
       if (p == fixed) {
-        length = static_cast<std::int64_t>(symbols(newItem));
-        cost = newItem.cost;
+        length = static_cast<std::int64_t>(newLength);
+        cost = newCost;
       } else if (symbol.nonterminal) {
         length = static_cast<std::int64_t>(minLength_[symbol.id]);
         cost = static_cast<std::int64_t>(minCost_[symbol.id]);
@@ -662,7 +826,7 @@ class Engine {
     if (restLength_[0] > lengthBudget || restCost_[0] > costBudget) return;
 
     frames_.resize(k + 1);
-    scratch_.clear();
+    pieces_.clearScratch();
     frames_[0] = {0, 0, 0, 0, 0};
     std::size_t p = 0;
     bool descending = true;
@@ -670,24 +834,24 @@ class Engine {
       if (descending) {
         if (p == k) {
           if (targetMode_) recordChildren(rule, fixed, newId);
-          offer(rule.lhs, scratch_, static_cast<std::uint64_t>(frames_[k].cost) + rule.applyCost);
+          offer(rule.lhs, static_cast<std::uint64_t>(frames_[k].cost) + rule.applyCost);
           descending = false;
           if (p == 0) return;
           --p;
           continue;
         }
         Frame& frame = frames_[p];
-        frame.mark = scratch_.size();
+        frame.mark = pieces_.scratchMark();
         const Symbol& symbol = rule.rhs[p];
         if (p == fixed || !symbol.nonterminal) {
           std::uint64_t pieceLength = 1;
           std::uint64_t pieceCost = 0;
           if (p == fixed) {
-            scratch_ += store_->piece(newItem);
-            pieceLength = symbols(newItem);
-            pieceCost = newItem.cost;
+            pieces_.appendItem(newId);
+            pieceLength = newLength;
+            pieceCost = newCost;
           } else {
-            scratch_ += codes_[symbol.id];
+            pieces_.appendCode(symbol.id);
           }
           frames_[p + 1].length = frame.length + static_cast<std::int64_t>(pieceLength);
           frames_[p + 1].cost = frame.cost + static_cast<std::int64_t>(pieceCost);
@@ -699,7 +863,7 @@ class Engine {
       } else {
         // Back at position p: try its next choice, or go further back.
         Frame& frame = frames_[p];
-        scratch_.resize(frame.mark);
+        pieces_.truncateScratch(frame.mark);
         if (p == fixed || !rule.rhs[p].nonterminal) {
           if (p == 0) return;
           --p;
@@ -718,7 +882,7 @@ class Engine {
         const std::vector<std::uint32_t>& list = byLength[frame.cursorLength];
         while (frame.cursorIndex < list.size()) {
           const std::uint32_t id = list[frame.cursorIndex];
-          if (static_cast<std::int64_t>(store_->items[id].cost) > costRoom) break;
+          if (static_cast<std::int64_t>(pieces_.cost(id)) > costRoom) break;
           if (p < fixed && nonterminal == newNonterminal && id == newId) {
             ++frame.cursorIndex;
             continue;
@@ -734,10 +898,10 @@ class Engine {
         --p;
         continue;
       }
-      const Item& chosen = store_->items[byLength[frame.cursorLength][frame.cursorIndex]];
-      scratch_ += store_->piece(chosen);
+      const std::uint32_t chosen = byLength[frame.cursorLength][frame.cursorIndex];
+      pieces_.appendItem(chosen);
       frames_[p + 1].length = frame.length + static_cast<std::int64_t>(frame.cursorLength);
-      frames_[p + 1].cost = frame.cost + chosen.cost;
+      frames_[p + 1].cost = frame.cost + pieces_.cost(chosen);
       ++p;
       descending = true;
     }
@@ -765,10 +929,11 @@ class Engine {
   const RunControl& control_;
   std::uint64_t memoryLimit_;
   std::shared_ptr<ChainStore> store_;
+  Pieces pieces_;
+  bool codesSet_ = false;
   std::int64_t maxLength_ = 0;
   std::int64_t maxDepth_ = 0;
 
-  std::vector<std::string> codes_;
   std::vector<std::uint64_t> minCost_, minLength_;
   std::vector<std::int64_t> maxCost_, maxLen_;
   std::vector<std::vector<Occurrence>> occurrences_;
@@ -790,12 +955,11 @@ class Engine {
     std::vector<std::uint32_t> children;
   };
   bool targetMode_ = false;
-  std::string target_;
+  typename Pieces::Candidate target_{};
   std::unordered_map<std::uint32_t, Best> best_;
   std::uint32_t currentRule_ = 0;
   std::vector<std::uint32_t> children_;
 
-  std::string scratch_;
   std::vector<Frame> frames_;
   std::vector<std::int64_t> restLength_, restCost_;
 
@@ -867,6 +1031,39 @@ class KeyPacker {
 }  // namespace
 
 std::size_t sortBytesPerPiece() { return sizeof(KeyedId); }
+
+namespace {
+
+// LSD radix sort of 64-bit words by bytes, skipping bytes that all share.
+void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n) {
+  std::size_t counts[8][256] = {};
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int d = 0; d < 8; ++d) ++counts[d][(data[i] >> (8 * d)) & 0xFF];
+  }
+  std::uint64_t* from = data;
+  std::uint64_t* to = buffer;
+  for (int d = 0; d < 8; ++d) {
+    if (counts[d][(from[0] >> (8 * d)) & 0xFF] == n) continue;
+    std::size_t offsets[256];
+    std::size_t sum = 0;
+    for (int b = 0; b < 256; ++b) offsets[b] = sum, sum += counts[d][b];
+    for (std::size_t i = 0; i < n; ++i) to[offsets[(from[i] >> (8 * d)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != data) std::copy(from, from + n, data);
+}
+
+}  // namespace
+
+void sortKeys(std::vector<std::uint64_t>& keys) {
+  if (keys.size() < 2) return;
+  if (keys.size() < 256) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  LargeArray<std::uint64_t> buffer(keys.size());
+  radixSortWords(keys.data(), buffer.data(), keys.size());
+}
 
 void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
                 LargeArray<std::uint64_t> space) {
@@ -968,8 +1165,14 @@ void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
 DerivationOutput deriveWithEngine(const GrammarState& state, const std::u32string& chain,
                                   const RunControl& control, std::uint64_t memoryLimit) {
   try {
-    Engine engine(buildGrammar(state), state, control, memoryLimit);
-    return engine.derive(chain, state.RightmostMode);
+    Grammar grammar = buildGrammar(state);
+    if (control.compactPieces &&
+        PackedPieces::fits(grammar.terminalPoints.size(), state.MaxChainLength)) {
+      return Engine<PackedPieces>(std::move(grammar), state, control, memoryLimit)
+          .derive(chain, state.RightmostMode);
+    }
+    return Engine<BytePieces>(std::move(grammar), state, control, memoryLimit)
+        .derive(chain, state.RightmostMode);
   } catch (const std::bad_alloc&) {
     DerivationOutput output;
     output.status = RunStatus::kOutOfMemory;
@@ -980,8 +1183,12 @@ DerivationOutput deriveWithEngine(const GrammarState& state, const std::u32strin
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
                        std::uint64_t memoryLimit) {
   try {
-    Engine engine(buildGrammar(state), state, control, memoryLimit);
-    return engine.run();
+    Grammar grammar = buildGrammar(state);
+    if (control.compactPieces &&
+        PackedPieces::fits(grammar.terminalPoints.size(), state.MaxChainLength)) {
+      return Engine<PackedPieces>(std::move(grammar), state, control, memoryLimit).run();
+    }
+    return Engine<BytePieces>(std::move(grammar), state, control, memoryLimit).run();
   } catch (const std::bad_alloc&) {
     EngineOutput output;
     output.status = RunStatus::kOutOfMemory;

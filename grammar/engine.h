@@ -51,6 +51,9 @@ DerivationOutput deriveWithEngine(const GrammarState& state, const std::u32strin
 void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
                 LargeArray<std::uint64_t> space = {});
 
+// Sorts packed pieces (an LSD radix sort of the words).
+void sortKeys(std::vector<std::uint64_t>& keys);
+
 // Working memory that sortPieces takes for each id.
 std::size_t sortBytesPerPiece();
 

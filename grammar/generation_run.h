@@ -55,6 +55,9 @@ struct RunControl {
   // Largest number of bytes the engine may hold; 0 means the default, a safe
   // share of physical memory.
   std::uint64_t memoryLimit = 0;
+  // Keep short chains as packed words (faster, less memory). Turning it off
+  // forces the general representation; the results are the same.
+  bool compactPieces = true;
 };
 
 enum class RunStatus {

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -21,6 +22,12 @@ class LargeArray {
   explicit LargeArray(std::size_t size) : size_(size) {
     if (size == 0) return;
     bytes_ = size * sizeof(T);
+    if (bytes_ < kMapped) {
+      // Small arrays come from the heap: a mapping would cost more than it saves.
+      data_ = static_cast<T*>(std::calloc(size, sizeof(T)));
+      if (data_ == nullptr) throw std::bad_alloc();
+      return;
+    }
     void* memory =
         mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
@@ -49,13 +56,18 @@ class LargeArray {
   const T* end() const { return data_ + size_; }
 
   void reset() {
-    if (data_ != nullptr) munmap(data_, bytes_);
+    if (data_ != nullptr && bytes_ < kMapped) {
+      std::free(data_);
+    } else if (data_ != nullptr) {
+      munmap(data_, bytes_);
+    }
     data_ = nullptr;
     size_ = bytes_ = 0;
   }
 
  private:
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kMapped = std::size_t{256} << 10;
 
   void swap(LargeArray& other) noexcept {
     std::swap(data_, other.data_);

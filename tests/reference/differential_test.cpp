@@ -120,7 +120,8 @@ std::string checkForms(const reference::Grammar& grammar, const std::string& cha
 // the first, the middle and the last: each must be legal and as short as the
 // shallowest listing.
 std::string checkDerivations(const GrammarState& state, const reference::Grammar& grammar,
-                             const reference::Result& want, std::size_t most) {
+                             const reference::Result& want, std::size_t most,
+                             const RunControl& control) {
   std::ostringstream out;
   const std::size_t n = want.chains.size();
   std::vector<std::size_t> picks;
@@ -132,7 +133,7 @@ std::string checkDerivations(const GrammarState& state, const reference::Grammar
   }
   for (const std::size_t i : picks) {
     const std::string& chain = want.chains[i];
-    const Derivation derivation = deriveChain(state, chain);
+    const Derivation derivation = deriveChain(state, chain, control);
     if (derivation.status != RunStatus::kOk || !derivation.found) {
       out << "no derivation of " << quoted(chain) << " (status "
           << static_cast<int>(derivation.status) << ")\n";
@@ -145,12 +146,17 @@ std::string checkDerivations(const GrammarState& state, const reference::Grammar
       out << "derivation of " << quoted(chain) << " takes " << steps << " steps, the fewest is "
           << want.fewestSteps[i] << "\n";
   }
-  if (deriveChain(state, "z").found) out << "a derivation of \"z\", which is no chain\n";
+  if (deriveChain(state, "z", control).found) out << "a derivation of \"z\", which is no chain\n";
   return out.str();
 }
 
 // Runs the product on `input` and compares it with the reference result `want`
 // (or the reference's message). Returns what differs; empty when they agree.
+std::string compareRun(const RunInput& input,
+                       const std::variant<std::string, reference::Grammar>& read,
+                       const reference::Result* want, std::size_t derivations,
+                       const RunControl& control);
+
 std::string compareWithProduct(const RunInput& input,
                                const std::variant<std::string, reference::Grammar>& read,
                                const reference::Result* want, std::size_t derivations) {
@@ -182,8 +188,23 @@ std::string compareWithProduct(const RunInput& input,
           << ", rightmost " << state.RightmostMode << ", count " << state.ChainCount << "\n";
   }
 
+  // Short chains are kept packed unless told otherwise: check both ways.
+  for (const bool compact : {true, false}) {
+    RunControl control;
+    control.compactPieces = compact;
+    const std::string diff = compareRun(input, read, want, derivations, control);
+    if (!diff.empty()) out << (compact ? "packed pieces: " : "general pieces: ") << diff;
+  }
+  return out.str();
+}
+
+std::string compareRun(const RunInput& input,
+                       const std::variant<std::string, reference::Grammar>& read,
+                       const reference::Result* want, std::size_t derivations,
+                       const RunControl& control) {
+  std::ostringstream out;
   GrammarState runState;
-  RunResult result = runGeneration(input, runState);
+  RunResult result = runGeneration(input, runState, control);
   if (const auto* refMessage = std::get_if<std::string>(&read)) {
     if (result.status != RunStatus::kInvalidGrammar || result.message != *refMessage)
       out << "run: status " << static_cast<int>(result.status) << " message "
@@ -210,7 +231,8 @@ std::string compareWithProduct(const RunInput& input,
     out << "count " << result.chainCount << " (state " << runState.ChainCount << "), reference "
         << size << "\n";
   if (got == want->chains && derivations > 0)
-    out << checkDerivations(runState, std::get<reference::Grammar>(read), *want, derivations);
+    out << checkDerivations(runState, std::get<reference::Grammar>(read), *want, derivations,
+                            control);
   return out.str();
 }
 
