@@ -77,7 +77,7 @@ ChainList makeChainList(std::shared_ptr<const ChainStore> store,
   // at that text's sorted place, and only once.
   const bool emptyFirst =
       list.store_->packed
-          ? !list.store_->keys.empty() && list.store_->keys.front() == 0
+          ? !list.store_->keys.empty() && list.store_->keys[0] == 0
           : !list.order_.empty() && list.store_->items[list.order_.front()].bytes == 0;
   if (emptyFirst) {
     list.skip_ = 1;

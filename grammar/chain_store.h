@@ -18,11 +18,12 @@
 
 namespace chaingen::detail {
 
-// A growing array that never moves what it holds: chunks of 2^14 elements.
+// A growing array that never moves what it holds: chunks of 2^18 elements,
+// mapped lazily, so a small run touches only a page or two.
 template <typename T>
 class ChunkedVector {
  public:
-  static constexpr std::size_t kShift = 14;
+  static constexpr std::size_t kShift = 18;
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
 
   std::size_t size() const { return size_; }
@@ -56,7 +57,7 @@ struct Item {
 };
 
 struct ChainStore {
-  static constexpr std::size_t kArenaChunk = std::size_t{1} << 20;
+  static constexpr std::size_t kArenaChunk = std::size_t{4} << 20;
 
   // Symbol codes.
   bool identity = true;          // codes are the ASCII bytes themselves
@@ -67,7 +68,7 @@ struct ChainStore {
   // first symbol on top; the list is `keys`, sorted. No arena then.
   bool packed = false;
   unsigned bits = 1;
-  std::vector<std::uint64_t> keys;
+  LargeArray<std::uint64_t> keys;
   // The UTF-8 text of each rank, for fast decoding.
   struct Utf8 {
     char bytes[4];

@@ -347,7 +347,8 @@ class Engine {
         // all the list needs.
         const std::size_t listed = tables_[grammar_.start].used;
         account(2 * listed * sizeof(std::uint64_t));
-        store_->keys.reserve(listed);
+        store_->keys = LargeArray<std::uint64_t>(listed);
+        std::size_t filled = 0;
         const LargeArray<std::uint64_t>& slots = tables_[grammar_.start].slots;
         const auto idAt = [&](std::size_t slot) {
           return static_cast<std::uint32_t>((slots[slot] & 0xFFFFFFFFu) - 1);
@@ -357,7 +358,7 @@ class Engine {
           if (slot + kAhead < slots.size() && slots[slot + kAhead] != 0) {
             pieces_.prefetch(idAt(slot + kAhead));
           }
-          if (slots[slot] != 0) store_->keys.push_back(pieces_.key(idAt(slot)));
+          if (slots[slot] != 0) store_->keys[filled++] = pieces_.key(idAt(slot));
         }
         tables_.clear();
         tables_.shrink_to_fit();
@@ -619,9 +620,12 @@ class Engine {
     // Finalized pieces are looked up only at positions that a rule walks,
     // i.e. nonterminals sharing a rule with another nonterminal.
     enumerated_.assign(grammar_.nonterminalCount, false);
-    for (const Rule& rule : grammar_.rules) {
+    singleNonterminal_.assign(grammar_.rules.size(), false);
+    for (std::size_t r = 0; r < grammar_.rules.size(); ++r) {
+      const Rule& rule = grammar_.rules[r];
       const auto nonterminals = std::count_if(rule.rhs.begin(), rule.rhs.end(),
                                               [](const Symbol& s) { return s.nonterminal; });
+      singleNonterminal_[r] = nonterminals == 1;
       if (nonterminals < 2) continue;
       for (const Symbol& symbol : rule.rhs) {
         if (symbol.nonterminal) enumerated_[symbol.id] = true;
@@ -806,6 +810,26 @@ class Engine {
     const std::int64_t lengthBudget = maxLen_[rule.lhs];
     const std::int64_t costBudget = maxCost_[rule.lhs] - rule.applyCost;
 
+    if (singleNonterminal_[ruleIndex]) {
+      // The new piece with the rule's terminals around it: nothing to walk.
+      const std::size_t terminals = k - 1;
+      if (static_cast<std::int64_t>(newLength + terminals) > lengthBudget ||
+          static_cast<std::int64_t>(newCost) > costBudget) {
+        return;
+      }
+      pieces_.clearScratch();
+      for (std::size_t p = 0; p < k; ++p) {
+        if (p == fixed) {
+          pieces_.appendItem(newId);
+        } else {
+          pieces_.appendCode(rule.rhs[p].id);
+        }
+      }
+      if (targetMode_) children_.assign(1, newId);
+      offer(rule.lhs, std::uint64_t{newCost} + rule.applyCost);
+      return;
+    }
+
     // Least length and cost of positions p.. to the end.
     restLength_.assign(k + 1, 0);
     restCost_.assign(k + 1, 0);
@@ -937,7 +961,8 @@ class Engine {
   std::vector<std::uint64_t> minCost_, minLength_;
   std::vector<std::int64_t> maxCost_, maxLen_;
   std::vector<std::vector<Occurrence>> occurrences_;
-  std::vector<bool> enumerated_;  // nonterminal whose finalized pieces a rule walks
+  std::vector<bool> enumerated_;         // nonterminal whose finalized pieces a rule walks
+  std::vector<bool> singleNonterminal_;  // rule with exactly one nonterminal
   std::vector<Table> tables_;
   // Finalized items per nonterminal and length, in cost order.
   std::vector<std::vector<std::vector<std::uint32_t>>> finals_;
@@ -1055,7 +1080,7 @@ void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n) {
 
 }  // namespace
 
-void sortKeys(std::vector<std::uint64_t>& keys) {
+void sortKeys(LargeArray<std::uint64_t>& keys) {
   if (keys.size() < 2) return;
   if (keys.size() < 256) {
     std::sort(keys.begin(), keys.end());

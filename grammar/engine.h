@@ -52,7 +52,7 @@ void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
                 LargeArray<std::uint64_t> space = {});
 
 // Sorts packed pieces (an LSD radix sort of the words).
-void sortKeys(std::vector<std::uint64_t>& keys);
+void sortKeys(LargeArray<std::uint64_t>& keys);
 
 // Working memory that sortPieces takes for each id.
 std::size_t sortBytesPerPiece();

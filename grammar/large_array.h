@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
@@ -28,11 +29,20 @@ class LargeArray {
       if (data_ == nullptr) throw std::bad_alloc();
       return;
     }
+    // Big arrays get whole huge pages: map 2 MiB more and start at a 2 MiB
+    // boundary, so that the kernel can back them with huge pages.
+    const bool huge = bytes_ >= kHugePage;
+    mapped_ = huge ? bytes_ + kHugePage : bytes_;
     void* memory =
-        mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
-    if (bytes_ >= kHugePage) madvise(memory, bytes_, MADV_HUGEPAGE);
-    data_ = static_cast<T*>(memory);
+    base_ = memory;
+    auto address = reinterpret_cast<std::uintptr_t>(memory);
+    if (huge) {
+      address = (address + kHugePage - 1) & ~(kHugePage - 1);
+      madvise(reinterpret_cast<void*>(address), bytes_, MADV_HUGEPAGE);
+    }
+    data_ = reinterpret_cast<T*>(address);
   }
   ~LargeArray() { reset(); }
   LargeArray(LargeArray&& other) noexcept { swap(other); }
@@ -59,10 +69,11 @@ class LargeArray {
     if (data_ != nullptr && bytes_ < kMapped) {
       std::free(data_);
     } else if (data_ != nullptr) {
-      munmap(data_, bytes_);
+      munmap(base_, mapped_);
     }
     data_ = nullptr;
-    size_ = bytes_ = 0;
+    base_ = nullptr;
+    size_ = bytes_ = mapped_ = 0;
   }
 
  private:
@@ -73,11 +84,15 @@ class LargeArray {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
     std::swap(bytes_, other.bytes_);
+    std::swap(base_, other.base_);
+    std::swap(mapped_, other.mapped_);
   }
 
   T* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t bytes_ = 0;
+  void* base_ = nullptr;  // the mapping, when mapped
+  std::size_t mapped_ = 0;
 };
 
 }  // namespace chaingen::detail
