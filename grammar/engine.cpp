@@ -367,7 +367,7 @@ class Engine {
         freeBlocks_.clear();
         freeBlocks_.shrink_to_fit();
         pieces_.release();
-        sortKeys(store_->keys);
+        sortKeys(store_->keys, control_.stop);
         return output;
       }
       // Every stored piece of the start symbol is listed.
@@ -387,7 +387,7 @@ class Engine {
       finals_.shrink_to_fit();
       freeBlocks_.clear();
       freeBlocks_.shrink_to_fit();
-      sortPieces(*store_, output.sortedIds, std::move(sortSpace));
+      sortPieces(*store_, output.sortedIds, std::move(sortSpace), control_.stop);
     } catch (const OutOfBudget&) {
       output.status = RunStatus::kOutOfMemory;
     } catch (const Stopped&) {
@@ -928,6 +928,7 @@ class Engine {
       frames_[p + 1].cost = frame.cost + pieces_.cost(chosen);
       ++p;
       descending = true;
+      tick();
     }
   }
 
@@ -1060,7 +1061,12 @@ std::size_t sortBytesPerPiece() { return sizeof(KeyedId); }
 namespace {
 
 // LSD radix sort of 64-bit words by bytes, skipping bytes that all share.
-void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n) {
+void checkStop(const std::atomic<bool>* stop) {
+  if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw Stopped{};
+}
+
+void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n,
+                    const std::atomic<bool>* stop) {
   std::size_t counts[8][256] = {};
   for (std::size_t i = 0; i < n; ++i) {
     for (int d = 0; d < 8; ++d) ++counts[d][(data[i] >> (8 * d)) & 0xFF];
@@ -1072,6 +1078,7 @@ void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n) {
     std::size_t offsets[256];
     std::size_t sum = 0;
     for (int b = 0; b < 256; ++b) offsets[b] = sum, sum += counts[d][b];
+    checkStop(stop);
     for (std::size_t i = 0; i < n; ++i) to[offsets[(from[i] >> (8 * d)) & 0xFF]++] = from[i];
     std::swap(from, to);
   }
@@ -1080,18 +1087,18 @@ void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n) {
 
 }  // namespace
 
-void sortKeys(LargeArray<std::uint64_t>& keys) {
+void sortKeys(LargeArray<std::uint64_t>& keys, const std::atomic<bool>* stop) {
   if (keys.size() < 2) return;
   if (keys.size() < 256) {
     std::sort(keys.begin(), keys.end());
     return;
   }
   LargeArray<std::uint64_t> buffer(keys.size());
-  radixSortWords(keys.data(), buffer.data(), keys.size());
+  radixSortWords(keys.data(), buffer.data(), keys.size(), stop);
 }
 
 void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
-                LargeArray<std::uint64_t> space) {
+                LargeArray<std::uint64_t> space, const std::atomic<bool>* stop) {
   const std::size_t n = ids.size();
   if (n < 2) return;
   const KeyPacker packer(store);
@@ -1118,8 +1125,13 @@ void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
     int digit;  // next key byte, 7 (most significant) down to 0; -1: key used up
   };
   std::vector<Range> stack{{0, n, 0, 7}};
+  std::size_t sorted = 0;  // elements handled since the last look at `stop`
   while (!stack.empty()) {
     const Range range = stack.back();
+    if ((sorted += range.end - range.begin) >= (std::size_t{1} << 20)) {
+      checkStop(stop);
+      sorted = 0;
+    }
     stack.pop_back();
     KeyedId* data = keyed + range.begin;
     const std::size_t count = range.end - range.begin;

@@ -14,6 +14,7 @@
 // and nothing recurses on the input's size.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,14 +46,17 @@ struct DerivationOutput {
 DerivationOutput deriveWithEngine(const GrammarState& state, const std::u32string& chain,
                                   const RunControl& control, std::uint64_t memoryLimit);
 
+// Both sorts look at `stop` between passes and, when it is raised, end the
+// engine's run as cancelled; only the engine calls them.
+//
 // Sorts item ids by their pieces' symbols (an in-place radix sort over keys
 // of packed symbols; no recursion). `space`, when large enough, is used as
 // working memory.
 void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
-                LargeArray<std::uint64_t> space = {});
+                LargeArray<std::uint64_t> space = {}, const std::atomic<bool>* stop = nullptr);
 
 // Sorts packed pieces (an LSD radix sort of the words).
-void sortKeys(LargeArray<std::uint64_t>& keys);
+void sortKeys(LargeArray<std::uint64_t>& keys, const std::atomic<bool>* stop = nullptr);
 
 // Working memory that sortPieces takes for each id.
 std::size_t sortBytesPerPiece();
