@@ -21,29 +21,49 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: chaingen-cli [--left|--right] [--length T] [--depth T] [--empty T]\n"
-    "                    [--nonterminals T] [--terminals T] [--start T]\n"
-    "                    [--rule LEFT=RIGHT]... [--count | --derive CHAIN]\n"
-    "                    [--memory-limit MIB] [FILE]\n"
+    "Использование: chaingen-cli [--left|--right] [--length T] [--depth T] [--empty T]\n"
+    "                            [--nonterminals T] [--terminals T] [--start T]\n"
+    "                            [--rule LEFT=RIGHT]... [--count | --derive CHAIN]\n"
+    "                            [--memory-limit MIB] [FILE]\n"
     "\n"
-    "Lists every distinct terminal chain of a context-free grammar within the\n"
-    "length and derivation-step limits, sorted, one per line.\n"
+    "Выводит все различные терминальные цепочки контекстно-свободной грамматики\n"
+    "в пределах длины цепочек и глубины рекурсии, по возрастанию, по одной в строке.\n"
     "\n"
-    "  --left, --right     leftmost (default) or rightmost derivation\n"
-    "  --length T          longest chain, read as the window reads it (default 5)\n"
-    "  --depth T           most derivation steps (default 10)\n"
-    "  --empty T           the symbol for the empty string (default #)\n"
-    "  --nonterminals T    nonterminal alphabet (default SA)\n"
-    "  --terminals T       terminal alphabet (default ab)\n"
-    "  --start T           start symbol (default S)\n"
-    "  --rule LEFT=RIGHT   one rule row; replaces the sample rules; at most 20\n"
-    "  --count             print only the number of chains\n"
-    "  --derive CHAIN      print a derivation of CHAIN with the fewest steps, one\n"
-    "                      sentential form per line, in the chosen direction\n"
-    "  --memory-limit MIB  memory budget (default: half of physical memory)\n"
-    "  FILE                load the grammar from a grammar text file first\n"
-    "  -h, --help          show this help\n"
-    "  --version           show the version\n";
+    "  --left, --right     левосторонний (по умолчанию) или правосторонний вывод\n"
+    "  --length T          длина цепочек, читается как поле окна (по умолчанию 5)\n"
+    "  --depth T           глубина рекурсии: число шагов вывода (по умолчанию 10)\n"
+    "  --empty T           пустой символ (по умолчанию #)\n"
+    "  --nonterminals T    нетерминальный алфавит (по умолчанию SA)\n"
+    "  --terminals T       терминальный алфавит (по умолчанию ab)\n"
+    "  --start T           целевой символ (по умолчанию S)\n"
+    "  --rule LEFT=RIGHT   строка таблицы правил; заменяет правила примера; не более 20\n"
+    "  --count             вывести только число цепочек\n"
+    "  --derive CHAIN      вывести кратчайший вывод цепочки CHAIN, по одной\n"
+    "                      сентенциальной форме в строке, в выбранном направлении\n"
+    "  --memory-limit MIB  предел памяти в МиБ (по умолчанию половина физической памяти)\n"
+    "  FILE                сначала загрузить грамматику из текстового файла\n"
+    "  -h, --help          показать эту справку\n"
+    "  --version           показать версию\n";
+
+// Messages of the command line itself.
+namespace text {
+constexpr std::string_view kOneFile = "можно указать только один файл FILE";
+constexpr std::string_view kNeedsValue = ": нужно значение";
+constexpr std::string_view kRuleForm = "--rule: нужно LEFT=RIGHT";
+constexpr std::string_view kTooManyRules = "можно задать не более 20 правил";
+constexpr std::string_view kMemoryLimit = "--memory-limit: нужно положительное число МиБ";
+constexpr std::string_view kUnknownOption = "неизвестный параметр ";
+constexpr std::string_view kRuleWithFile = "--rule нельзя использовать вместе с FILE";
+constexpr std::string_view kDeriveWithCount = "--derive и --count несовместимы";
+constexpr std::string_view kFound = "Найдено цепочек: ";
+constexpr std::string_view kCannotWrite = "не удалось записать результат: ";
+}  // namespace text
+
+std::string operator+(std::string_view a, std::string_view b) {
+  std::string joined(a);
+  joined.append(b);
+  return joined;
+}
 
 struct Options {
   chaingen::RunInput input = chaingen::sampleInput();
@@ -68,7 +88,7 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (options.file) return usageError("only one FILE may be given");
+      if (options.file) return usageError(text::kOneFile);
       options.file = std::string(arg);
       continue;
     }
@@ -105,7 +125,7 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
                name == "--nonterminals" || name == "--terminals" || name == "--start" ||
                name == "--rule" || name == "--memory-limit" || name == "--derive") {
       std::optional<std::string> text = value();
-      if (!text) return usageError(std::string(name) + " needs a value");
+      if (!text) return usageError(name + text::kNeedsValue);
       if (name == "--length") {
         options.input.chainLength = *text;
       } else if (name == "--depth") {
@@ -122,9 +142,9 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
         options.derive = *text;
       } else if (name == "--rule") {
         const auto equals = text->find('=');
-        if (equals == std::string::npos) return usageError("--rule needs LEFT=RIGHT");
+        if (equals == std::string::npos) return usageError(text::kRuleForm);
         if (options.rules.size() == static_cast<std::size_t>(chaingen::kRuleRows)) {
-          return usageError("at most 20 rules may be given");
+          return usageError(text::kTooManyRules);
         }
         options.rules.push_back({text->substr(0, equals), text->substr(equals + 1)});
         options.rulesGiven = true;
@@ -134,17 +154,16 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
         const unsigned long long mib = std::strtoull(text->c_str(), &end, 10);
         if (text->empty() || *end != '\0' || errno != 0 || mib == 0 || text->front() == '-' ||
             mib > (std::uint64_t{1} << 40)) {
-          return usageError("--memory-limit needs a positive number of MiB");
+          return usageError(text::kMemoryLimit);
         }
         options.memoryLimit = mib << 20;
       }
     } else {
-      return usageError("unknown option " + std::string(arg));
+      return usageError(text::kUnknownOption + arg);
     }
   }
-  if (options.file && options.rulesGiven) return usageError("--rule cannot be used with FILE");
-  if (options.derive && options.countOnly)
-    return usageError("--derive and --count exclude each other");
+  if (options.file && options.rulesGiven) return usageError(text::kRuleWithFile);
+  if (options.derive && options.countOnly) return usageError(text::kDeriveWithCount);
   return std::nullopt;
 }
 
@@ -179,7 +198,8 @@ class ProgressLine {
   void show(std::uint64_t found) {
     if (!enabled_) return;
     std::lock_guard lock(mutex_);
-    std::fprintf(stderr, "\rchains found: %llu", static_cast<unsigned long long>(found));
+    std::fprintf(stderr, "\r%.*s%llu", static_cast<int>(text::kFound.size()), text::kFound.data(),
+                 static_cast<unsigned long long>(found));
     std::fflush(stderr);
     shown_ = true;
   }
@@ -265,7 +285,8 @@ int main(int argc, char** argv) {
   }
   written = written && writeAll(buffer) && std::fflush(stdout) == 0;
   if (!written) {
-    std::fprintf(stderr, "chaingen-cli: cannot write the output: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "chaingen-cli: %.*s%s\n", static_cast<int>(text::kCannotWrite.size()),
+                 text::kCannotWrite.data(), std::strerror(errno));
     return 1;
   }
   return 0;
