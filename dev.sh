@@ -53,10 +53,12 @@ case "${1:-}" in
   fuzz)
     install_missing
     build fuzz
-    mkdir -p build/fuzz/corpus-grammar_file
+    mkdir -p build/fuzz/corpus-grammar_file build/fuzz/corpus-generation
     build/fuzz/grammar_file/fuzz_grammar_file -max_total_time=5 -timeout=10 -rss_limit_mb=2048 \
       -dict=tests/grammar_file/fuzz.dict -artifact_prefix=build/fuzz/ \
       build/fuzz/corpus-grammar_file tests/grammar_file/corpus
+    build/fuzz/grammar/fuzz_generation -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix=build/fuzz/ build/fuzz/corpus-generation tests/grammar/corpus
     ;;
   format)
     install_missing

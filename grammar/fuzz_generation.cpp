@@ -1,0 +1,93 @@
+// libFuzzer target: whole generation runs on arbitrary grammars. The input's
+// first byte picks the limits and the mode; the rest is lines: nonterminals,
+// terminals, start symbol, empty symbol, then rule rows "LEFT=RIGHT". Besides
+// the sanitizers it checks that the list is sorted and free of duplicates,
+// that both directions and both piece representations agree, and that listed
+// chains have derivations.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grammar/generation_run.h"
+
+namespace {
+
+using namespace chaingen;
+
+void require(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+std::vector<std::string> lines(std::string_view text) {
+  std::vector<std::string> out;
+  while (!text.empty() || out.empty()) {
+    const std::size_t end = text.find('\n');
+    out.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t limits = data[0];
+  const std::vector<std::string> parts =
+      lines(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  RunInput input;
+  const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+  input.nonterminals = part(0);
+  input.terminals = part(1);
+  input.startSymbol = part(2);
+  input.emptySymbol = part(3);
+  input.chainLength = std::to_string(limits % 10);       // 0 is refused, as typed
+  input.depth = std::to_string((limits / 10) % 14 + 1);  // 1..14
+  for (std::size_t i = 4; i < parts.size() && input.rules.size() < kRuleRows; ++i) {
+    const std::size_t equals = parts[i].find('=');
+    if (equals == std::string::npos) {
+      input.rules.push_back({parts[i], ""});
+    } else {
+      input.rules.push_back({parts[i].substr(0, equals), parts[i].substr(equals + 1)});
+    }
+  }
+
+  RunControl control;
+  control.memoryLimit = 256u << 20;
+  std::vector<std::string> first;
+  bool haveFirst = false;
+  for (const bool compact : {true, false}) {
+    for (const bool rightmost : {false, true}) {
+      control.compactPieces = compact;
+      input.rightmost = rightmost;
+      GrammarState state;
+      const RunResult result = runGeneration(input, state, control);
+      require(result.status == RunStatus::kOk || result.status == RunStatus::kInvalidGrammar ||
+              result.status == RunStatus::kOutOfMemory);
+      if (result.status != RunStatus::kOk) {
+        require(!result.message.empty());
+        continue;
+      }
+      const std::vector<std::string> chains = result.chains.toVector();
+      require(result.chainCount == static_cast<std::int32_t>(chains.size()));
+      for (std::size_t i = 1; i < chains.size(); ++i) require(chains[i - 1] < chains[i]);
+      if (!haveFirst) {
+        first = chains;
+        haveFirst = true;
+      } else {
+        require(chains == first);
+      }
+      if (!chains.empty()) {
+        for (const std::string& chain : {chains.front(), chains.back()}) {
+          const Derivation derivation = deriveChain(state, chain, control);
+          require(derivation.status != RunStatus::kOk || derivation.found);
+          require(!derivation.found || derivation.forms.back() == chain);
+        }
+      }
+    }
+  }
+  return 0;
+}
