@@ -348,17 +348,10 @@ class Engine {
         const std::size_t listed = tables_[grammar_.start].used;
         account(2 * listed * sizeof(std::uint64_t));
         store_->keys = LargeArray<std::uint64_t>(listed);
+        // Items in id order lie in memory in that order.
         std::size_t filled = 0;
-        const LargeArray<std::uint64_t>& slots = tables_[grammar_.start].slots;
-        const auto idAt = [&](std::size_t slot) {
-          return static_cast<std::uint32_t>((slots[slot] & 0xFFFFFFFFu) - 1);
-        };
-        constexpr std::size_t kAhead = 32;  // overlap the reads of the items
-        for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-          if (slot + kAhead < slots.size() && slots[slot + kAhead] != 0) {
-            pieces_.prefetch(idAt(slot + kAhead));
-          }
-          if (slots[slot] != 0) store_->keys[filled++] = pieces_.key(idAt(slot));
+        for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
+          if (startItems_[id]) store_->keys[filled++] = pieces_.key(id);
         }
         tables_.clear();
         tables_.shrink_to_fit();
@@ -780,7 +773,14 @@ class Engine {
   // piece in each rule where its nonterminal occurs.
   void finalize(std::uint32_t nonterminal, std::uint32_t id) {
     tick();
-    if (nonterminal == grammar_.start) ++found_;
+    if (nonterminal == grammar_.start) {
+      ++found_;
+      if constexpr (Pieces::kPacked) {
+        if (startItems_.size() <= id)
+          startItems_.resize(std::max<std::size_t>(id + 1, 2 * startItems_.size()));
+        startItems_[id] = true;
+      }
+    }
     if (enumerated_[nonterminal]) record(nonterminal, id);
     for (const Occurrence& occurrence : occurrences_[nonterminal]) {
       combine(occurrence.rule, occurrence.position, nonterminal, id);
@@ -964,6 +964,7 @@ class Engine {
   std::vector<std::vector<Occurrence>> occurrences_;
   std::vector<bool> enumerated_;         // nonterminal whose finalized pieces a rule walks
   std::vector<bool> singleNonterminal_;  // rule with exactly one nonterminal
+  std::vector<bool> startItems_;         // item ids of the start symbol (packed pieces)
   std::vector<Table> tables_;
   // Finalized items per nonterminal and length, in cost order.
   std::vector<std::vector<std::vector<std::uint32_t>>> finals_;
