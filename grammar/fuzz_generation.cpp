@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grammar/generation_run.h"
+#include "grammar/text.h"
 
 namespace {
 
@@ -73,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       const std::vector<std::string> chains = result.chains.toVector();
       require(result.chainCount == static_cast<std::int32_t>(chains.size()));
-      for (std::size_t i = 1; i < chains.size(); ++i) require(chains[i - 1] < chains[i]);
+      // Code point order (bytes that are not UTF-8 stand for U+DC80..U+DCFF).
+      for (std::size_t i = 1; i < chains.size(); ++i) {
+        require(decodeUtf8(chains[i - 1]) < decodeUtf8(chains[i]));
+      }
       if (!haveFirst) {
         first = chains;
         haveFirst = true;
