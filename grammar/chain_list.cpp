@@ -81,6 +81,7 @@ ChainList makeChainList(std::shared_ptr<const ChainStore> store,
           : !list.order_.empty() && list.store_->items[list.order_.front()].bytes == 0;
   if (emptyFirst) {
     list.skip_ = 1;
+    const std::u32string emptySymbols = decodeUtf8(emptyText);
     std::size_t low = 0;
     std::size_t high = list.entries();
     std::string text;
@@ -89,7 +90,8 @@ ChainList makeChainList(std::shared_ptr<const ChainStore> store,
       const std::size_t middle = low + (high - low) / 2;
       text.clear();
       list.appendEntry(middle, text);
-      const int order = text.compare(emptyText);
+      // The list is in code point order (bytes that are not UTF-8 included).
+      const int order = decodeUtf8(text).compare(emptySymbols);
       if (order == 0) {
         duplicate = true;
         break;
