@@ -5,6 +5,7 @@
 // standard error), 2 a usage error.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "grammar/generation_run.h"
 #include "grammar/messages.h"
+#include "grammar/text.h"
 #include "grammar_file/grammar_file.h"
 
 namespace {
@@ -56,6 +58,7 @@ constexpr std::string_view kUnknownOption = "неизвестный параме
 constexpr std::string_view kRuleWithFile = "--rule нельзя использовать вместе с FILE";
 constexpr std::string_view kDeriveWithCount = "--derive и --count несовместимы";
 constexpr std::string_view kFound = "Найдено цепочек: ";
+constexpr std::string_view kNotUtf8 = ": значение не в кодировке UTF-8";
 constexpr std::string_view kCannotWrite = "не удалось записать результат: ";
 }  // namespace text
 
@@ -80,6 +83,13 @@ int usageError(std::string_view what) {
   std::fprintf(stderr, "chaingen-cli: %.*s\n%.*s", static_cast<int>(what.size()), what.data(),
                static_cast<int>(kUsage.size()), kUsage.data());
   return 2;
+}
+
+bool isUtf8(std::string_view value) {
+  const std::u32string symbols = chaingen::decodeUtf8(value);
+  return chaingen::encodeUtf8(symbols) == value &&
+         std::none_of(symbols.begin(), symbols.end(),
+                      [](char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; });
 }
 
 // Parses the arguments; returns an exit code when the program should stop.
@@ -126,6 +136,8 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
                name == "--rule" || name == "--memory-limit" || name == "--derive") {
       std::optional<std::string> text = value();
       if (!text) return usageError(name + text::kNeedsValue);
+      // Chains are written as UTF-8, so the grammar must be UTF-8 too.
+      if (!isUtf8(*text)) return usageError(name + text::kNotUtf8);
       if (name == "--length") {
         options.input.chainLength = *text;
       } else if (name == "--depth") {
