@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       } else {
         require(chains == first);
       }
-      if (!chains.empty()) {
+      if (utf8 && !chains.empty()) {  // texts read back as the same symbols
         for (const std::string& chain : {chains.front(), chains.back()}) {
           const Derivation derivation = deriveChain(state, chain, control);
           require(derivation.status != RunStatus::kOk || derivation.found);
