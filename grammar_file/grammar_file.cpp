@@ -178,9 +178,13 @@ LoadedRules readGrammarLines(const std::vector<std::string>& lines, GrammarState
 
 FileLines readGrammarFile(const std::string& path) {
   FileLines result;
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opening without waiting: a named pipe that nobody writes to would
+  // otherwise block here for good. Reads then wait as usual, and a pipe
+  // without a writer reads as empty.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
-  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode) ||
+      ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
     result.error = cannotOpen(path);
     return result;
   }

@@ -1,6 +1,7 @@
 // Reading grammar files from disk: whole files through to the loaded grammar,
 // and the files that cannot be read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -160,6 +161,16 @@ TEST(ReadFile, LargestAllowedFileIsRead) {
   EXPECT_EQ(file.error.value_or("(no error)"), "(no error)");
   // The zeros that fill the rest of the file end the text after the first line.
   EXPECT_EQ(printable(file.lines), printable(std::vector<std::string>{"VN=SA"}));
+}
+
+TEST(ReadFile, NamedPipeWithoutWriterReadsAsEmpty) {
+  // Opening such a pipe must not wait for a writer that never comes.
+  const TempDir dir;
+  const std::string path = (dir.path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const FileLines file = readGrammarFile(path);
+  EXPECT_EQ(file.error.value_or("(no error)"), "(no error)");
+  EXPECT_TRUE(file.lines.empty());
 }
 
 TEST(ReadFile, NoReadPermission) {
