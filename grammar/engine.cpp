@@ -474,6 +474,7 @@ class Engine {
         auto next = pending_.begin();
         const std::uint64_t cost = next->first;
         Bucket batch = std::move(next->second);
+        if (cachedBucket_ == &next->second) cachedBucket_ = nullptr;
         pending_.erase(next);
         for (std::size_t b = 0; b < batch.blocks.size(); ++b) {
           const Pending* block = batch.blocks[b].get();
@@ -612,16 +613,16 @@ class Engine {
     }
     // Finalized pieces are looked up only at positions that a rule walks,
     // i.e. nonterminals sharing a rule with another nonterminal.
-    enumerated_.assign(grammar_.nonterminalCount, false);
-    singleNonterminal_.assign(grammar_.rules.size(), false);
+    enumerated_.assign(grammar_.nonterminalCount, 0);
+    singleNonterminal_.assign(grammar_.rules.size(), 0);
     for (std::size_t r = 0; r < grammar_.rules.size(); ++r) {
       const Rule& rule = grammar_.rules[r];
       const auto nonterminals = std::count_if(rule.rhs.begin(), rule.rhs.end(),
                                               [](const Symbol& s) { return s.nonterminal; });
-      singleNonterminal_[r] = nonterminals == 1;
+      singleNonterminal_[r] = nonterminals == 1 ? 1 : 0;
       if (nonterminals < 2) continue;
       for (const Symbol& symbol : rule.rhs) {
-        if (symbol.nonterminal) enumerated_[symbol.id] = true;
+        if (symbol.nonterminal) enumerated_[symbol.id] = 1;
       }
     }
     tables_.clear();
@@ -756,7 +757,11 @@ class Engine {
   }
 
   void schedule(std::uint32_t nonterminal, std::uint32_t id, std::uint64_t cost) {
-    Bucket& bucket = pending_[cost];
+    if (cachedBucket_ == nullptr || cachedCost_ != cost) {
+      cachedBucket_ = &pending_[cost];
+      cachedCost_ = cost;
+    }
+    Bucket& bucket = *cachedBucket_;
     if (bucket.blocks.empty() || bucket.lastSize == kBlock) {
       if (freeBlocks_.empty()) {
         account(kBlock * sizeof(Pending));
@@ -778,7 +783,7 @@ class Engine {
       if constexpr (Pieces::kPacked) {
         if (startItems_.size() <= id)
           startItems_.resize(std::max<std::size_t>(id + 1, 2 * startItems_.size()));
-        startItems_[id] = true;
+        startItems_[id] = 1;
       }
     }
     if (enumerated_[nonterminal]) record(nonterminal, id);
@@ -962,13 +967,15 @@ class Engine {
   std::vector<std::uint64_t> minCost_, minLength_;
   std::vector<std::int64_t> maxCost_, maxLen_;
   std::vector<std::vector<Occurrence>> occurrences_;
-  std::vector<bool> enumerated_;         // nonterminal whose finalized pieces a rule walks
-  std::vector<bool> singleNonterminal_;  // rule with exactly one nonterminal
-  std::vector<bool> startItems_;         // item ids of the start symbol (packed pieces)
+  std::vector<unsigned char> enumerated_;         // nonterminal whose finalized pieces a rule walks
+  std::vector<unsigned char> singleNonterminal_;  // rule with exactly one nonterminal
+  std::vector<unsigned char> startItems_;         // item ids of the start symbol (packed pieces)
   std::vector<Table> tables_;
   // Finalized items per nonterminal and length, in cost order.
   std::vector<std::vector<std::vector<std::uint32_t>>> finals_;
   std::map<std::uint64_t, Bucket> pending_;
+  Bucket* cachedBucket_ = nullptr;  // the bucket of the last cost scheduled
+  std::uint64_t cachedCost_ = 0;
   std::vector<std::unique_ptr<Pending[]>> freeBlocks_;
 
   static constexpr std::size_t kDeferred = 16;
@@ -1068,19 +1075,37 @@ void checkStop(const std::atomic<bool>* stop) {
 
 void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n,
                     const std::atomic<bool>* stop) {
-  std::size_t counts[8][256] = {};
+  // Only the bits in which the words differ need sorting: 11 of them a pass.
+  std::uint64_t differing = 0;
+  for (std::size_t i = 0; i < n; ++i) differing |= data[i] ^ data[0];
+  if (differing == 0) return;
+  const int low = __builtin_ctzll(differing);
+  const int high = 64 - __builtin_clzll(differing);
+  constexpr int kBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  const int passes = (high - low + kBits - 1) / kBits;
+  std::vector<std::size_t> counts(static_cast<std::size_t>(passes) * kBuckets);
   for (std::size_t i = 0; i < n; ++i) {
-    for (int d = 0; d < 8; ++d) ++counts[d][(data[i] >> (8 * d)) & 0xFF];
+    const std::uint64_t word = data[i] >> low;
+    for (int pass = 0; pass < passes; ++pass) {
+      ++counts[static_cast<std::size_t>(pass) * kBuckets +
+               ((word >> (kBits * pass)) & (kBuckets - 1))];
+    }
   }
   std::uint64_t* from = data;
   std::uint64_t* to = buffer;
-  for (int d = 0; d < 8; ++d) {
-    if (counts[d][(from[0] >> (8 * d)) & 0xFF] == n) continue;
-    std::size_t offsets[256];
-    std::size_t sum = 0;
-    for (int b = 0; b < 256; ++b) offsets[b] = sum, sum += counts[d][b];
+  for (int pass = 0; pass < passes; ++pass) {
     checkStop(stop);
-    for (std::size_t i = 0; i < n; ++i) to[offsets[(from[i] >> (8 * d)) & 0xFF]++] = from[i];
+    std::size_t* offsets = counts.data() + static_cast<std::size_t>(pass) * kBuckets;
+    std::size_t sum = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+      const std::size_t count = offsets[b];
+      offsets[b] = sum;
+      sum += count;
+    }
+    const int shift = low + kBits * pass;
+    for (std::size_t i = 0; i < n; ++i)
+      to[offsets[(from[i] >> shift) & (kBuckets - 1)]++] = from[i];
     std::swap(from, to);
   }
   if (from != data) std::copy(from, from + n, data);
