@@ -353,12 +353,7 @@ class Engine {
         for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
           if (startItems_[id]) store_->keys[filled++] = pieces_.key(id);
         }
-        tables_.clear();
-        tables_.shrink_to_fit();
-        finals_.clear();
-        finals_.shrink_to_fit();
-        freeBlocks_.clear();
-        freeBlocks_.shrink_to_fit();
+        releaseSearch();
         pieces_.release();
         sortKeys(store_->keys, control_.stop);
         return output;
@@ -374,12 +369,7 @@ class Engine {
       // Only the start symbol's pieces are listed; the rest can go now, and
       // the start symbol's table makes room for sorting.
       LargeArray<std::uint64_t> sortSpace = std::move(tables_[grammar_.start].slots);
-      tables_.clear();
-      tables_.shrink_to_fit();
-      finals_.clear();
-      finals_.shrink_to_fit();
-      freeBlocks_.clear();
-      freeBlocks_.shrink_to_fit();
+      releaseSearch();
       sortPieces(*store_, output.sortedIds, std::move(sortSpace), control_.stop);
     } catch (const OutOfBudget&) {
       output.status = RunStatus::kOutOfMemory;
@@ -461,6 +451,13 @@ class Engine {
   }
 
  private:
+  // Frees what only the search needs, once the list has what it needs.
+  void releaseSearch() {
+    tables_ = decltype(tables_)();
+    finals_ = decltype(finals_)();
+    freeBlocks_ = decltype(freeBlocks_)();
+  }
+
   void search() {
     setUpCodes();
     computeLowerBounds();
