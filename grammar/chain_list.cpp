@@ -49,9 +49,37 @@ void ChainStore::setPackedPoints(std::vector<char32_t> codePoints) {
     utf8.length = static_cast<std::uint32_t>(text.size());
     rankText.push_back(utf8);
   }
+  byteText.clear();
+  const bool oneByteEach = std::all_of(rankText.begin(), rankText.end(),
+                                       [](const Utf8& text) { return text.length == 1; });
+  if (!oneByteEach || 8 % bits != 0) return;
+  const unsigned perByte = 8 / bits;
+  const unsigned mask = (1u << bits) - 1;
+  byteText.resize(256);
+  for (unsigned value = 0; value < 256; ++value) {
+    ByteText& entry = byteText[value];
+    entry = {};
+    for (unsigned k = 0; k < perByte; ++k) {
+      const unsigned rank = (value >> (8 - bits * (k + 1))) & mask;
+      if (rank == 0 || rank > rankText.size()) {
+        entry.ends = true;
+        break;
+      }
+      entry.bytes[entry.length++] = rankText[rank - 1].bytes[0];
+    }
+  }
 }
 
 char* ChainStore::writePackedText(std::uint64_t key, char* out) const {
+  if (!byteText.empty()) {
+    for (int shift = 56; shift >= 0; shift -= 8) {
+      const ByteText& entry = byteText[(key >> shift) & 0xFF];
+      std::memcpy(out, entry.bytes, sizeof entry.bytes);
+      out += entry.length;
+      if (entry.ends) break;
+    }
+    return out;
+  }
   const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
   for (unsigned used = bits; used <= 64; used += bits) {
     const std::uint64_t rank = (key >> (64 - used)) & mask;

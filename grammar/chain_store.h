@@ -75,6 +75,14 @@ struct ChainStore {
     std::uint32_t length;
   };
   std::vector<Utf8> rankText;
+  // When every terminal is one byte of text and a key byte holds whole
+  // symbols (1, 2 or 4 bits each), the text of each key byte, whole.
+  struct ByteText {
+    char bytes[8];
+    std::uint8_t length;
+    bool ends;  // the piece ends inside this byte
+  };
+  std::vector<ByteText> byteText;
   void setPackedPoints(std::vector<char32_t> codePoints);
   // Writes a packed piece's text at `out` (room for 4 bytes a symbol); returns its end.
   char* writePackedText(std::uint64_t key, char* out) const;
