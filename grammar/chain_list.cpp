@@ -177,21 +177,29 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
   last = std::min(last, size());
   if (first >= last) return;
   if (store_->packed) {
-    // Room for the longest line each, then cut to what was written.
-    const std::size_t longest = 4 * (64 / store_->bits) + 1 + emptyText_.size();
-    const std::size_t start = out.size();
-    out.resize(start + (last - first) * longest);
-    char* at = out.data() + start;
+    // Lines are made in a small buffer (room for the longest packed line and
+    // the slack of writePackedText) and then appended: no filling of `out`.
+    char buffer[8192];
+    constexpr std::size_t kLongest = 4 * 64 + 8 + 1;
+    std::size_t used = 0;
     for (std::size_t i = first; i < last; ++i) {
-      if (hasEmpty_ && i == emptyIndex_) {
-        at = std::copy(emptyText_.begin(), emptyText_.end(), at);
-      } else {
-        const std::size_t entry = (hasEmpty_ && i > emptyIndex_ ? i - 1 : i) + skip_;
-        at = store_->writePackedText(store_->keys[entry], at);
+      if (used + kLongest > sizeof buffer) {
+        out.append(buffer, used);
+        used = 0;
       }
-      *at++ = '\n';
+      if (hasEmpty_ && i == emptyIndex_) {
+        out.append(buffer, used);
+        used = 0;
+        out.append(emptyText_);
+        out.push_back('\n');
+        continue;
+      }
+      const std::size_t entry = (hasEmpty_ && i > emptyIndex_ ? i - 1 : i) + skip_;
+      char* end = store_->writePackedText(store_->keys[entry], buffer + used);
+      *end++ = '\n';
+      used = static_cast<std::size_t>(end - buffer);
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    out.append(buffer, used);
     return;
   }
   // Pieces in the arena lie in the order they were found, not in list
