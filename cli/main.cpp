@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -21,31 +23,6 @@
 #include "grammar_file/grammar_file.h"
 
 namespace {
-
-constexpr std::string_view kUsage =
-    "Использование: chaingen-cli [--left|--right] [--length T] [--depth T] [--empty T]\n"
-    "                            [--nonterminals T] [--terminals T] [--start T]\n"
-    "                            [--rule LEFT=RIGHT]... [--count | --derive CHAIN]\n"
-    "                            [--memory-limit MIB] [FILE]\n"
-    "\n"
-    "Выводит все различные терминальные цепочки контекстно-свободной грамматики\n"
-    "в пределах длины цепочек и глубины рекурсии, по возрастанию, по одной в строке.\n"
-    "\n"
-    "  --left, --right     левосторонний (по умолчанию) или правосторонний вывод\n"
-    "  --length T          длина цепочек, читается как поле окна (по умолчанию 5)\n"
-    "  --depth T           глубина рекурсии: число шагов вывода (по умолчанию 10)\n"
-    "  --empty T           пустой символ (по умолчанию #)\n"
-    "  --nonterminals T    нетерминальный алфавит (по умолчанию SA)\n"
-    "  --terminals T       терминальный алфавит (по умолчанию ab)\n"
-    "  --start T           целевой символ (по умолчанию S)\n"
-    "  --rule LEFT=RIGHT   строка таблицы правил; заменяет правила примера; не более 20\n"
-    "  --count             вывести только число цепочек\n"
-    "  --derive CHAIN      вывести кратчайший вывод цепочки CHAIN, по одной\n"
-    "                      сентенциальной форме в строке, в выбранном направлении\n"
-    "  --memory-limit MIB  предел памяти в МиБ (по умолчанию половина физической памяти)\n"
-    "  FILE                сначала загрузить грамматику из текстового файла\n"
-    "  -h, --help          показать эту справку\n"
-    "  --version           показать версию\n";
 
 // Messages of the command line itself.
 namespace text {
@@ -79,9 +56,167 @@ struct Options {
   std::optional<std::string> file;
 };
 
+// One row per option: its spellings, its value, its part of the usage line,
+// its help and what it does. The usage text and the parser are both made from
+// this table, so adding an option is adding a row.
+struct Option {
+  std::string_view names;     // every spelling, as the help shows them ("-h, --help")
+  std::string_view value;     // the value's placeholder; empty for a flag
+  std::string_view synopsis;  // the usage line's part; empty when another row's covers it
+  std::string_view help;      // '\n' starts a continuation line
+  // Applies the option (`name` is the spelling used); returns an exit code
+  // when the program should stop.
+  std::optional<int> (*apply)(Options& options, std::string_view name, const std::string& value);
+};
+
+std::string usage();
+int usageError(std::string_view what);
+
+// Options that only keep their value, in `Options` or in its run input.
+template <auto field>
+std::optional<int> set(Options& options, std::string_view, const std::string& value) {
+  options.*field = value;
+  return std::nullopt;
+}
+template <auto field>
+std::optional<int> setInput(Options& options, std::string_view, const std::string& value) {
+  options.input.*field = value;
+  return std::nullopt;
+}
+
+// The positional argument has a row of its own, named without a dash.
+constexpr std::string_view kFileArgument = "FILE";
+
+constexpr Option kOptions[] = {
+    {"--left, --right", "", "[--left|--right]",
+     "левосторонний (по умолчанию) или правосторонний вывод",
+     [](Options& o, std::string_view name, const std::string&) -> std::optional<int> {
+       o.input.rightmost = name == "--right";
+       return std::nullopt;
+     }},
+    {"--length", "T", "[--length T]", "длина цепочек, читается как поле окна (по умолчанию 5)",
+     setInput<&chaingen::RunInput::chainLength>},
+    {"--depth", "T", "[--depth T]", "глубина рекурсии: число шагов вывода (по умолчанию 10)",
+     setInput<&chaingen::RunInput::depth>},
+    {"--empty", "T", "[--empty T]", "пустой символ (по умолчанию #)",
+     setInput<&chaingen::RunInput::emptySymbol>},
+    {"--nonterminals", "T", "[--nonterminals T]", "нетерминальный алфавит (по умолчанию SA)",
+     set<&Options::nonterminals>},
+    {"--terminals", "T", "[--terminals T]", "терминальный алфавит (по умолчанию ab)",
+     set<&Options::terminals>},
+    {"--start", "T", "[--start T]", "целевой символ (по умолчанию S)", set<&Options::start>},
+    {"--rule", "LEFT=RIGHT", "[--rule LEFT=RIGHT]...",
+     "строка таблицы правил; заменяет правила примера; не более 20",
+     [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       const auto equals = v.find('=');
+       if (equals == std::string::npos) return usageError(text::kRuleForm);
+       if (o.rules.size() == static_cast<std::size_t>(chaingen::kRuleRows)) {
+         return usageError(text::kTooManyRules);
+       }
+       o.rules.push_back({v.substr(0, equals), v.substr(equals + 1)});
+       o.rulesGiven = true;
+       return std::nullopt;
+     }},
+    {"--count", "", "[--count | --derive CHAIN]", "вывести только число цепочек",
+     [](Options& o, std::string_view, const std::string&) -> std::optional<int> {
+       o.countOnly = true;
+       return std::nullopt;
+     }},
+    {"--derive", "CHAIN", "",
+     "вывести кратчайший вывод цепочки CHAIN, по одной\n"
+     "сентенциальной форме в строке, в выбранном направлении",
+     set<&Options::derive>},
+    {"--memory-limit", "MIB", "[--memory-limit MIB]",
+     "предел памяти в МиБ (по умолчанию половина физической памяти)",
+     [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       char* end = nullptr;
+       errno = 0;
+       const unsigned long long mib = std::strtoull(v.c_str(), &end, 10);
+       if (v.empty() || *end != '\0' || errno != 0 || mib == 0 || v.front() == '-' ||
+           mib > (std::uint64_t{1} << 40)) {
+         return usageError(text::kMemoryLimit);
+       }
+       o.memoryLimit = mib << 20;
+       return std::nullopt;
+     }},
+    {kFileArgument, "", "[FILE]", "сначала загрузить грамматику из текстового файла",
+     [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (o.file) return usageError(text::kOneFile);
+       o.file = v;
+       return std::nullopt;
+     }},
+    {"-h, --help", "", "", "показать эту справку",
+     [](Options&, std::string_view, const std::string&) -> std::optional<int> {
+       const std::string text = usage();
+       std::fwrite(text.data(), 1, text.size(), stdout);
+       return 0;
+     }},
+    {"--version", "", "", "показать версию",
+     [](Options&, std::string_view, const std::string&) -> std::optional<int> {
+       std::printf("chaingen-cli %s\n", CHAINGEN_VERSION);
+       return 0;
+     }},
+};
+
+// The row that has `name` among its spellings.
+const Option* findOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    std::string_view rest = option.names;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(", ");
+      if (rest.substr(0, comma) == name) return &option;
+      rest = comma == rest.npos ? std::string_view() : rest.substr(comma + 2);
+    }
+  }
+  return nullptr;
+}
+
+std::string usage() {
+  constexpr std::string_view kProgram = "Использование: chaingen-cli ";
+  constexpr std::size_t kIndent = 28;      // symbols in kProgram
+  constexpr std::size_t kLineWidth = 84;   // usage lines wrap before this column
+  constexpr std::size_t kHelpColumn = 22;  // where the help texts start
+  std::string out(kProgram);
+  std::size_t column = kIndent;
+  bool lineEmpty = true;
+  for (const Option& option : kOptions) {
+    if (option.synopsis.empty()) continue;
+    const std::size_t width = chaingen::symbolCount(option.synopsis);
+    if (!lineEmpty && column + 1 + width > kLineWidth) {
+      out += '\n';
+      out.append(kIndent, ' ');
+      column = kIndent;
+      lineEmpty = true;
+    }
+    if (!lineEmpty) out += ' ', ++column;
+    out += option.synopsis;
+    column += width;
+    lineEmpty = false;
+  }
+  out +=
+      "\n\n"
+      "Выводит все различные терминальные цепочки контекстно-свободной грамматики\n"
+      "в пределах длины цепочек и глубины рекурсии, по возрастанию, по одной в строке.\n"
+      "\n";
+  for (const Option& option : kOptions) {
+    std::string head = "  ";
+    head += option.names;
+    if (!option.value.empty()) head += ' ', head += option.value;
+    head.append(head.size() + 2 > kHelpColumn ? 2 : kHelpColumn - head.size(), ' ');
+    out += head;
+    for (char c : option.help) {
+      out += c;
+      if (c == '\n') out.append(kHelpColumn, ' ');
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 int usageError(std::string_view what) {
-  std::fprintf(stderr, "chaingen-cli: %.*s\n%.*s", static_cast<int>(what.size()), what.data(),
-               static_cast<int>(kUsage.size()), kUsage.data());
+  const std::string text = usage();
+  std::fprintf(stderr, "chaingen-cli: %.*s\n%s", static_cast<int>(what.size()), what.data(),
+               text.c_str());
   return 2;
 }
 
@@ -98,8 +233,10 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (options.file) return usageError(text::kOneFile);
-      options.file = std::string(arg);
+      const Option* file = findOption(kFileArgument);
+      if (std::optional<int> code = file->apply(options, kFileArgument, std::string(arg))) {
+        return code;
+      }
       continue;
     }
     if (arg == "--") {
@@ -112,67 +249,24 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
       name = arg.substr(0, equals);
       inlineValue = arg.substr(equals + 1);
     }
-    const auto value = [&]() -> std::optional<std::string> {
-      if (inlineValue) return std::string(*inlineValue);
-      if (i + 1 >= argc) return std::nullopt;
-      return std::string(argv[++i]);
-    };
-    const auto flag = [&]() { return !inlineValue.has_value(); };
-
-    if (name == "-h" || name == "--help") {
-      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-      return 0;
-    }
-    if (name == "--version") {
-      std::printf("chaingen-cli %s\n", CHAINGEN_VERSION);
-      return 0;
-    }
-    if ((name == "--left" || name == "--right") && flag()) {
-      options.input.rightmost = name == "--right";
-    } else if (name == "--count" && flag()) {
-      options.countOnly = true;
-    } else if (name == "--length" || name == "--depth" || name == "--empty" ||
-               name == "--nonterminals" || name == "--terminals" || name == "--start" ||
-               name == "--rule" || name == "--memory-limit" || name == "--derive") {
-      std::optional<std::string> text = value();
-      if (!text) return usageError(name + text::kNeedsValue);
-      // Chains are written as UTF-8, so the grammar must be UTF-8 too.
-      if (!isUtf8(*text)) return usageError(name + text::kNotUtf8);
-      if (name == "--length") {
-        options.input.chainLength = *text;
-      } else if (name == "--depth") {
-        options.input.depth = *text;
-      } else if (name == "--empty") {
-        options.input.emptySymbol = *text;
-      } else if (name == "--nonterminals") {
-        options.nonterminals = *text;
-      } else if (name == "--terminals") {
-        options.terminals = *text;
-      } else if (name == "--start") {
-        options.start = *text;
-      } else if (name == "--derive") {
-        options.derive = *text;
-      } else if (name == "--rule") {
-        const auto equals = text->find('=');
-        if (equals == std::string::npos) return usageError(text::kRuleForm);
-        if (options.rules.size() == static_cast<std::size_t>(chaingen::kRuleRows)) {
-          return usageError(text::kTooManyRules);
-        }
-        options.rules.push_back({text->substr(0, equals), text->substr(equals + 1)});
-        options.rulesGiven = true;
-      } else {
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long long mib = std::strtoull(text->c_str(), &end, 10);
-        if (text->empty() || *end != '\0' || errno != 0 || mib == 0 || text->front() == '-' ||
-            mib > (std::uint64_t{1} << 40)) {
-          return usageError(text::kMemoryLimit);
-        }
-        options.memoryLimit = mib << 20;
-      }
-    } else {
+    const Option* option = findOption(name);
+    // A flag given a value is not that flag.
+    if (option == nullptr || (option->value.empty() && inlineValue)) {
       return usageError(text::kUnknownOption + arg);
     }
+    std::string value;
+    if (!option->value.empty()) {
+      if (inlineValue) {
+        value = *inlineValue;
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        return usageError(name + text::kNeedsValue);
+      }
+      // Chains are written as UTF-8, so the grammar must be UTF-8 too.
+      if (!isUtf8(value)) return usageError(name + text::kNotUtf8);
+    }
+    if (std::optional<int> code = option->apply(options, name, value)) return code;
   }
   if (options.file && options.rulesGiven) return usageError(text::kRuleWithFile);
   if (options.derive && options.countOnly) return usageError(text::kDeriveWithCount);

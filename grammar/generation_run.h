@@ -3,8 +3,8 @@
 // either the first fault's message or the sorted chain list with its count.
 //
 // The window, the command line and the tests all drive this one function.
-// It can also be split in two: `readGrammar` (fast, on the caller's thread)
-// and `generateChains` (possibly long, on a worker thread).
+// It can also be split in two: `readGrammar` (validation.h, fast, on the
+// caller's thread) and `generateChains` (possibly long, on a worker thread).
 #pragma once
 
 #include <atomic>
@@ -17,32 +17,9 @@
 
 #include "grammar/chain_list.h"
 #include "grammar/grammar_state.h"
+#include "grammar/validation.h"
 
 namespace chaingen {
-
-// Number of rule rows in the window's grid.
-inline constexpr int kRuleRows = 20;
-
-// One row of the rule grid: the nonterminal cell and the right-hand side cell.
-struct RuleRow {
-  std::string left;
-  std::string right;
-};
-
-// What a run reads from the window, as the fields hold it (UTF-8).
-struct RunInput {
-  std::string nonterminals;    // Edit1
-  std::string terminals;       // Edit2
-  std::string chainLength;     // Edit3, read leniently as an integer
-  std::string startSymbol;     // Edit4
-  std::string emptySymbol;     // Edit5
-  std::string depth;           // Edit6, read leniently as an integer
-  std::vector<RuleRow> rules;  // grid rows 1 to 20; rows past the 20th are ignored
-  bool rightmost = false;
-};
-
-// The field texts and sample rules the window starts with.
-RunInput sampleInput();
 
 // How a run may be stopped and watched. All members are optional.
 struct RunControl {
@@ -73,12 +50,6 @@ struct RunResult {
   ChainList chains;             // sorted, duplicates removed (kOk only)
   std::int32_t chainCount = 0;  // chains.size() (kOk only)
 };
-
-// Reads the fields into `state` (Nonterminals, Terminals, MaxChainLength,
-// StartSymbol, EmptySymbol, MaxDepth, RightmostMode), zeroes ChainCount,
-// validates, clears and fills the rule table. Returns the message of the
-// first fault, or nothing when the grammar is valid.
-std::optional<std::string> readGrammar(const RunInput& input, GrammarState& state);
 
 // Generates the chains of the grammar held in `state` (after `readGrammar`
 // succeeded). Does not modify `state`; safe to call on another thread while

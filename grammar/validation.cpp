@@ -1,6 +1,9 @@
 // Reading the window's fields into the grammar state, validating them in a
 // fixed order, and filling the rule table. The first fault ends the reading.
-#include "grammar/generation_run.h"
+#include "grammar/validation.h"
+
+#include <algorithm>
+
 #include "grammar/int_conversion.h"
 #include "grammar/messages.h"
 #include "grammar/text.h"
