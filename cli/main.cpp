@@ -17,27 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/messages.h"
 #include "grammar/generation_run.h"
 #include "grammar/messages.h"
 #include "grammar/text.h"
 #include "grammar_file/grammar_file.h"
 
 namespace {
-
-// Messages of the command line itself.
-namespace text {
-constexpr std::string_view kOneFile = "можно указать только один файл FILE";
-constexpr std::string_view kNeedsValue = ": нужно значение";
-constexpr std::string_view kRuleForm = "--rule: нужно LEFT=RIGHT";
-constexpr std::string_view kTooManyRules = "можно задать не более 20 правил";
-constexpr std::string_view kMemoryLimit = "--memory-limit: нужно положительное число МиБ";
-constexpr std::string_view kUnknownOption = "неизвестный параметр ";
-constexpr std::string_view kRuleWithFile = "--rule нельзя использовать вместе с FILE";
-constexpr std::string_view kDeriveWithCount = "--derive и --count несовместимы";
-constexpr std::string_view kFound = "Найдено цепочек: ";
-constexpr std::string_view kNotUtf8 = ": значение не в кодировке UTF-8";
-constexpr std::string_view kCannotWrite = "не удалось записать результат: ";
-}  // namespace text
 
 std::string operator+(std::string_view a, std::string_view b) {
   std::string joined(a);
@@ -109,9 +95,9 @@ constexpr Option kOptions[] = {
      "строка таблицы правил; заменяет правила примера; не более 20",
      [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        const auto equals = v.find('=');
-       if (equals == std::string::npos) return usageError(text::kRuleForm);
+       if (equals == std::string::npos) return usageError(chaingen::messages::kRuleForm);
        if (o.rules.size() == static_cast<std::size_t>(chaingen::kRuleRows)) {
-         return usageError(text::kTooManyRules);
+         return usageError(chaingen::messages::kTooManyRules);
        }
        o.rules.push_back({v.substr(0, equals), v.substr(equals + 1)});
        o.rulesGiven = true;
@@ -134,14 +120,14 @@ constexpr Option kOptions[] = {
        const unsigned long long mib = std::strtoull(v.c_str(), &end, 10);
        if (v.empty() || *end != '\0' || errno != 0 || mib == 0 || v.front() == '-' ||
            mib > (std::uint64_t{1} << 40)) {
-         return usageError(text::kMemoryLimit);
+         return usageError(chaingen::messages::kMemoryLimit);
        }
        o.memoryLimit = mib << 20;
        return std::nullopt;
      }},
     {kFileArgument, "", "[FILE]", "сначала загрузить грамматику из текстового файла",
      [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
-       if (o.file) return usageError(text::kOneFile);
+       if (o.file) return usageError(chaingen::messages::kOneFile);
        o.file = v;
        return std::nullopt;
      }},
@@ -220,13 +206,6 @@ int usageError(std::string_view what) {
   return 2;
 }
 
-bool isUtf8(std::string_view value) {
-  const std::u32string symbols = chaingen::decodeUtf8(value);
-  return chaingen::encodeUtf8(symbols) == value &&
-         std::none_of(symbols.begin(), symbols.end(),
-                      [](char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; });
-}
-
 // Parses the arguments; returns an exit code when the program should stop.
 std::optional<int> parse(int argc, char** argv, Options& options) {
   bool onlyFiles = false;
@@ -252,7 +231,7 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
     const Option* option = findOption(name);
     // A flag given a value is not that flag.
     if (option == nullptr || (option->value.empty() && inlineValue)) {
-      return usageError(text::kUnknownOption + arg);
+      return usageError(chaingen::messages::kUnknownOption + arg);
     }
     std::string value;
     if (!option->value.empty()) {
@@ -261,15 +240,15 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
       } else if (i + 1 < argc) {
         value = argv[++i];
       } else {
-        return usageError(name + text::kNeedsValue);
+        return usageError(name + chaingen::messages::kNeedsValue);
       }
       // Chains are written as UTF-8, so the grammar must be UTF-8 too.
-      if (!isUtf8(value)) return usageError(name + text::kNotUtf8);
+      if (!chaingen::isValidUtf8(value)) return usageError(name + chaingen::messages::kNotUtf8);
     }
     if (std::optional<int> code = option->apply(options, name, value)) return code;
   }
-  if (options.file && options.rulesGiven) return usageError(text::kRuleWithFile);
-  if (options.derive && options.countOnly) return usageError(text::kDeriveWithCount);
+  if (options.file && options.rulesGiven) return usageError(chaingen::messages::kRuleWithFile);
+  if (options.derive && options.countOnly) return usageError(chaingen::messages::kDeriveWithCount);
   return std::nullopt;
 }
 
@@ -304,8 +283,8 @@ class ProgressLine {
   void show(std::uint64_t found) {
     if (!enabled_) return;
     std::lock_guard lock(mutex_);
-    std::fprintf(stderr, "\r%.*s%llu", static_cast<int>(text::kFound.size()), text::kFound.data(),
-                 static_cast<unsigned long long>(found));
+    std::fprintf(stderr, "\r%.*s%llu", static_cast<int>(chaingen::messages::kFound.size()),
+                 chaingen::messages::kFound.data(), static_cast<unsigned long long>(found));
     std::fflush(stderr);
     shown_ = true;
   }
@@ -391,8 +370,9 @@ int main(int argc, char** argv) {
   }
   written = written && writeAll(buffer) && std::fflush(stdout) == 0;
   if (!written) {
-    std::fprintf(stderr, "chaingen-cli: %.*s%s\n", static_cast<int>(text::kCannotWrite.size()),
-                 text::kCannotWrite.data(), std::strerror(errno));
+    std::fprintf(stderr, "chaingen-cli: %.*s%s\n",
+                 static_cast<int>(chaingen::messages::kCannotWrite.size()),
+                 chaingen::messages::kCannotWrite.data(), std::strerror(errno));
     return 1;
   }
   return 0;

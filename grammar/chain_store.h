@@ -29,11 +29,11 @@ class ChunkedVector {
   std::size_t size() const { return size_; }
   T& operator[](std::size_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
-  // Returns the number of bytes newly allocated (0 or one chunk).
   ChunkedVector() = default;
   ChunkedVector(ChunkedVector&&) noexcept = default;
   ChunkedVector& operator=(ChunkedVector&&) noexcept = default;
 
+  // Returns the number of bytes newly allocated (0 or one chunk).
   std::size_t push_back(const T& value) {
     std::size_t allocated = 0;
     if ((size_ & (kChunk - 1)) == 0) {

@@ -1065,11 +1065,11 @@ std::size_t sortBytesPerPiece() { return sizeof(KeyedId); }
 
 namespace {
 
-// LSD radix sort of 64-bit words by bytes, skipping bytes that all share.
 void checkStop(const std::atomic<bool>* stop) {
   if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw Stopped{};
 }
 
+// LSD radix sort of 64-bit words, over the bits in which they differ.
 void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n,
                     const std::atomic<bool>* stop) {
   // Only the bits in which the words differ need sorting: 11 of them a pass.

@@ -2,6 +2,10 @@
 // that some parse tree with at most MaxDepth rule applications derives from
 // the start symbol. Internal to the core; `generateChains` wraps it.
 //
+// Glossary: cost = steps = rule applications (the nodes of a parse tree); a
+// piece is the terminal chain a nonterminal derives in a subtree; an item is
+// one (nonterminal, piece) with the least cost known for it.
+//
 // A chain is listed by a depth-bounded search exactly when it has such a
 // parse tree (each derivation step is one node of the tree, and a tree is one
 // leftmost and one rightmost derivation of the same length), so the engine

@@ -57,10 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const std::u32string symbols =
-      decodeUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  const bool utf8 = std::none_of(symbols.begin(), symbols.end(),
-                                 [](char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; });
+  const bool utf8 =
+      isValidUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
 
   RunControl control;
   control.memoryLimit = 256u << 20;

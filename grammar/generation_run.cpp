@@ -32,7 +32,7 @@ RunResult generateChains(const GrammarState& state, const RunControl& control) {
       result.message = std::string(messages::kOutOfMemory);
       break;
     case RunStatus::kCancelled:
-      result.message = "Cancelled";
+      result.message = std::string(messages::kCancelled);
       break;
     case RunStatus::kInvalidGrammar:
       break;

@@ -24,7 +24,7 @@ namespace chaingen {
 // How a run may be stopped and watched. All members are optional.
 struct RunControl {
   // Checked at least every 50 ms; when it becomes true the run ends as
-  // `RunStatus::Cancelled`.
+  // `RunStatus::kCancelled`.
   const std::atomic<bool>* stop = nullptr;
   // Called from the generating thread, about every 100 ms, with the number of
   // distinct chains found so far.

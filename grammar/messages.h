@@ -14,6 +14,7 @@ inline constexpr std::string_view kDepth = "Глубина рекурсии до
 inline constexpr std::string_view kEmptyNotAlone =
     "Пустой символ должен быть единственным символом в правиле";
 inline constexpr std::string_view kOutOfMemory = "Out of memory";
+inline constexpr std::string_view kCancelled = "Cancelled";
 inline constexpr std::string_view kNotDerivable =
     "Цепочка не выводится в пределах заданной длины и глубины рекурсии";
 

@@ -58,8 +58,18 @@ std::u32string decodeUtf8(std::string_view text) {
   return symbols;
 }
 
+bool isValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t symbol = 0;
+    const std::size_t length = decodeOne(text, i, symbol);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 void appendUtf8(std::string& out, char32_t symbol) {
-  if (symbol >= kEscapeBase + 0x80 && symbol <= kEscapeBase + 0xFF) {
+  if (isEscapedByte(symbol)) {
     out.push_back(static_cast<char>(symbol - kEscapeBase));
   } else if (symbol < 0x80) {
     out.push_back(static_cast<char>(symbol));

@@ -16,6 +16,13 @@ namespace chaingen {
 // Decodes UTF-8 into code points, escaping invalid bytes as described above.
 std::u32string decodeUtf8(std::string_view text);
 
+// Whether `symbol` is the escape of a byte that was not valid UTF-8
+// (U+DC80..U+DCFF; valid UTF-8 never decodes to these, they are surrogates).
+constexpr bool isEscapedByte(char32_t symbol) { return symbol >= 0xDC80 && symbol <= 0xDCFF; }
+
+// Whether `text` is valid UTF-8 throughout (no byte would be escaped).
+bool isValidUtf8(std::string_view text);
+
 // Encodes code points as UTF-8; escaped bytes come back as themselves.
 std::string encodeUtf8(std::u32string_view symbols);
 void appendUtf8(std::string& out, char32_t symbol);

@@ -20,12 +20,6 @@ void require(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-bool isValidUtf8(std::string_view text) {
-  const std::u32string symbols = decodeUtf8(text);
-  return std::none_of(symbols.begin(), symbols.end(),
-                      [](char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; });
-}
-
 // The bytes that decoding starts from: up to the first NUL, without a
 // leading byte-order mark.
 std::string_view decodedPart(std::string_view bytes) {
@@ -77,7 +71,7 @@ void checkRead(const std::vector<std::string>& lines) {
   state.Nonterminals = "old";
   const LoadedRules loaded = readGrammarLines(lines, state);
   require(loaded.rows.size() == static_cast<std::size_t>(kRuleRows));
-  require(!loaded.error || *loaded.error == kMsgBadRuleLine);
+  require(!loaded.error || *loaded.error == messages::kBadRuleLine);
   bool filled = true;
   for (const RuleRow& row : loaded.rows) {
     if (row.left.empty()) {

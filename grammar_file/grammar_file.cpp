@@ -18,15 +18,6 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// The core decodes each byte that is not part of a valid UTF-8 sequence to
-// U+DC80..U+DCFF; valid UTF-8 never yields those (they are surrogates).
-bool isValidUtf8(std::string_view bytes) {
-  for (char32_t symbol : decodeUtf8(bytes)) {
-    if (symbol >= 0xDC80 && symbol <= 0xDCFF) return false;
-  }
-  return true;
-}
-
 // Windows-1251 to UTF-8 through iconv. Every byte becomes exactly one code
 // point: the one byte the code page leaves undefined (0x98) becomes the code
 // point of the same value, U+0098, which no defined byte maps to, so the
@@ -71,13 +62,13 @@ bool contains(std::string_view line, std::string_view key) {
 }
 
 std::string cannotOpen(const std::string& path) {
-  std::string message(kMsgCannotOpenFile);
+  std::string message(messages::kCannotOpenFile);
   message += path;
   return message;
 }
 
 std::string tooLarge(const std::string& path) {
-  std::string message(kMsgFileTooLarge);
+  std::string message(messages::kFileTooLarge);
   message += path;
   return message;
 }
@@ -162,7 +153,7 @@ LoadedRules readGrammarLines(const std::vector<std::string>& lines, GrammarState
     } else {
       const std::u32string symbols = decodeUtf8(line);
       if (symbols.size() < 2 || symbols[1] != U'=') {
-        loaded.error = std::string(kMsgBadRuleLine);
+        loaded.error = std::string(messages::kBadRuleLine);
         return loaded;
       }
       // Rule lines after the last grid row are checked but not kept.

@@ -16,18 +16,12 @@
 
 #include "grammar/generation_run.h"
 #include "grammar/grammar_state.h"
+#include "grammar_file/messages.h"
 
 namespace chaingen {
 
-inline constexpr std::string_view kMsgBadRuleLine =
-    "Ошибка в правиле, отсутствует символ = после нетерминального символа";
-
 // Files larger than this are refused before they are read.
 inline constexpr std::uint64_t kMaxGrammarFileBytes = 16u << 20;
-
-// `readGrammarFile`'s messages; each is followed by the file name as given.
-inline constexpr std::string_view kMsgCannotOpenFile = "Cannot open file ";
-inline constexpr std::string_view kMsgFileTooLarge = "Файл слишком велик для грамматики: ";
 
 // Turns a file's bytes into UTF-8 text: the first NUL byte ends the text, a
 // leading UTF-8 byte-order mark is dropped, and a text that is not valid

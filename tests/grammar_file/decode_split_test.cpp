@@ -77,7 +77,7 @@ TEST(DecodeWindows1251, EveryByteBecomesItsOwnSymbol) {
     EXPECT_EQ(symbols[i], static_cast<char32_t>(i + 1)) << "ASCII byte " << i + 1;
   }
   for (char32_t symbol : symbols) {
-    EXPECT_FALSE(symbol >= 0xDC80 && symbol <= 0xDCFF)
+    EXPECT_FALSE(isEscapedByte(symbol))
         << "byte left undecoded: U+" << std::hex << static_cast<std::uint32_t>(symbol);
   }
 }

@@ -1,0 +1,21 @@
+// Every message of the command line itself, in one place; the grammar's own
+// messages come from the core and the loader.
+#pragma once
+
+#include <string_view>
+
+namespace chaingen::messages {
+
+inline constexpr std::string_view kOneFile = "можно указать только один файл FILE";
+inline constexpr std::string_view kNeedsValue = ": нужно значение";
+inline constexpr std::string_view kRuleForm = "--rule: нужно LEFT=RIGHT";
+inline constexpr std::string_view kTooManyRules = "можно задать не более 20 правил";
+inline constexpr std::string_view kMemoryLimit = "--memory-limit: нужно положительное число МиБ";
+inline constexpr std::string_view kUnknownOption = "неизвестный параметр ";
+inline constexpr std::string_view kRuleWithFile = "--rule нельзя использовать вместе с FILE";
+inline constexpr std::string_view kDeriveWithCount = "--derive и --count несовместимы";
+inline constexpr std::string_view kFound = "Найдено цепочек: ";
+inline constexpr std::string_view kNotUtf8 = ": значение не в кодировке UTF-8";
+inline constexpr std::string_view kCannotWrite = "не удалось записать результат: ";
+
+}  // namespace chaingen::messages

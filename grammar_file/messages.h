@@ -1,0 +1,15 @@
+// Every message the grammar file loader can produce, in one place.
+#pragma once
+
+#include <string_view>
+
+namespace chaingen::messages {
+
+inline constexpr std::string_view kBadRuleLine =
+    "Ошибка в правиле, отсутствует символ = после нетерминального символа";
+
+// `readGrammarFile`'s messages; each is followed by the file name as given.
+inline constexpr std::string_view kCannotOpenFile = "Cannot open file ";
+inline constexpr std::string_view kFileTooLarge = "Файл слишком велик для грамматики: ";
+
+}  // namespace chaingen::messages
