@@ -5,6 +5,7 @@
 
 #include "grammar/generation_run.h"
 #include "grammar/messages.h"
+#include "grammar/text.h"
 
 namespace chaingen {
 namespace {
@@ -173,6 +174,54 @@ TEST(ReadGrammarTest, RepeatedNonterminalUsesItsFirstRow) {
   ASSERT_EQ(readGrammar(input, state), std::nullopt);
   EXPECT_EQ(state.RuleTable.alternatives(1), std::vector<std::string>{"a"});
   EXPECT_EQ(state.RuleTable.alternatives(2), std::vector<std::string>{"b"});
+}
+
+// Inputs far larger than the window's fields allow, as a file or the command
+// line can give them. Checking each symbol by scanning the alphabets took
+// hours here; the test's time limit (see CMakeLists.txt) catches that.
+constexpr std::size_t kLargeAlphabet = 200'000;
+
+// `count` distinct symbols from `first` on, all four bytes long in UTF-8.
+std::u32string distinctSymbols(char32_t first, std::size_t count) {
+  std::u32string symbols;
+  for (std::size_t i = 0; i < count; ++i) symbols.push_back(first + static_cast<char32_t>(i));
+  return symbols;
+}
+
+TEST(ReadGrammarTest, LongRuleOverLargeAlphabetsIsValidated) {
+  const std::u32string nonterminals = U"S" + distinctSymbols(0x10000, kLargeAlphabet);
+  const std::u32string terminals = distinctSymbols(0x50000, kLargeAlphabet);
+  // Every symbol of both alphabets, each found last by a scan from the front.
+  std::u32string right(terminals.rbegin(), terminals.rend());
+  right.append(nonterminals.rbegin(), nonterminals.rend());
+  RunInput input = sampleInput();
+  input.nonterminals = encodeUtf8(nonterminals);
+  input.terminals = encodeUtf8(terminals);
+  const std::string lastNonterminal = encodeUtf8(nonterminals.substr(kLargeAlphabet));
+  input.rules = {{"S", encodeUtf8(right)}, {lastNonterminal, lastNonterminal}};
+  GrammarState state;
+  ASSERT_EQ(readGrammar(input, state), std::nullopt);
+  EXPECT_EQ(state.RuleTable.alternatives(1), std::vector<std::string>{encodeUtf8(right)});
+  EXPECT_EQ(state.RuleTable.alternatives(static_cast<int>(kLargeAlphabet) + 1),
+            std::vector<std::string>{lastNonterminal});
+
+  right.push_back(0x90000);
+  input.rules = {{"S", encodeUtf8(right)}};
+  EXPECT_EQ(readGrammar(input, state), messages::unknownSymbol(encodeUtf8(U"\U00090000")));
+}
+
+// A left cell of many symbols is looked up as a whole: here it nearly matches
+// at every position of a long alphabet before it matches at the end.
+TEST(ReadGrammarTest, LongLeftCellIsFoundAsAWhole) {
+  const std::string many(kLargeAlphabet, 'A');
+  const std::string half(kLargeAlphabet / 2, 'A');
+  RunInput input = sampleInput();
+  input.nonterminals = "S" + many + "B";
+  input.rules = {{half + "B", "a"}, {half + "C", "a"}};
+  GrammarState state;
+  EXPECT_EQ(readGrammar(input, state), messages::unknownNonterminal(half + "C"));
+  EXPECT_EQ(state.RuleTable.alternatives(static_cast<int>(kLargeAlphabet - half.size()) + 2),
+            std::vector<std::string>{"a"});
 }
 
 }  // namespace
