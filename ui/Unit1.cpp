@@ -29,6 +29,7 @@
 #include "ui/result_list_model.h"
 #include "ui/rule_grid.h"
 #include "ui/ui_texts.h"
+#include "ui/workbench_menu.h"
 
 namespace chaingen::ui {
 
@@ -111,6 +112,9 @@ TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
   connect(StringGrid1, &RuleGrid::keyTyped, this, &TForm1::StringGrid1Enter);
 
   Init();
+
+  // The context menus of the grid and the list, and the windows they open.
+  new WorkbenchMenu(this, reporter_);
 }
 
 TForm1::~TForm1() { stopRun(); }

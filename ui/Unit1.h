@@ -92,6 +92,8 @@ class TForm1 : public QWidget {
   bool isGenerating() const { return state_.Generating; }
   // The progress dialog while it is shown.
   QProgressDialog* progressDialog() const;
+  // The fields and rule rows as a run reads them.
+  RunInput readFields() const;
   // The engine's memory budget for the next runs; 0 means the default.
   void setMemoryLimit(std::uint64_t bytes) { memoryLimit_ = bytes; }
 
@@ -110,7 +112,6 @@ class TForm1 : public QWidget {
   void placeOnDesktop();
   template <typename Handler>
   void guarded(Handler&& handler);
-  RunInput readFields() const;
   void startRun();
   void finishRun(FinishedRun& run);
   void stopRun();

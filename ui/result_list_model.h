@@ -49,6 +49,10 @@ class ResultListModel : public QAbstractListModel {
   // Takes a run's chains, which are already in sorted order.
   void setChains(ChainList chains);
 
+  // The run's chains while the list holds them unchanged; null once it holds
+  // a file's lines or has been edited.
+  const ChainList* chains() const { return holdsChains_ ? &chains_ : nullptr; }
+
   // Every string, in list order.
   std::vector<std::string> lines() const;
 

@@ -40,6 +40,40 @@ inline const QString kProgressCaption = QStringLiteral("Генерация це�
 inline const QString kProgressFound = QStringLiteral("Найдено цепочек: %1");
 inline const QString kProgressCancel = QStringLiteral("Отмена");
 
+// The context menu of the rule grid and the result list, and the windows and
+// dialogs it opens.
+inline const QString kMenuAnalyze = QStringLiteral("Анализ грамматики…");
+inline const QString kMenuCompare = QStringLiteral("Сравнить с грамматикой из файла…");
+inline const QString kMenuSaveGrammar = QStringLiteral("Сохранить грамматику…");
+inline const QString kMenuSaveChains = QStringLiteral("Сохранить цепочки…");
+inline const QString kMenuCopy = QStringLiteral("Копировать");
+inline const QString kMenuSelectAll = QStringLiteral("Выделить все");
+
+inline const QString kSaveGrammarCaption = QStringLiteral("Сохранить грамматику");
+inline const QString kSaveGrammarNote = QStringLiteral(
+    "В файл записываются нетерминальный и терминальный алфавиты, целевой символ и правила. "
+    "Пустой символ, длина цепочек и глубина рекурсии в формате файла не хранятся.");
+inline const QString kSaveChainsCaption = QStringLiteral("Сохранить цепочки");
+inline const QString kSaveFailed = QStringLiteral("Не удалось сохранить файл «%1»: %2");
+inline const QString kCompareOpenCaption = QStringLiteral("Сравнить с грамматикой из файла");
+
+inline const QString kAnalysisCaption = QStringLiteral("Анализ грамматики");
+inline const QString kAnalysisDiagnostics = QStringLiteral("Замечания");
+inline const QString kAnalysisNoDiagnostics = QStringLiteral("Замечаний нет");
+inline const QString kAnalysisChart = QStringLiteral("Цепочек по длине (последняя генерация)");
+inline const QString kAnalysisNoRun = QStringLiteral("Генерации ещё не было");
+inline const QString kChartLength = QStringLiteral("Длина");
+inline const QString kChartBar = QStringLiteral("длина %1: %2");
+inline const QString kAnalysisFindAmbiguous = QStringLiteral("Найти неоднозначные цепочки");
+inline const QString kAnalysisClose = QStringLiteral("Закрыть");
+
+inline const QString kCompareCaption = QStringLiteral("Сравнение грамматик");
+inline const QString kCompareClose = QStringLiteral("Закрыть");
+
+// Long work of the analysis and comparison windows.
+inline const QString kJobCaption = QStringLiteral("Выполнение");
+inline const QString kJobWorking = QStringLiteral("Найдено цепочек: %1");
+
 // The platform's texts.
 inline const QString kErrorCaption = QStringLiteral("Error");
 inline const QString kTextFilesFilter = QStringLiteral("Text files (*.txt)");

@@ -1,0 +1,262 @@
+#include "ui/workbench_menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grammar/generation_run.h"
+#include "grammar/grammar_state.h"
+#include "ui/Unit1.h"
+#include "ui/compare_window.h"
+#include "ui/error_reporting.h"
+#include "ui/grammar_analysis_window.h"
+#include "ui/result_list_model.h"
+#include "ui/rule_grid.h"
+#include "ui/ui_texts.h"
+
+namespace chaingen::ui {
+
+WorkbenchMenu::WorkbenchMenu(TForm1* form, ErrorReporter* reporter)
+    : QObject(form), form_(form), reporter_(reporter) {
+  QListView* list = form_->ListBox1;
+  RuleGrid* grid = form_->StringGrid1;
+  // "Выделить все" needs a list that can hold more than one selected chain.
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+  analyzeAction = makeAction(texts::kMenuAnalyze, form_);
+  compareAction = makeAction(texts::kMenuCompare, form_);
+  saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form_);
+  saveGrammarAction->setShortcut(QKeySequence::Save);
+  saveGrammarAction->setShortcutContext(Qt::WindowShortcut);
+  saveChainsAction = makeAction(texts::kMenuSaveChains, form_);
+  copyChainsAction = makeAction(texts::kMenuCopy, list);
+  selectAllChainsAction = makeAction(texts::kMenuSelectAll, list);
+  copyRulesAction = makeAction(texts::kMenuCopy, grid);
+  selectAllRulesAction = makeAction(texts::kMenuSelectAll, grid);
+  for (QAction* copy : {copyChainsAction, copyRulesAction}) copy->setShortcut(QKeySequence::Copy);
+  for (QAction* all : {selectAllChainsAction, selectAllRulesAction})
+    all->setShortcut(QKeySequence::SelectAll);
+
+  connect(analyzeAction, &QAction::triggered, this, &WorkbenchMenu::analyze);
+  connect(compareAction, &QAction::triggered, this, &WorkbenchMenu::compare);
+  connect(saveGrammarAction, &QAction::triggered, this, &WorkbenchMenu::saveGrammar);
+  connect(saveChainsAction, &QAction::triggered, this, &WorkbenchMenu::saveChains);
+  connect(copyChainsAction, &QAction::triggered, this, &WorkbenchMenu::copyChains);
+  connect(selectAllChainsAction, &QAction::triggered, list, &QListView::selectAll);
+  connect(copyRulesAction, &QAction::triggered, this, &WorkbenchMenu::copyRules);
+  connect(selectAllRulesAction, &QAction::triggered, grid, &RuleGrid::selectAll);
+  connect(form_, &TForm1::runFinished, this, [this] {
+    if (form_->resultList()->chains()) runEmptySymbol_ = form_->grammarState().EmptySymbol;
+    updateAnalysisChart();
+  });
+
+  // One menu for both widgets; the two last entries act on the widget itself.
+  const auto fill = [this](QWidget* widget, QAction* copy, QAction* all) {
+    const auto separator = [widget] {
+      auto* line = new QAction(widget);
+      line->setSeparator(true);
+      return line;
+    };
+    widget->addActions({analyzeAction, compareAction, separator(), saveGrammarAction,
+                        saveChainsAction, separator(), copy, all});
+    widget->setContextMenuPolicy(Qt::ActionsContextMenu);
+  };
+  fill(list, copyChainsAction, selectAllChainsAction);
+  fill(grid, copyRulesAction, selectAllRulesAction);
+  // Not wired yet.
+  compareAction->setVisible(false);
+  saveGrammarAction->setVisible(false);
+}
+
+WorkbenchMenu::~WorkbenchMenu() = default;
+
+GrammarAnalysisWindow* WorkbenchMenu::analysisWindow() const { return analysis_; }
+
+CompareWindow* WorkbenchMenu::compareWindow() const { return compare_; }
+
+// Shortcuts of an action work while its widget, or a child of it such as a
+// cell editor, has the focus; the window-wide ones say so themselves.
+QAction* WorkbenchMenu::makeAction(const QString& text, QWidget* owner) {
+  auto* action = new QAction(text, owner);
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  action->setShortcutVisibleInContextMenu(true);
+  return action;
+}
+
+QString WorkbenchMenu::selectedChainsText() const {
+  const QItemSelectionModel* selection = form_->ListBox1->selectionModel();
+  const ResultListModel* list = form_->resultList();
+  // Ranges, not indexes: a whole list of millions selected is one range.
+  QList<QPair<int, int>> ranges;
+  for (const QItemSelectionRange& range : selection->selection())
+    ranges.append({range.top(), range.bottom()});
+  std::sort(ranges.begin(), ranges.end());
+  std::string text;
+  int next = 0;
+  for (auto [top, bottom] : ranges) {
+    for (int row = std::max(top, next); row <= bottom; ++row) {
+      text += list->at(row);
+      text += '\n';
+    }
+    next = std::max(next, bottom + 1);
+  }
+  return QString::fromStdString(text);
+}
+
+// Selected rule rows as the file format writes them ("S=aA") when both cells
+// of the row are selected, otherwise the selected cell's text; empty
+// selections of a row are left out.
+QString WorkbenchMenu::selectedRulesText() const {
+  const RuleGrid* grid = form_->StringGrid1;
+  const QItemSelectionModel* selection = grid->selectionModel();
+  QStringList lines;
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    const QModelIndex left = grid->model()->index(row - 1, 0);
+    const QModelIndex right = grid->model()->index(row - 1, 1);
+    const bool leftChosen = selection->isSelected(left);
+    const bool rightChosen = selection->isSelected(right);
+    const QString leftText = grid->cell(0, row);
+    const QString rightText = grid->cell(1, row);
+    if (leftChosen && rightChosen) {
+      if (!leftText.isEmpty() || !rightText.isEmpty()) lines << leftText + u'=' + rightText;
+    } else if (leftChosen && !leftText.isEmpty()) {
+      lines << leftText;
+    } else if (rightChosen && !rightText.isEmpty()) {
+      lines << rightText;
+    }
+  }
+  return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
+}
+
+void WorkbenchMenu::copyChains() { QApplication::clipboard()->setText(selectedChainsText()); }
+
+void WorkbenchMenu::copyRules() {
+  const QString text = selectedRulesText();
+  if (text.isEmpty() && form_->StringGrid1->currentIndex().isValid()) {
+    // Nothing selected: the current cell, as the grid copies it by itself.
+    QApplication::clipboard()->setText(form_->StringGrid1->currentIndex().data().toString());
+    return;
+  }
+  QApplication::clipboard()->setText(text);
+}
+
+void WorkbenchMenu::highlightRows(const QList<int>& rows) {
+  RuleGrid* grid = form_->StringGrid1;
+  QItemSelection chosen;
+  for (int row : rows) {
+    if (row < 1 || row >= RuleGrid::kRows) continue;
+    chosen.select(grid->model()->index(row - 1, 0), grid->model()->index(row - 1, 1));
+  }
+  // Selecting moves no current cell, so the grid's own handlers see nothing.
+  grid->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+  if (!rows.isEmpty() && rows.front() >= 1 && rows.front() < RuleGrid::kRows)
+    grid->scrollTo(grid->model()->index(rows.front() - 1, 0));
+}
+
+bool WorkbenchMenu::writeFile(const QString& path, const QByteArray& bytes) {
+  // Written to a temporary file and renamed at the end, so a failure leaves
+  // an existing file as it was.
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    return true;
+  const QString reason = file.errorString();
+  file.cancelWriting();
+  reporter_->reportError(texts::kSaveFailed.arg(QDir::toNativeSeparators(path), reason));
+  return false;
+}
+
+bool WorkbenchMenu::saveChainsTo(const QString& path) {
+  const ResultListModel* list = form_->resultList();
+  std::string text;
+  for (int row = 0, rows = list->count(); row < rows; ++row) {
+    text += list->at(row);
+    text += '\n';
+  }
+  return writeFile(path, QByteArray::fromStdString(text));
+}
+
+void WorkbenchMenu::analyze() {
+  // The window's grammar, read as a run reads it, into a state of its own.
+  GrammarState grammar;
+  if (const auto fault = readGrammar(form_->readFields(), grammar)) {
+    reporter_->reportError(QString::fromStdString(*fault));
+    return;
+  }
+  if (!analysis_) {
+    analysis_ = new GrammarAnalysisWindow(form_);
+    analysis_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(analysis_, &GrammarAnalysisWindow::rowsSelected, this, &WorkbenchMenu::highlightRows);
+  }
+  updateAnalysisChart();
+  analysis_->show();
+  analysis_->raise();
+  analysis_->activateWindow();
+}
+
+// The chart follows the result list while it holds a run's chains.
+void WorkbenchMenu::updateAnalysisChart() {
+  if (!analysis_) return;
+  const ChainList* chains = form_->resultList()->chains();
+  if (!chains) {
+    analysis_->setLengthCounts({});
+    return;
+  }
+  std::vector<std::uint64_t> counts;
+  const std::string& empty = runEmptySymbol_;
+  for (std::size_t i = 0, n = chains->size(); i < n; ++i) {
+    const std::string chain = chains->at(i);
+    std::size_t length = 0;
+    if (chain != empty)
+      for (char byte : chain) length += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    if (counts.size() <= length) counts.resize(length + 1);
+    ++counts[length];
+  }
+  analysis_->setLengthCounts(std::move(counts));
+}
+
+void WorkbenchMenu::compare() {}
+
+void WorkbenchMenu::compareWithFile(const QString&) {}
+
+void WorkbenchMenu::saveGrammar() {}
+
+bool WorkbenchMenu::saveGrammarTo(const QString&) { return false; }
+
+void WorkbenchMenu::saveChains() {
+  const QString path = askSaveFileName(form_, texts::kSaveChainsCaption);
+  if (!path.isEmpty()) saveChainsTo(path);
+}
+
+QString askSaveFileName(QWidget* parent, const QString& caption, const QString& note) {
+  QFileDialog dialog(parent, caption);
+  dialog.setObjectName(QStringLiteral("SaveDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(texts::kTextFilesFilter);
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  if (!note.isEmpty()) {
+    if (auto* layout = qobject_cast<QGridLayout*>(dialog.layout())) {
+      auto* label = new QLabel(note, &dialog);
+      label->setObjectName(QStringLiteral("saveNote"));
+      label->setWordWrap(true);
+      layout->addWidget(label, layout->rowCount(), 0, 1, layout->columnCount());
+    }
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
+}  // namespace chaingen::ui
