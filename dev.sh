@@ -7,31 +7,45 @@
 #   ./dev.sh fuzz      build the fuzz targets and run each for a few seconds
 #   ./dev.sh format    check that the sources are clang-formatted
 #   ./dev.sh bench     build (release) and run the benchmark
+#   ./dev.sh package   build the Debian package into build/package/
+#   ./dev.sh install   build the Debian package and install it with apt-get
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 PACKAGES=(cmake make g++ pkg-config libgtest-dev qt6-base-dev libgl-dev
-          xvfb xauth x11-utils clang libclang-rt-14-dev clang-format)
+          xvfb xauth x11-utils clang libclang-rt-14-dev clang-format man-db)
+# For the package step: building the .deb (dpkg-shlibdeps, file) and checking
+# it (.ci/check_package).
+PACKAGE_TOOLS=(dpkg-dev file desktop-file-utils appstream xdotool)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-install_missing() {
+as_root() {
+  if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
+}
+
+install_missing() {  # [extra package...]
   local missing=()
-  for package in "${PACKAGES[@]}"; do
+  for package in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
       missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 build() {  # preset
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1" -j "$JOBS"
+}
+
+package() {
+  install_missing "${PACKAGE_TOOLS[@]}"
+  build package
+  rm -f build/package/chaingen_*.deb
+  cpack --preset package
 }
 
 case "${1:-}" in
@@ -69,8 +83,15 @@ case "${1:-}" in
     build release
     ./build/release/bench/chaingen-bench "${@:2}"
     ;;
+  package)
+    package
+    ;;
+  install)
+    package
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y ./build/package/chaingen_*.deb
+    ;;
   *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

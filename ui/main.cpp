@@ -1,11 +1,16 @@
 // The program: one window with the sample grammar filled in.
 
 #include <QApplication>
+#include <QIcon>
 
 #include "ui/Unit1.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  // The installed desktop entry and icon (data/), so a desktop can match the
+  // window to its menu entry and show the icon in the task bar.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.chaingen.chaingen"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.chaingen.chaingen")));
   chaingen::ui::TForm1 Form1;
   Form1.show();
   return application.exec();
