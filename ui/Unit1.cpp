@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -78,13 +77,11 @@ class ListItemDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-struct TForm1::FinishedRun {
-  RunResult result;
-  QString raised;  // an error raised inside the engine, if any
-};
-
 TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
-    : QWidget(parent), reporter_(reporter), resultList_(new ResultListModel(this)) {
+    : QWidget(parent),
+      reporter_(reporter),
+      resultList_(new ResultListModel(this)),
+      worker_(new GenerationWorker(this)) {
   if (!reporter_) {
     ownReporter_ = std::make_unique<MessageBoxReporter>(this);
     reporter_ = ownReporter_.get();
@@ -103,6 +100,7 @@ TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
   progressTick_ = new QTimer(this);
   progressTick_->setInterval(kProgressTickMs);
   connect(progressTick_, &QTimer::timeout, this, &TForm1::updateProgress);
+  connect(worker_, &GenerationWorker::finished, this, &TForm1::finishRun);
 
   connect(Button1, &QPushButton::clicked, this, &TForm1::Load);
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -323,35 +321,16 @@ void TForm1::Build() {
 // changing the shared state (a file loaded meanwhile) while it runs.
 void TForm1::startRun() {
   auto grammar = std::make_shared<const GrammarState>(state_);
-  stop_.store(false);
-  found_.store(0);
-  RunControl control;
-  control.stop = &stop_;
-  control.progress = [this](std::uint64_t chainsFound) { found_.store(chainsFound); };
-  control.memoryLimit = memoryLimit_;
-
+  run_ = worker_->start(
+      [grammar](const RunControl& control) { return generateChains(*grammar, control); });
+  if (run_ == 0) return;
   state_.Generating = true;
-  worker_.reset(QThread::create([this, grammar, control] {
-    auto run = std::make_shared<FinishedRun>();
-    try {
-      run->result = generateChains(*grammar, control);
-    } catch (const std::bad_alloc&) {
-      run->result.status = RunStatus::kOutOfMemory;
-      run->result.message = messages::kOutOfMemory;
-    } catch (const std::exception& error) {
-      run->raised = QString::fromUtf8(error.what());
-    }
-    QMetaObject::invokeMethod(
-        this, [this, run] { finishRun(*run); }, Qt::QueuedConnection);
-  }));
-  worker_->start();
   progressDelay_->start();
 }
 
-void TForm1::finishRun(FinishedRun& run) {
-  if (!worker_) return;  // stopped by closing the window
-  worker_->wait();
-  worker_.reset();
+void TForm1::finishRun(GenerationWorker::RunId run, const JobResult& result) {
+  if (run != run_) return;  // another window's job, or a run stopped by closing
+  run_ = 0;
   progressDelay_->stop();
   progressTick_->stop();
   if (progress_) {
@@ -361,18 +340,18 @@ void TForm1::finishRun(FinishedRun& run) {
   }
   state_.Generating = false;
 
-  RunResult& result = run.result;
-  if (!run.raised.isEmpty()) {
+  RunResult* chains = result.get<RunResult>();
+  if (!chains) {  // raised inside the engine; memory exhausted included
     resultList_->clear();
     resultList_->setSorted(true);
-    reporter_->reportRaised(run.raised);
+    reporter_->reportRaised(result.raised());
   } else {
-    switch (result.status) {
+    switch (chains->status) {
       case RunStatus::kOk:
         resultList_->setSorted(true);
-        resultList_->setChains(std::move(result.chains));
-        state_.ChainCount = result.chainCount;
-        showCount(result.chainCount);
+        resultList_->setChains(std::move(chains->chains));
+        state_.ChainCount = chains->chainCount;
+        showCount(chains->chainCount);
         break;
       case RunStatus::kCancelled:
         state_.ChainCount = countBeforeRun_;
@@ -380,10 +359,10 @@ void TForm1::finishRun(FinishedRun& run) {
       case RunStatus::kOutOfMemory:
         resultList_->clear();
         resultList_->setSorted(true);
-        reporter_->reportRaised(fromUtf8(result.message));
+        reporter_->reportRaised(fromUtf8(chains->message));
         break;
       case RunStatus::kInvalidGrammar:
-        reporter_->reportError(fromUtf8(result.message));
+        reporter_->reportError(fromUtf8(chains->message));
         break;
     }
   }
@@ -391,10 +370,9 @@ void TForm1::finishRun(FinishedRun& run) {
 }
 
 void TForm1::stopRun() {
-  if (!worker_) return;
-  stop_.store(true);
-  worker_->wait();
-  worker_.reset();
+  if (run_ == 0) return;
+  run_ = 0;
+  worker_->stop();
   progressDelay_->stop();
   progressTick_->stop();
   delete progress_;
@@ -402,15 +380,15 @@ void TForm1::stopRun() {
 }
 
 void TForm1::showProgress() {
-  if (!worker_ || progress_) return;
-  progress_ = new QProgressDialog(texts::kProgressFound.arg(found_.load()), texts::kProgressCancel,
-                                  0, 0, this);
+  if (run_ == 0 || progress_) return;
+  progress_ = new QProgressDialog(texts::kProgressFound.arg(worker_->found()),
+                                  texts::kProgressCancel, 0, 0, this);
   progress_->setWindowTitle(texts::kProgressCaption);
   progress_->setWindowModality(Qt::WindowModal);
   progress_->setAutoClose(false);
   progress_->setAutoReset(false);
   progress_->setMinimumDuration(0);
-  const auto cancel = [this] { stop_.store(true); };
+  const auto cancel = [this] { worker_->cancel(); };
   connect(progress_, &QProgressDialog::canceled, this, cancel);
   connect(progress_, &QDialog::rejected, this, cancel);
   progress_->show();
@@ -418,7 +396,7 @@ void TForm1::showProgress() {
 }
 
 void TForm1::updateProgress() {
-  if (progress_) progress_->setLabelText(texts::kProgressFound.arg(found_.load()));
+  if (progress_) progress_->setLabelText(texts::kProgressFound.arg(worker_->found()));
 }
 
 // The count label grows and shrinks with its text; its left edge stays.

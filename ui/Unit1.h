@@ -3,19 +3,20 @@
 //
 // Each handler is a thin adapter over the grammar core and the grammar file
 // loader. A generation run reads and validates the grammar on the GUI thread
-// and generates on a worker thread, so the window keeps responding; a run that
-// lasts longer than half a second shows a progress dialog that can cancel it.
+// and generates through a `GenerationWorker`, so the window keeps responding;
+// a run that lasts longer than half a second shows a progress dialog that can
+// cancel it.
 #pragma once
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "grammar/generation_run.h"
 #include "grammar/grammar_state.h"
+#include "ui/generation_worker.h"
 
 QT_BEGIN_NAMESPACE
 class QFileDialog;
@@ -23,7 +24,6 @@ class QLabel;
 class QListView;
 class QProgressDialog;
 class QPushButton;
-class QThread;
 class QTimer;
 QT_END_NAMESPACE
 
@@ -95,7 +95,9 @@ class TForm1 : public QWidget {
   // The fields and rule rows as a run reads them.
   RunInput readFields() const;
   // The engine's memory budget for the next runs; 0 means the default.
-  void setMemoryLimit(std::uint64_t bytes) { memoryLimit_ = bytes; }
+  void setMemoryLimit(std::uint64_t bytes) { worker_->setMemoryLimit(bytes); }
+  // Runs the window's long jobs.
+  GenerationWorker* worker() const { return worker_; }
 
  signals:
   // A generation run has ended, whatever its outcome.
@@ -106,14 +108,12 @@ class TForm1 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  struct FinishedRun;
-
   void createControls();
   void placeOnDesktop();
   template <typename Handler>
   void guarded(Handler&& handler);
   void startRun();
-  void finishRun(FinishedRun& run);
+  void finishRun(GenerationWorker::RunId run, const JobResult& result);
   void stopRun();
   void showProgress();
   void updateProgress();
@@ -125,11 +125,9 @@ class TForm1 : public QWidget {
   ResultListModel* resultList_;
   QString lastChosenFile_;
 
-  std::unique_ptr<QThread> worker_;
-  std::atomic<bool> stop_{false};
-  std::atomic<std::uint64_t> found_{0};
+  GenerationWorker* worker_;
+  GenerationWorker::RunId run_ = 0;  // the generation run being done, if any
   std::int32_t countBeforeRun_ = 0;
-  std::uint64_t memoryLimit_ = 0;
   QTimer* progressDelay_;
   QTimer* progressTick_;
   QPointer<QProgressDialog> progress_;
