@@ -1,14 +1,10 @@
 #include "ui/background_job.h"
 
 #include <QProgressDialog>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
-#include <exception>
-#include <new>
 #include <utility>
 
-#include "grammar/messages.h"
 #include "ui/ui_texts.h"
 
 namespace chaingen::ui {
@@ -23,6 +19,7 @@ BackgroundJob::BackgroundJob(QWidget* owner, QString caption, QString progressTe
       owner_(owner),
       caption_(std::move(caption)),
       progressText_(std::move(progressText)),
+      worker_(new GenerationWorker(this)),
       progressDelay_(new QTimer(this)),
       progressTick_(new QTimer(this)) {
   progressDelay_->setSingleShot(true);
@@ -30,8 +27,9 @@ BackgroundJob::BackgroundJob(QWidget* owner, QString caption, QString progressTe
   connect(progressDelay_, &QTimer::timeout, this, &BackgroundJob::showProgress);
   progressTick_->setInterval(kProgressTickMs);
   connect(progressTick_, &QTimer::timeout, this, [this] {
-    if (progress_) progress_->setLabelText(progressText_.arg(progressCount_.load()));
+    if (progress_) progress_->setLabelText(progressText_.arg(worker_->found()));
   });
+  connect(worker_, &GenerationWorker::finished, this, &BackgroundJob::finish);
 }
 
 BackgroundJob::~BackgroundJob() { abandon(); }
@@ -39,56 +37,29 @@ BackgroundJob::~BackgroundJob() { abandon(); }
 QProgressDialog* BackgroundJob::progressDialog() const { return progress_; }
 
 bool BackgroundJob::start(Work work) {
-  if (worker_) return false;
-  stop_.store(false);
-  progressCount_.store(0);
-  RunControl control;
-  control.stop = &stop_;
-  control.progress = [this](std::uint64_t count) { progressCount_.store(count); };
-
-  worker_.reset(QThread::create([this, work = std::move(work), control] {
-    auto completion = std::make_shared<Completion>();
-    auto raised = std::make_shared<QString>();
-    try {
-      *completion = work(control);
-    } catch (const std::bad_alloc&) {
-      *raised = QString::fromUtf8(messages::kOutOfMemory.data(),
-                                  static_cast<qsizetype>(messages::kOutOfMemory.size()));
-    } catch (const std::exception& error) {
-      *raised = QString::fromUtf8(error.what());
-    }
-    QMetaObject::invokeMethod(
-        this, [this, completion, raised] { finish(*completion, *raised); }, Qt::QueuedConnection);
-  }));
-  worker_->start();
+  if (!worker_->start(std::move(work))) return false;
   progressDelay_->start();
   return true;
 }
 
-void BackgroundJob::finish(const Completion& completion, const QString& raised) {
-  if (!worker_) return;  // abandoned meanwhile
-  worker_->wait();
-  worker_.reset();
+void BackgroundJob::finish(GenerationWorker::RunId, const JobResult& result) {
   hideProgress();
-  if (!raised.isEmpty())
-    emit failed(raised);
-  else if (completion)
-    completion();
+  if (!result.raised().isEmpty())
+    emit failed(result.raised());
+  else if (const Completion* completion = result.get<Completion>(); completion && *completion)
+    (*completion)();
   emit finished();
 }
 
 void BackgroundJob::abandon() {
-  if (!worker_) return;
-  stop_.store(true);
-  worker_->wait();
-  worker_.reset();
+  worker_->stop();
   hideProgress();
 }
 
 void BackgroundJob::showProgress() {
-  if (!worker_ || progress_) return;
-  progress_ = new QProgressDialog(progressText_.arg(progressCount_.load()), texts::kProgressCancel,
-                                  0, 0, owner_);
+  if (!worker_->isBusy() || progress_) return;
+  progress_ = new QProgressDialog(progressText_.arg(worker_->found()), texts::kProgressCancel, 0, 0,
+                                  owner_);
   progress_->setWindowTitle(caption_);
   progress_->setWindowModality(Qt::WindowModal);
   progress_->setAutoClose(false);

@@ -1,7 +1,7 @@
 // Long work of the analysis and comparison windows, off the GUI thread.
 //
-// A job runs on a thread of its own with the same stop flag, progress count
-// and memory budget a generation run takes (`RunControl`). When it lasts
+// A job runs through a `GenerationWorker`, with the same stop flag, progress
+// count and memory budget a generation run takes (`RunControl`). When it lasts
 // longer than half a second a progress dialog with "Отмена" appears, as it
 // does for a run. The job returns a completion, which runs on the GUI thread
 // once the work is over (cancelled work included); closing the owner stops
@@ -11,16 +11,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <atomic>
-#include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "grammar/generation_run.h"
+#include "ui/generation_worker.h"
 
 QT_BEGIN_NAMESPACE
 class QProgressDialog;
-class QThread;
 class QTimer;
 class QWidget;
 QT_END_NAMESPACE
@@ -41,11 +38,11 @@ class BackgroundJob : public QObject {
   BackgroundJob(QWidget* owner, QString caption, QString progressText);
   ~BackgroundJob() override;
 
-  bool busy() const { return worker_ != nullptr; }
+  bool busy() const { return worker_->isBusy(); }
   // Starts `work`; does nothing while another job is busy.
   bool start(Work work);
   // Raises the stop flag; the completion still runs.
-  void cancel() { stop_.store(true); }
+  void cancel() { worker_->cancel(); }
   // Stops the work and waits for it, without running its completion.
   void abandon();
 
@@ -59,16 +56,14 @@ class BackgroundJob : public QObject {
   void finished();
 
  private:
-  void finish(const Completion& completion, const QString& raised);
+  void finish(GenerationWorker::RunId run, const JobResult& result);
   void showProgress();
   void hideProgress();
 
   QWidget* owner_;
   QString caption_;
   QString progressText_;
-  std::unique_ptr<QThread> worker_;
-  std::atomic<bool> stop_{false};
-  std::atomic<std::uint64_t> progressCount_{0};
+  GenerationWorker* worker_;
   QTimer* progressDelay_;
   QTimer* progressTick_;
   QPointer<QProgressDialog> progress_;
