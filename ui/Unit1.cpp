@@ -307,25 +307,36 @@ RunInput TForm1::readFields() const {
 void TForm1::Build() {
   guarded([this] {
     if (state_.Generating) return;
-    const std::int32_t countBefore = state_.ChainCount;
-    if (const auto fault = readGrammar(readFields(), state_)) {
-      reporter_->reportError(fromUtf8(*fault));
-      return;
-    }
-    countBeforeRun_ = countBefore;
-    startRun();
+    countBeforeRun_ = state_.ChainCount;
+    startRun(readFields());
   });
 }
 
-// The engine works on its own copy of the grammar, so the handlers may go on
-// changing the shared state (a file loaded meanwhile) while it runs.
-void TForm1::startRun() {
-  auto grammar = std::make_shared<const GrammarState>(state_);
-  run_ = worker_->start(
-      [grammar](const RunControl& control) { return generateChains(*grammar, control); });
+// Reading and validating the fields can take long on a large grammar, so
+// they happen on the worker too, on a copy of the shared state that comes
+// back when the run ends. Meanwhile only the grid's handlers write the shared
+// state (the loader waits for the run).
+void TForm1::startRun(RunInput input) {
+  auto read = std::make_shared<GrammarState>(state_);
+  run_ = worker_->start([input = std::move(input), read](const RunControl& control) {
+    return runGeneration(input, *read, control);
+  });
   if (run_ == 0) return;
+  runState_ = std::move(read);
   state_.Generating = true;
   progressDelay_->start();
+}
+
+// The state as the run read it, with the current cell as the grid has
+// reported it meanwhile.
+void TForm1::takeRunState() {
+  if (!runState_) return;
+  const std::int32_t col = state_.SelectedCol;
+  const std::int32_t row = state_.SelectedRow;
+  state_ = std::move(*runState_);
+  runState_.reset();
+  state_.SelectedCol = col;
+  state_.SelectedRow = row;
 }
 
 void TForm1::finishRun(GenerationWorker::RunId run, const JobResult& result) {
@@ -338,6 +349,7 @@ void TForm1::finishRun(GenerationWorker::RunId run, const JobResult& result) {
     progress_->deleteLater();
     progress_ = nullptr;
   }
+  takeRunState();
   state_.Generating = false;
 
   RunResult* chains = result.get<RunResult>();
@@ -373,6 +385,7 @@ void TForm1::stopRun() {
   if (run_ == 0) return;
   run_ = 0;
   worker_->stop();
+  takeRunState();
   progressDelay_->stop();
   progressTick_->stop();
   delete progress_;
@@ -417,6 +430,7 @@ void TForm1::StringGrid1Enter(const QString& key) {
 
 void TForm1::Load() {
   guarded([this] {
+    if (state_.Generating) return;  // the run's state comes back when it ends
     if (!OpenDialog1) OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);

@@ -2,10 +2,10 @@
 // its count, and the four buttons.
 //
 // Each handler is a thin adapter over the grammar core and the grammar file
-// loader. A generation run reads and validates the grammar on the GUI thread
-// and generates through a `GenerationWorker`, so the window keeps responding;
-// a run that lasts longer than half a second shows a progress dialog that can
-// cancel it.
+// loader. A generation run reads, validates and generates through a
+// `GenerationWorker`, so the window keeps responding; a run that lasts longer
+// than half a second shows a progress dialog that can cancel it, and a
+// validation fault is shown once the run has ended.
 #pragma once
 
 #include <QPointer>
@@ -112,7 +112,8 @@ class TForm1 : public QWidget {
   void placeOnDesktop();
   template <typename Handler>
   void guarded(Handler&& handler);
-  void startRun();
+  void startRun(RunInput input);
+  void takeRunState();
   void finishRun(GenerationWorker::RunId run, const JobResult& result);
   void stopRun();
   void showProgress();
@@ -126,7 +127,8 @@ class TForm1 : public QWidget {
   QString lastChosenFile_;
 
   GenerationWorker* worker_;
-  GenerationWorker::RunId run_ = 0;  // the generation run being done, if any
+  GenerationWorker::RunId run_ = 0;         // the generation run being done, if any
+  std::shared_ptr<GrammarState> runState_;  // the run's copy, written by the worker
   std::int32_t countBeforeRun_ = 0;
   QTimer* progressDelay_;
   QTimer* progressTick_;

@@ -82,6 +82,13 @@ inline void setAllChainsGrammar(TForm1& form, int length) {
   setRules(form, {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}});
 }
 
+// S -> aS | bS | a | b with length and depth 40: far more chains than any run
+// finishes, so it runs until it is cancelled.
+inline void startEndlessRun(TForm1& form) {
+  setAllChainsGrammar(form, 40);
+  form.Button2->click();
+}
+
 // Presses `button` and waits until the run it starts has ended.
 inline bool runWith(TForm1& form, QAbstractButton* button, int timeoutMs = 120000) {
   QSignalSpy finished(&form, &TForm1::runFinished);

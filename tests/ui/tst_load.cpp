@@ -30,6 +30,7 @@ class LoadTest : public QObject {
   void unreadableFileChangesNothing();
   void loadedGrammarRuns();
   void dialogAsksForAnExistingTextFile();
+  void noFileDialogDuringARun();
 
  private:
   QString write(const QString& name, const QByteArray& bytes);
@@ -284,6 +285,35 @@ void LoadTest::dialogAsksForAnExistingTextFile() {
   QCOMPARE(form.resultList()->count(), 7);
   QVERIFY(fixture.reporter.empty());
   QDir::setCurrent(oldCurrent);
+}
+
+// The run's state comes back when it ends, and a progress dialog must not
+// come up over the file dialog: loading waits for the run.
+void LoadTest::noFileDialogDuringARun() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  startEndlessRun(form);
+  QVERIFY(form.isGenerating());
+  bool shownDuringRun = false;
+  QTimer::singleShot(200, [&shownDuringRun] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      shownDuringRun = true;
+      dialog->reject();
+    }
+  });
+  form.Button1->click();
+  QTest::qWait(300);
+  QVERIFY(!shownDuringRun);
+
+  QSignalSpy finished(&form, &TForm1::runFinished);
+  form.worker()->cancel();
+  QVERIFY(finished.wait(20000));
+  DialogSeen seen;
+  answerFileDialog(seen);
+  form.Button1->click();
+  QVERIFY(seen.shown);
+  QVERIFY(fixture.reporter.empty());
 }
 
 QTEST_MAIN(LoadTest)

@@ -323,26 +323,25 @@ void WindowTest::validationFaultIsReported() {
     form.StringGrid1->setCell(1, ruleRow, right);
   }
 
-  QSignalSpy finished(&form, &TForm1::runFinished);
   for (QPushButton* button : {form.Button2, form.Button3}) {
     fixture.reporter.clear();
+    // Reading and validating happen on the worker: the click returns first,
+    // and the message comes as the run ends.
+    QSignalSpy finished(&form, &TForm1::runFinished);
     button->click();
+    QVERIFY(form.isGenerating());
+    QVERIFY(fixture.reporter.empty());
+    QVERIFY(finished.wait(20000));
     QCOMPARE(fixture.reporter.errors, QStringList({message}));
     QVERIFY(fixture.reporter.raised.isEmpty());
     QVERIFY(!form.isGenerating());
+    QVERIFY(!form.progressDialog());
   }
-  QCoreApplication::processEvents();
-  QCOMPARE(finished.count(), 0);
   QCOMPARE(listItems(*form.resultList()), sampleChains());
   QCOMPARE(form.Label8->text(), QString("10"));
   QCOMPARE(form.grammarState().ChainCount, 0);
-}
-
-// S -> aS | bS | a | b with length and depth 40: far more chains than any run
-// finishes, so it runs until it is cancelled.
-static void startEndlessRun(TForm1& form) {
-  setAllChainsGrammar(form, 40);
-  form.Button2->click();
+  // The state holds the fields as the run read them.
+  QCOMPARE(QString::fromStdString(form.grammarState().Nonterminals), form.Edit1->text());
 }
 
 static void cancelThroughTheDialog(TForm1& form) {
@@ -372,11 +371,12 @@ void WindowTest::busyRunIgnoresFurtherRequests() {
   form.Button3->click();
   QVERIFY(fixture.reporter.empty());
   QVERIFY(form.isGenerating());
-  QCOMPARE(form.grammarState().MaxChainLength, 40);
 
   cancelThroughTheDialog(form);
   QVERIFY(!form.isGenerating());
   QVERIFY(fixture.reporter.empty());
+  // The state holds what the first request read.
+  QCOMPARE(form.grammarState().MaxChainLength, 40);
 }
 
 void WindowTest::cancelLeavesListAndCountAsTheyWere() {
