@@ -1,11 +1,9 @@
 // Compact storage of the pieces the engine derives, shared by the engine and
 // the chain lists it returns. Internal to the core.
 //
-// A piece is a terminal chain kept as a string of fixed-width symbol codes.
-// When every terminal is printable ASCII the code of a symbol is its own
-// byte, so a piece is already its UTF-8 text. Otherwise the terminals get
-// codes in code point order, written in base 255 with digits 1..255, so no
-// code holds a zero byte and byte order is code point order.
+// A piece is a terminal chain kept as a string of fixed-width symbol codes
+// in an arena, or, for short chains, as one word of packed ranks; see
+// symbol_codes.h for both. ChainStore's code is in chain_store.cpp.
 #pragma once
 
 #include <cstdint>

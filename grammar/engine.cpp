@@ -1,19 +1,25 @@
-// Least-steps computation of the pieces each nonterminal derives, within the
-// length and step limits; see engine.h for why this equals the search.
+// The search: least-steps computation of the pieces each nonterminal
+// derives, within the length and step limits, cheapest first; see engine.h
+// for why this equals the literal search.
+//
+// Its self-contained parts are small classes: `CostQueue` (items waiting, by
+// cost), `PieceTable` (the distinct pieces of one nonterminal) and the
+// `MemoryBudget` (engine_limits.h). `Engine` is the loop over them, a
+// template over the piece representation (pieces.h) and over whether it
+// records how each piece was made (only the derivation of one chain does).
 #include "grammar/engine.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstring>
 #include <map>
-#include <new>
 #include <optional>
-#include <string>
+#include <type_traits>
 #include <unordered_map>
 
+#include "grammar/engine_limits.h"
 #include "grammar/large_array.h"
-#include "grammar/text.h"
+#include "grammar/pieces.h"
+#include "grammar/radix_sort.h"
 
 namespace chaingen::detail {
 namespace {
@@ -24,329 +30,180 @@ std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b) {
   return (a >= kInfinite || b >= kInfinite || a + b >= kInfinite) ? kInfinite : a + b;
 }
 
-struct Symbol {
-  bool nonterminal;
-  std::uint32_t id;  // nonterminal id, or terminal code index
-};
-
-struct Rule {
-  std::uint32_t lhs;
-  std::uint32_t applyCost;  // 1 for a rule; 0 for the root of a multi-symbol start
-  std::vector<Symbol> rhs;
-  bool operator<(const Rule& other) const {
-    if (lhs != other.lhs) return lhs < other.lhs;
-    return std::lexicographical_compare(
-        rhs.begin(), rhs.end(), other.rhs.begin(), other.rhs.end(),
-        [](const Symbol& a, const Symbol& b) {
-          return a.nonterminal != b.nonterminal ? a.nonterminal < b.nonterminal : a.id < b.id;
-        });
-  }
-  bool operator==(const Rule& other) const {
-    return lhs == other.lhs && rhs.size() == other.rhs.size() &&
-           std::equal(rhs.begin(), rhs.end(), other.rhs.begin(),
-                      [](const Symbol& a, const Symbol& b) {
-                        return a.nonterminal == b.nonterminal && a.id == b.id;
-                      });
-  }
-};
-
-struct Grammar {
-  std::uint32_t nonterminalCount = 0;
-  std::uint32_t start = 0;
-  std::vector<Rule> rules;
-  std::vector<char32_t> terminalPoints;  // code index -> code point, ascending
-  std::vector<char32_t> symbols;         // nonterminal id -> its symbol (0 for a root)
-};
-
-// The grammar as the search sees it: a symbol is a nonterminal when it occurs
-// in the nonterminal alphabet, and its rules are the alternatives of the row
-// of its first occurrence; an alternative equal to the empty symbol erases.
-Grammar buildGrammar(const GrammarState& state) {
-  Grammar grammar;
-  const std::u32string alphabet = decodeUtf8(state.Nonterminals);
-  std::unordered_map<char32_t, std::uint32_t> ids;
-  std::vector<int> rows;
-  for (std::size_t p = 0; p < alphabet.size(); ++p) {
-    if (ids.emplace(alphabet[p], static_cast<std::uint32_t>(rows.size())).second) {
-      rows.push_back(static_cast<int>(p + 1));
-      grammar.symbols.push_back(alphabet[p]);
-    }
-  }
-  grammar.nonterminalCount = static_cast<std::uint32_t>(rows.size());
-
-  std::vector<char32_t> terminals;
-  const auto toSymbols = [&](const std::u32string& text) {
-    std::vector<Symbol> symbols;
-    symbols.reserve(text.size());
-    for (char32_t c : text) {
-      const auto found = ids.find(c);
-      if (found != ids.end()) {
-        symbols.push_back({true, found->second});
-      } else {
-        symbols.push_back({false, c});  // a code point for now
-        terminals.push_back(c);
-      }
-    }
-    return symbols;
-  };
-
-  for (std::uint32_t id = 0; id < grammar.nonterminalCount; ++id) {
-    for (const std::string& alternative : state.RuleTable.alternatives(rows[id])) {
-      Rule rule{id, 1, {}};
-      if (alternative != state.EmptySymbol) rule.rhs = toSymbols(decodeUtf8(alternative));
-      grammar.rules.push_back(std::move(rule));
-    }
-  }
-
-  const std::u32string start = decodeUtf8(state.StartSymbol);
-  const auto single = start.size() == 1 ? ids.find(start[0]) : ids.end();
-  if (single != ids.end()) {
-    grammar.start = single->second;
-  } else {
-    // A start form of several symbols (or none): a root that costs no step.
-    grammar.start = grammar.nonterminalCount++;
-    grammar.symbols.push_back(0);
-    grammar.rules.push_back({grammar.start, 0, toSymbols(start)});
-  }
-
-  std::sort(terminals.begin(), terminals.end());
-  terminals.erase(std::unique(terminals.begin(), terminals.end()), terminals.end());
-  for (Rule& rule : grammar.rules) {
-    for (Symbol& symbol : rule.rhs) {
-      if (!symbol.nonterminal) {
-        symbol.id = static_cast<std::uint32_t>(
-            std::lower_bound(terminals.begin(), terminals.end(), symbol.id) - terminals.begin());
-      }
-    }
-  }
-  grammar.terminalPoints = std::move(terminals);
-  std::sort(grammar.rules.begin(), grammar.rules.end());
-  grammar.rules.erase(std::unique(grammar.rules.begin(), grammar.rules.end()), grammar.rules.end());
-  return grammar;
-}
-
-struct OutOfBudget {};
-struct Stopped {};
-
-std::uint64_t hashBytes(std::string_view bytes) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
-  std::size_t i = 0;
-  const auto mix = [&](std::uint64_t word) {
-    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  };
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    mix(word);
-  }
-  if (i < bytes.size()) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, bytes.size() - i);
-    mix(word);
-  }
-  h ^= h >> 29;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 32;
-  return h;
-}
-
-// Pieces as strings of fixed-width symbol codes in an arena: any length, any
-// alphabet. See chain_store.h for the codes.
-class BytePieces {
+// Items waiting to be finalized, by cost: one bucket of (nonterminal, id)
+// entries per cost, taken cheapest first. Buckets are made of blocks that
+// are reused from bucket to bucket.
+class CostQueue {
  public:
-  static constexpr bool kPacked = false;
-  using Candidate = std::string;
+  struct Entry {
+    std::uint32_t nonterminal;
+    std::uint32_t id;
+  };
 
-  explicit BytePieces(ChainStore& store) : store_(store) {}
+  explicit CostQueue(MemoryBudget& budget) : budget_(budget) {}
 
-  // Terminal codes: ASCII bytes when every terminal is printable ASCII, else
-  // base-255 digits 1..255 of the code index.
-  void setUp(const std::vector<char32_t>& points) {
-    store_.identity =
-        std::all_of(points.begin(), points.end(), [](char32_t c) { return c >= 1 && c < 0x80; });
-    store_.width = 1;
-    if (!store_.identity) {
-      std::uint64_t capacity = 255;
-      while (capacity < points.size()) capacity *= 255, ++store_.width;
-      store_.points = points;
+  bool empty() const { return buckets_.empty(); }
+
+  void push(std::uint32_t nonterminal, std::uint32_t id, std::uint64_t cost) {
+    if (cached_ == nullptr || cachedCost_ != cost) {
+      cached_ = &buckets_[cost];
+      cachedCost_ = cost;
     }
-    codes_.resize(points.size());
-    for (std::size_t index = 0; index < points.size(); ++index) {
-      std::string& code = codes_[index];
-      if (store_.identity) {
-        code.assign(1, static_cast<char>(points[index]));
-      } else {
-        code.assign(store_.width, '\0');
-        std::size_t rest = index;
-        for (std::uint32_t k = store_.width; k-- > 0;) {
-          code[k] = static_cast<char>(rest % 255 + 1);
-          rest /= 255;
-        }
+    Bucket& bucket = *cached_;
+    if (bucket.blocks.empty() || bucket.lastSize == kBlock) {
+      if (freeBlocks_.empty()) {
+        budget_.charge(kBlock * sizeof(Entry));
+        freeBlocks_.push_back(std::make_unique_for_overwrite<Entry[]>(kBlock));
       }
+      bucket.blocks.push_back(std::move(freeBlocks_.back()));
+      freeBlocks_.pop_back();
+      bucket.lastSize = 0;
     }
+    bucket.blocks.back()[bucket.lastSize++] = {nonterminal, id};
   }
 
-  // The piece being built.
-  void clearScratch() { scratch_.clear(); }
-  std::size_t scratchMark() const { return scratch_.size(); }
-  void truncateScratch(std::size_t mark) { scratch_.resize(mark); }
-  void appendCode(std::uint32_t code) { scratch_ += codes_[code]; }
-  void appendItem(std::uint32_t id) { scratch_ += store_.piece(id); }
-  void copyScratch(Candidate& out) const { out.assign(scratch_); }
-
-  static std::uint32_t hash(const Candidate& piece) {
-    return static_cast<std::uint32_t>(hashBytes(piece));
-  }
-  bool equals(std::uint32_t id, const Candidate& piece) const { return store_.piece(id) == piece; }
-  // Stores a new piece as the next id; returns the bytes newly allocated.
-  std::uint64_t add(const Candidate& piece, std::uint32_t cost) {
-    std::uint64_t allocated = 0;
-    const std::uint64_t offset = store_.store(piece, allocated);
-    allocated += store_.items.push_back({offset, static_cast<std::uint32_t>(piece.size()), cost});
-    return allocated;
-  }
-  std::size_t size() const { return store_.items.size(); }
-  std::uint32_t cost(std::uint32_t id) const { return store_.items[id].cost; }
-  void setCost(std::uint32_t id, std::uint32_t cost) { store_.items[id].cost = cost; }
-  std::uint64_t symbols(std::uint32_t id) const { return store_.items[id].bytes / store_.width; }
-
-  // Whether `piece` occurs in `target` at a symbol boundary.
-  bool within(const Candidate& target, const Candidate& piece) const {
-    for (std::size_t at = target.find(piece); at != std::string::npos;
-         at = target.find(piece, at + 1)) {
-      if (at % store_.width == 0) return true;
+  // Takes the cheapest bucket out and calls `visit(cost, entry)` for each of
+  // its entries; what `visit` pushes at the same cost comes in a new bucket.
+  template <class Visit>
+  void popCheapest(Visit&& visit) {
+    auto next = buckets_.begin();
+    const std::uint64_t cost = next->first;
+    Bucket batch = std::move(next->second);
+    if (cached_ == &next->second) cached_ = nullptr;
+    buckets_.erase(next);
+    for (std::size_t b = 0; b < batch.blocks.size(); ++b) {
+      const Entry* block = batch.blocks[b].get();
+      const std::size_t size = b + 1 < batch.blocks.size() ? kBlock : batch.lastSize;
+      for (std::size_t i = 0; i < size; ++i) visit(cost, block[i]);
     }
-    return false;
+    for (auto& block : batch.blocks) freeBlocks_.push_back(std::move(block));
+  }
+
+  void release() {
+    buckets_.clear();
+    cached_ = nullptr;
+    freeBlocks_ = decltype(freeBlocks_)();
   }
 
  private:
-  ChainStore& store_;
-  std::vector<std::string> codes_;
-  std::string scratch_;
+  static constexpr std::size_t kBlock = 8192;
+  struct Bucket {
+    std::vector<std::unique_ptr<Entry[]>> blocks;  // all full but the last
+    std::size_t lastSize = 0;
+  };
+
+  MemoryBudget& budget_;
+  std::map<std::uint64_t, Bucket> buckets_;
+  Bucket* cached_ = nullptr;  // the bucket of the last cost pushed
+  std::uint64_t cachedCost_ = 0;
+  std::vector<std::unique_ptr<Entry[]>> freeBlocks_;
 };
 
-// Pieces packed into one 64-bit word, first symbol in the top bits, each
-// symbol as its rank among the terminals (code index + 1; 0 past the end).
-// Comparing words compares pieces, so sorting is sorting numbers. Used when
-// the longest chain fits: 32 symbols of two or three terminals, 21 of up to
-// seven, and so on.
-class PackedPieces {
+// The distinct pieces of one nonterminal: open addressing over slots of
+// hash << 32 | (id + 1), 0 being free, at most 60% full.
+class PieceTable {
  public:
-  static constexpr bool kPacked = true;
-  using Candidate = std::uint64_t;
+  std::size_t used() const { return used_; }
 
-  explicit PackedPieces(ChainStore& store) : store_(store) {}
-
-  static unsigned bitsFor(std::size_t terminals) {
-    unsigned bits = 1;
-    while ((std::uint64_t{1} << bits) <= terminals) ++bits;
-    return bits;
+  // Makes the first slots; the table is empty until then.
+  void open(MemoryBudget& budget) {
+    if (!slots_.empty()) return;
+    slots_ = LargeArray<std::uint64_t>(16);
+    budget.charge(16 * sizeof(std::uint64_t));
   }
-  static bool fits(std::size_t terminals, std::int64_t longest) {
-    return longest >= 0 && static_cast<std::uint64_t>(longest) * bitsFor(terminals) <= 64;
-  }
+  bool isOpen() const { return !slots_.empty(); }
 
-  void setUp(const std::vector<char32_t>& points) {
-    bits_ = bitsFor(points.size());
-    store_.packed = true;
-    store_.bits = bits_;
-    store_.setPackedPoints(points);
+  void prefetch(std::uint32_t hash) const {
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
 
-  void clearScratch() { key_ = 0, length_ = 0; }
-  std::size_t scratchMark() const { return length_; }
-  void truncateScratch(std::size_t mark) {
-    const std::size_t used = bits_ * mark;
-    if (used < 64) key_ &= ~(~std::uint64_t{0} >> used);
-    length_ = mark;
-  }
-  void appendCode(std::uint32_t code) {
-    key_ |= std::uint64_t{code + 1u} << (64 - bits_ * (length_ + 1));
-    ++length_;
-  }
-  void appendItem(std::uint32_t id) {
-    const std::size_t used = bits_ * length_;
-    if (used < 64) key_ |= items_[id].key >> used;
-    length_ += symbols(id);
-  }
-  void copyScratch(Candidate& out) const { out = key_; }
-
-  static std::uint32_t hash(Candidate key) {
-    key ^= key >> 33;
-    key *= 0xFF51AFD7ED558CCDull;
-    key ^= key >> 33;
-    key *= 0xC4CEB9FE1A85EC53ull;
-    key ^= key >> 33;
-    return static_cast<std::uint32_t>(key);
-  }
-  bool equals(std::uint32_t id, Candidate key) const { return items_[id].key == key; }
-  std::uint64_t add(Candidate key, std::uint32_t cost) { return items_.push_back({key, cost}); }
-  std::size_t size() const { return items_.size(); }
-  std::uint32_t cost(std::uint32_t id) const { return items_[id].cost; }
-  void setCost(std::uint32_t id, std::uint32_t cost) { items_[id].cost = cost; }
-  std::uint64_t symbols(std::uint32_t id) const { return lengthOf(items_[id].key); }
-  Candidate key(std::uint32_t id) const { return items_[id].key; }
-  void prefetch(std::uint32_t id) const { __builtin_prefetch(&items_[id]); }
-  void release() { items_ = {}; }
-
-  bool within(Candidate target, Candidate piece) const {
-    const std::uint64_t n = lengthOf(target);
-    const std::uint64_t m = lengthOf(piece);
-    if (m > n) return false;
-    if (m == 0) return true;
-    const std::uint64_t mask =
-        bits_ * m >= 64 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (bits_ * m));
-    for (std::uint64_t at = 0; at + m <= n; ++at) {
-      if (((target << (bits_ * at)) & mask) == piece) return true;
+  // The id under `hash` that `same(id)` accepts, or nothing; `slot` is then
+  // where it would go.
+  template <class Same>
+  std::optional<std::uint32_t> find(std::uint32_t hash, Same&& same, std::size_t& slot) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (slot = hash & mask;; slot = (slot + 1) & mask) {
+      const std::uint64_t entry = slots_[slot];
+      if (entry == 0) return std::nullopt;
+      const auto id = static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1);
+      if ((entry >> 32) == hash && same(id)) return id;
     }
-    return false;
   }
+
+  // Stores `id` in the free `slot` that `find` returned.
+  void insert(std::size_t slot, std::uint32_t hash, std::uint32_t id, MemoryBudget& budget) {
+    slots_[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{id} + 1);
+    if (++used_ * 10 > slots_.size() * 6) grow(budget);
+  }
+
+  template <class Visit>
+  void forEachId(Visit&& visit) const {
+    for (std::uint64_t entry : slots_) {
+      if (entry != 0) visit(static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1));
+    }
+  }
+
+  // The slots, for reuse as working memory; the table is closed.
+  LargeArray<std::uint64_t> takeSlots() { return std::move(slots_); }
 
  private:
-  std::uint64_t lengthOf(std::uint64_t key) const {
-    return key == 0 ? 0
-                    : (64 - static_cast<std::uint64_t>(__builtin_ctzll(key)) + bits_ - 1) / bits_;
+  void grow(MemoryBudget& budget) {
+    LargeArray<std::uint64_t> bigger(slots_.size() * 2);
+    budget.charge(bigger.size() * sizeof(std::uint64_t));
+    const std::size_t mask = bigger.size() - 1;
+    for (std::uint64_t entry : slots_) {
+      if (entry == 0) continue;
+      std::size_t slot = (entry >> 32) & mask;
+      while (bigger[slot] != 0) slot = (slot + 1) & mask;
+      bigger[slot] = entry;
+    }
+    budget.refund(slots_.size() * sizeof(std::uint64_t));
+    slots_ = std::move(bigger);
   }
 
-#pragma pack(push, 4)
-  struct PackedItem {
-    std::uint64_t key;
-    std::uint32_t cost;
-  };
-#pragma pack(pop)
-
-  ChainStore& store_;
-  ChunkedVector<PackedItem> items_;
-  unsigned bits_ = 1;
-  std::uint64_t key_ = 0;
-  std::size_t length_ = 0;
+  LargeArray<std::uint64_t> slots_;
+  std::size_t used_ = 0;
 };
 
+struct NoRecord {};
+
+// What a run that parses one chain keeps besides the costs: the chain, and
+// how each piece was made at its least cost. Listing runs keep none of it.
 template <class Pieces>
+struct TreeRecord {
+  struct Made {
+    std::uint32_t rule = 0;               // the rule applied at the top
+    std::vector<std::uint32_t> children;  // its nonterminals' pieces
+  };
+  typename Pieces::Candidate target{};
+  std::unordered_map<std::uint32_t, Made> best;
+  Made current;  // how the candidate being offered is made
+};
+
+template <PieceRepresentation Pieces, bool kParse>
 class Engine {
  public:
   Engine(Grammar grammar, const GrammarState& state, const RunControl& control,
          std::uint64_t memoryLimit)
       : grammar_(std::move(grammar)),
         control_(control),
-        memoryLimit_(memoryLimit),
+        budget_(memoryLimit),
+        queue_(budget_),
         store_(std::make_shared<ChainStore>()),
-        pieces_(*store_) {
-    maxLength_ = state.MaxChainLength;
-    maxDepth_ = state.MaxDepth;
-  }
+        pieces_(*store_),
+        maxLength_(state.MaxChainLength),
+        maxDepth_(state.MaxDepth) {}
 
-  EngineOutput run() {
+  EngineOutput list() {
     EngineOutput output;
     output.store = store_;
     try {
       search();
+      // Every stored piece of the start symbol is listed.
+      const std::size_t listed = tables_[grammar_.start].used();
       if constexpr (Pieces::kPacked) {
-        // Every stored piece of the start symbol is listed; its words are
-        // all the list needs.
-        const std::size_t listed = tables_[grammar_.start].used;
-        account(2 * listed * sizeof(std::uint64_t));
+        // The pieces' words are all the list needs.
+        budget_.charge(2 * listed * sizeof(std::uint64_t));
         store_->keys = LargeArray<std::uint64_t>(listed);
         // Items in id order lie in memory in that order.
         std::size_t filled = 0;
@@ -356,21 +213,17 @@ class Engine {
         releaseSearch();
         pieces_.release();
         sortKeys(store_->keys, control_.stop);
-        return output;
+      } else {
+        budget_.charge(listed * (sizeof(std::uint32_t) + sortBytesPerPiece()));
+        output.sortedIds.reserve(listed);
+        tables_[grammar_.start].forEachId(
+            [&](std::uint32_t id) { output.sortedIds.push_back(id); });
+        // The rest of the search can go now, and the start symbol's table
+        // makes room for sorting.
+        LargeArray<std::uint64_t> sortSpace = tables_[grammar_.start].takeSlots();
+        releaseSearch();
+        sortPieces(*store_, output.sortedIds, std::move(sortSpace), control_.stop);
       }
-      // Every stored piece of the start symbol is listed.
-      const std::size_t listed = tables_[grammar_.start].used;
-      account(listed * (sizeof(std::uint32_t) + sortBytesPerPiece()));
-      output.sortedIds.reserve(listed);
-      for (std::uint64_t entry : tables_[grammar_.start].slots) {
-        if (entry != 0)
-          output.sortedIds.push_back(static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1));
-      }
-      // Only the start symbol's pieces are listed; the rest can go now, and
-      // the start symbol's table makes room for sorting.
-      LargeArray<std::uint64_t> sortSpace = std::move(tables_[grammar_.start].slots);
-      releaseSearch();
-      sortPieces(*store_, output.sortedIds, std::move(sortSpace), control_.stop);
     } catch (const OutOfBudget&) {
       output.status = RunStatus::kOutOfMemory;
     } catch (const Stopped&) {
@@ -379,148 +232,109 @@ class Engine {
     return output;
   }
 
-  // The sentential forms of a least-steps derivation of `chain` (a terminal
-  // chain, as code points) in the given mode, or nothing when the limits
-  // allow none. Only pieces of the chain itself are computed.
-  DerivationOutput derive(const std::u32string& chain, bool rightmost) {
-    DerivationOutput output;
-    targetMode_ = true;
-    if (static_cast<std::int64_t>(chain.size()) > maxLength_) return output;
+  // A least-steps parse tree of `chain` (a terminal chain, as code points),
+  // or none when the limits allow none. Only pieces of the chain itself are
+  // computed.
+  ParseTree parse(const std::u32string& chain) requires kParse {
+    ParseTree tree;
+    if (static_cast<std::int64_t>(chain.size()) > maxLength_) return tree;
     setUpCodes();
     pieces_.clearScratch();
     for (char32_t symbol : chain) {
       const auto& points = grammar_.terminalPoints;
       const auto found = std::lower_bound(points.begin(), points.end(), symbol);
-      if (found == points.end() || *found != symbol) return output;  // not a terminal
+      if (found == points.end() || *found != symbol) return tree;  // not a terminal
       pieces_.appendCode(static_cast<std::uint32_t>(found - points.begin()));
     }
-    pieces_.copyScratch(target_);
+    pieces_.copyScratch(record_.target);
     try {
       search();
     } catch (const OutOfBudget&) {
-      output.status = RunStatus::kOutOfMemory;
-      return output;
+      tree.status = RunStatus::kOutOfMemory;
+      return tree;
     } catch (const Stopped&) {
-      output.status = RunStatus::kCancelled;
-      return output;
+      tree.status = RunStatus::kCancelled;
+      return tree;
     }
-    const std::optional<std::uint32_t> root = find(grammar_.start, target_);
-    if (!root) return output;
-    struct Entry {
-      bool nonterminal;
-      std::uint32_t id;    // nonterminal id or terminal code index
-      std::uint32_t item;  // the nonterminal's piece in the tree
-    };
-    std::vector<Entry> form{{true, grammar_.start, *root}};
-    const auto text = [&]() {
-      std::string out;
-      for (const Entry& entry : form) {
-        appendUtf8(out, entry.nonterminal ? grammar_.symbols[entry.id]
-                                          : grammar_.terminalPoints[entry.id]);
+    const std::optional<std::uint32_t> root = find(grammar_.start, record_.target);
+    if (!root) return tree;
+    // Items to nodes, breadth first (no recursion).
+    std::vector<std::uint32_t> items{*root};
+    for (std::size_t next = 0; next < items.size(); ++next) {
+      const auto& made = record_.best.at(items[next]);
+      ParseTree::Node node{made.rule, {}};
+      for (std::uint32_t child : made.children) {
+        node.children.push_back(static_cast<std::uint32_t>(items.size()));
+        items.push_back(child);
       }
-      return out;
-    };
-    // A root for a start form of several symbols is not a symbol of its own.
-    const bool hiddenRoot = grammar_.symbols[grammar_.start] == 0;
-    if (!hiddenRoot) output.forms.push_back(text());
-    while (true) {
-      std::size_t at = form.size();
-      for (std::size_t i = 0; i < form.size(); ++i) {
-        const std::size_t p = rightmost ? form.size() - 1 - i : i;
-        if (form[p].nonterminal) {
-          at = p;
-          break;
-        }
-      }
-      if (at == form.size()) break;
-      const Best& best = best_.at(form[at].item);
-      const Rule& rule = grammar_.rules[best.rule];
-      std::vector<Entry> replacement;
-      std::size_t child = 0;
-      for (const Symbol& symbol : rule.rhs) {
-        replacement.push_back(
-            {symbol.nonterminal, symbol.id, symbol.nonterminal ? best.children[child++] : 0});
-      }
-      form.erase(form.begin() + static_cast<std::ptrdiff_t>(at));
-      form.insert(form.begin() + static_cast<std::ptrdiff_t>(at), replacement.begin(),
-                  replacement.end());
-      output.forms.push_back(text());
+      tree.nodes.push_back(std::move(node));
     }
-    output.found = true;
-    return output;
+    tree.found = true;
+    tree.grammar = std::move(grammar_);
+    return tree;
   }
 
  private:
-  // Frees what only the search needs, once the list has what it needs.
-  void releaseSearch() {
-    tables_ = decltype(tables_)();
-    finals_ = decltype(finals_)();
-    freeBlocks_ = decltype(freeBlocks_)();
-  }
+  // Item ids are 32 bits; one id is kept free.
+  static constexpr std::size_t kMaxItems = 0xFFFFFFFEu;
 
+  struct Occurrence {
+    std::uint32_t rule;
+    std::uint32_t position;
+  };
+
+  // A candidate waiting for its table lookup; see `offer`.
+  struct Deferred {
+    std::uint32_t nonterminal = 0;
+    std::uint32_t hash = 0;
+    std::uint64_t cost = 0;
+    typename Pieces::Candidate piece{};
+    [[no_unique_address]] std::conditional_t<kParse, typename TreeRecord<Pieces>::Made, NoRecord>
+        made;
+  };
+
+  struct Frame {
+    std::int64_t length;  // symbols before this position
+    std::int64_t cost;    // steps before this position
+    std::size_t mark;     // scratch size before this position
+    std::size_t cursorLength;
+    std::size_t cursorIndex;
+  };
+
+  // The cheapest-first loop: every item is finalized at its least cost, and
+  // then combined into the candidates it is part of.
   void search() {
     setUpCodes();
     computeLowerBounds();
     computeBudgets();
     selectRules();
     lastReport_ = std::chrono::steady_clock::now();
-    {
-      seed();
+    seed();
+    flushOffers();
+    while (!queue_.empty()) {
+      queue_.popCheapest([&](std::uint64_t cost, const CostQueue::Entry& entry) {
+        // Entries whose item got cheaper since are stale.
+        if (pieces_.cost(entry.id) == cost) finalize(entry.nonterminal, entry.id);
+      });
       flushOffers();
-      while (!pending_.empty()) {
-        auto next = pending_.begin();
-        const std::uint64_t cost = next->first;
-        Bucket batch = std::move(next->second);
-        if (cachedBucket_ == &next->second) cachedBucket_ = nullptr;
-        pending_.erase(next);
-        for (std::size_t b = 0; b < batch.blocks.size(); ++b) {
-          const Pending* block = batch.blocks[b].get();
-          const std::size_t size = b + 1 < batch.blocks.size() ? kBlock : batch.lastSize;
-          for (std::size_t i = 0; i < size; ++i) {
-            if (pieces_.cost(block[i].id) == cost) finalize(block[i].nonterminal, block[i].id);
-          }
-        }
-        flushOffers();
-        for (auto& block : batch.blocks) freeBlocks_.push_back(std::move(block));
-      }
     }
+  }
+
+  // Frees what only the search needs, once the list has what it needs.
+  void releaseSearch() {
+    tables_ = decltype(tables_)();
+    finals_ = decltype(finals_)();
+    queue_.release();
   }
 
   std::optional<std::uint32_t> find(std::uint32_t nonterminal,
                                     const typename Pieces::Candidate& piece) const {
-    const Table& table = tables_[nonterminal];
-    if (table.slots.empty()) return std::nullopt;
-    const std::uint32_t hash = Pieces::hash(piece);
-    const std::size_t mask = table.slots.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-      const std::uint64_t entry = table.slots[slot];
-      if (entry == 0) return std::nullopt;
-      const auto id = static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1);
-      if ((entry >> 32) == hash && pieces_.equals(id, piece)) return id;
-    }
+    const PieceTable& table = tables_[nonterminal];
+    if (!table.isOpen()) return std::nullopt;
+    std::size_t slot = 0;
+    return table.find(
+        Pieces::hash(piece), [&](std::uint32_t id) { return pieces_.equals(id, piece); }, slot);
   }
-
-  // Item ids are 32 bits; one id is kept free.
-  static constexpr std::size_t kMaxItems = 0xFFFFFFFEu;
-
-  struct Pending {
-    std::uint32_t nonterminal;
-    std::uint32_t id;
-  };
-  // Items waiting at one cost, in blocks that are reused from batch to batch.
-  static constexpr std::size_t kBlock = 8192;
-  struct Bucket {
-    std::vector<std::unique_ptr<Pending[]>> blocks;  // all full but the last
-    std::size_t lastSize = 0;
-  };
-  struct Table {
-    LargeArray<std::uint64_t> slots;  // hash << 32 | (id + 1); 0 is free
-    std::size_t used = 0;
-  };
-  struct Occurrence {
-    std::uint32_t rule;
-    std::uint32_t position;
-  };
 
   void setUpCodes() {
     if (codesSet_) return;
@@ -535,12 +349,8 @@ class Engine {
     for (bool changed = true; changed;) {
       changed = false;
       for (const Rule& rule : grammar_.rules) {
-        std::uint64_t cost = rule.applyCost;
-        std::uint64_t length = 0;
-        for (const Symbol& symbol : rule.rhs) {
-          cost = addSaturating(cost, symbol.nonterminal ? minCost_[symbol.id] : 0);
-          length = addSaturating(length, symbol.nonterminal ? minLength_[symbol.id] : 1);
-        }
+        const std::uint64_t cost = ruleMinCost(rule);
+        const std::uint64_t length = ruleMinLength(rule);
         if (cost < minCost_[rule.lhs]) minCost_[rule.lhs] = cost, changed = true;
         if (length < minLength_[rule.lhs]) minLength_[rule.lhs] = length, changed = true;
       }
@@ -627,6 +437,7 @@ class Engine {
     finals_.assign(grammar_.nonterminalCount, {});
   }
 
+  // The rules without nonterminals give the first candidates.
   void seed() {
     for (std::uint32_t r = 0; r < grammar_.rules.size(); ++r) {
       const Rule& rule = grammar_.rules[r];
@@ -634,23 +445,16 @@ class Engine {
                       [](const Symbol& s) { return s.nonterminal; })) {
         continue;
       }
-      currentRule_ = r;
-      children_.clear();
+      if constexpr (kParse) record_.current = {r, {}};
       pieces_.clearScratch();
       for (const Symbol& symbol : rule.rhs) pieces_.appendCode(symbol.id);
       offer(rule.lhs, rule.applyCost);
     }
   }
 
-  void account(std::uint64_t bytes) {
-    used_ += bytes;
-    if (used_ > memoryLimit_) throw OutOfBudget{};
-  }
-  void release(std::uint64_t bytes) { used_ -= std::min(used_, bytes); }
-
   void tick() {
     if ((++ticks_ & 1023) != 0) return;
-    if (control_.stop != nullptr && control_.stop->load(std::memory_order_relaxed)) throw Stopped{};
+    checkStop(control_.stop);
     const auto now = std::chrono::steady_clock::now();
     if (control_.progress && now - lastReport_ >= std::chrono::milliseconds(100)) {
       lastReport_ = now;
@@ -658,10 +462,10 @@ class Engine {
     }
   }
 
-  // A candidate piece of `nonterminal` with `cost` steps. Its table slot is
-  // fetched from memory now and the lookup done a few candidates later, so
-  // that the cache misses of several lookups overlap. Candidates only need
-  // to be in place before the next batch of costs is taken.
+  // The scratch piece as a candidate of `nonterminal` with `cost` steps. Its
+  // table slot is fetched from memory now and the lookup done a few
+  // candidates later, so that the cache misses of several lookups overlap.
+  // Candidates only need to be in place before the next batch of costs.
   void offer(std::uint32_t nonterminal, std::uint64_t cost) {
     tick();
     if (cost > static_cast<std::uint64_t>(maxCost_[nonterminal])) return;
@@ -672,22 +476,18 @@ class Engine {
     }
     Deferred& entry = deferred_[(deferredHead_ + deferredCount_) % kDeferred];
     pieces_.copyScratch(entry.piece);
-    if (targetMode_ && !pieces_.within(target_, entry.piece)) return;
-    Table& table = tables_[nonterminal];
-    if (table.slots.empty()) {
-      table.slots = LargeArray<std::uint64_t>(16);
-      account(16 * sizeof(std::uint64_t));
+    if constexpr (kParse) {
+      if (!pieces_.within(record_.target, entry.piece)) return;
+      entry.made = record_.current;
     }
+    PieceTable& table = tables_[nonterminal];
+    table.open(budget_);
     const std::uint32_t hash = Pieces::hash(entry.piece);
-    __builtin_prefetch(&table.slots[hash & (table.slots.size() - 1)]);
+    table.prefetch(hash);
     ++deferredCount_;
     entry.nonterminal = nonterminal;
     entry.hash = hash;
     entry.cost = cost;
-    if (targetMode_) {
-      entry.rule = currentRule_;
-      entry.children = children_;
-    }
   }
 
   void flushOffers() {
@@ -698,77 +498,26 @@ class Engine {
     }
   }
 
-  struct Deferred {
-    std::uint32_t nonterminal = 0;
-    std::uint32_t hash = 0;
-    std::uint64_t cost = 0;
-    typename Pieces::Candidate piece{};
-    std::uint32_t rule = 0;               // the rule applied at the top (derivations only)
-    std::vector<std::uint32_t> children;  // its nonterminals' pieces (derivations only)
-  };
-
   // Stores a new piece, or lowers the cost of a known one.
   void lookUp(const Deferred& candidate) {
-    Table& table = tables_[candidate.nonterminal];
-    const std::uint32_t hash = candidate.hash;
-    const std::uint64_t cost = candidate.cost;
-    const std::size_t mask = table.slots.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-      const std::uint64_t entry = table.slots[slot];
-      if (entry == 0) {
-        if (pieces_.size() >= kMaxItems) throw OutOfBudget{};
-        const auto id = static_cast<std::uint32_t>(pieces_.size());
-        account(pieces_.add(candidate.piece, static_cast<std::uint32_t>(cost)));
-        table.slots[slot] = (std::uint64_t{hash} << 32) | (std::uint64_t{id} + 1);
-        if (++table.used * 10 > table.slots.size() * 6) grow(table);
-        if (targetMode_) best_[id] = {candidate.rule, candidate.children};
-        schedule(candidate.nonterminal, id, cost);
-        return;
-      }
-      if ((entry >> 32) == hash) {
-        const auto id = static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1);
-        if (pieces_.equals(id, candidate.piece)) {
-          if (cost < pieces_.cost(id)) {
-            pieces_.setCost(id, static_cast<std::uint32_t>(cost));
-            if (targetMode_) best_[id] = {candidate.rule, candidate.children};
-            schedule(candidate.nonterminal, id, cost);
-          }
-          return;
-        }
-      }
+    PieceTable& table = tables_[candidate.nonterminal];
+    std::size_t slot = 0;
+    const std::optional<std::uint32_t> known = table.find(
+        candidate.hash, [&](std::uint32_t id) { return pieces_.equals(id, candidate.piece); },
+        slot);
+    const auto cost = static_cast<std::uint32_t>(candidate.cost);
+    if (!known) {
+      if (pieces_.size() >= kMaxItems) throw OutOfBudget{};
+      const auto id = static_cast<std::uint32_t>(pieces_.size());
+      budget_.charge(pieces_.add(candidate.piece, cost));
+      table.insert(slot, candidate.hash, id, budget_);
+      if constexpr (kParse) record_.best[id] = candidate.made;
+      queue_.push(candidate.nonterminal, id, cost);
+    } else if (cost < pieces_.cost(*known)) {
+      pieces_.setCost(*known, cost);
+      if constexpr (kParse) record_.best[*known] = candidate.made;
+      queue_.push(candidate.nonterminal, *known, cost);
     }
-  }
-
-  void grow(Table& table) {
-    LargeArray<std::uint64_t> bigger(table.slots.size() * 2);
-    account(bigger.size() * sizeof(std::uint64_t));
-    const std::size_t mask = bigger.size() - 1;
-    for (std::uint64_t entry : table.slots) {
-      if (entry == 0) continue;
-      std::size_t slot = (entry >> 32) & mask;
-      while (bigger[slot] != 0) slot = (slot + 1) & mask;
-      bigger[slot] = entry;
-    }
-    release(table.slots.size() * sizeof(std::uint64_t));
-    table.slots = std::move(bigger);
-  }
-
-  void schedule(std::uint32_t nonterminal, std::uint32_t id, std::uint64_t cost) {
-    if (cachedBucket_ == nullptr || cachedCost_ != cost) {
-      cachedBucket_ = &pending_[cost];
-      cachedCost_ = cost;
-    }
-    Bucket& bucket = *cachedBucket_;
-    if (bucket.blocks.empty() || bucket.lastSize == kBlock) {
-      if (freeBlocks_.empty()) {
-        account(kBlock * sizeof(Pending));
-        freeBlocks_.push_back(std::make_unique_for_overwrite<Pending[]>(kBlock));
-      }
-      bucket.blocks.push_back(std::move(freeBlocks_.back()));
-      freeBlocks_.pop_back();
-      bucket.lastSize = 0;
-    }
-    bucket.blocks.back()[bucket.lastSize++] = {nonterminal, id};
   }
 
   // The item's cost is final: list it, then combine it with every finalized
@@ -796,7 +545,9 @@ class Engine {
     std::vector<std::uint32_t>& list = byLength[length];
     const std::size_t capacity = list.capacity();
     list.push_back(id);
-    if (list.capacity() != capacity) account((list.capacity() - capacity) * sizeof(std::uint32_t));
+    if (list.capacity() != capacity) {
+      budget_.charge((list.capacity() - capacity) * sizeof(std::uint32_t));
+    }
   }
 
   // Every combination of finalized pieces for `rule` that holds the new item
@@ -805,7 +556,6 @@ class Engine {
   void combine(std::uint32_t ruleIndex, std::uint32_t fixed, std::uint32_t newNonterminal,
                std::uint32_t newId) {
     const Rule& rule = grammar_.rules[ruleIndex];
-    currentRule_ = ruleIndex;
     const std::size_t k = rule.rhs.size();
     const std::uint64_t newLength = pieces_.symbols(newId);
     const std::uint32_t newCost = pieces_.cost(newId);
@@ -827,7 +577,7 @@ class Engine {
           pieces_.appendCode(rule.rhs[p].id);
         }
       }
-      if (targetMode_) children_.assign(1, newId);
+      if constexpr (kParse) record_.current = {ruleIndex, {newId}};
       offer(rule.lhs, std::uint64_t{newCost} + rule.applyCost);
       return;
     }
@@ -859,7 +609,7 @@ class Engine {
     while (true) {
       if (descending) {
         if (p == k) {
-          if (targetMode_) recordChildren(rule, fixed, newId);
+          if constexpr (kParse) recordChildren(ruleIndex, fixed, newId);
           offer(rule.lhs, static_cast<std::uint64_t>(frames_[k].cost) + rule.applyCost);
           descending = false;
           if (p == 0) return;
@@ -934,27 +684,23 @@ class Engine {
     }
   }
 
-  void recordChildren(const Rule& rule, std::uint32_t fixed, std::uint32_t newId) {
-    children_.clear();
+  void recordChildren(std::uint32_t ruleIndex, std::uint32_t fixed,
+                      std::uint32_t newId) requires kParse {
+    const Rule& rule = grammar_.rules[ruleIndex];
+    record_.current.rule = ruleIndex;
+    record_.current.children.clear();
     for (std::size_t p = 0; p < rule.rhs.size(); ++p) {
       if (!rule.rhs[p].nonterminal) continue;
-      children_.push_back(
+      record_.current.children.push_back(
           p == fixed ? newId
                      : finals_[rule.rhs[p].id][frames_[p].cursorLength][frames_[p].cursorIndex]);
     }
   }
 
-  struct Frame {
-    std::int64_t length;  // symbols before this position
-    std::int64_t cost;    // steps before this position
-    std::size_t mark;     // scratch size before this position
-    std::size_t cursorLength;
-    std::size_t cursorIndex;
-  };
-
   Grammar grammar_;
   const RunControl& control_;
-  std::uint64_t memoryLimit_;
+  MemoryBudget budget_;
+  CostQueue queue_;
   std::shared_ptr<ChainStore> store_;
   Pieces pieces_;
   bool codesSet_ = false;
@@ -967,293 +713,58 @@ class Engine {
   std::vector<unsigned char> enumerated_;         // nonterminal whose finalized pieces a rule walks
   std::vector<unsigned char> singleNonterminal_;  // rule with exactly one nonterminal
   std::vector<unsigned char> startItems_;         // item ids of the start symbol (packed pieces)
-  std::vector<Table> tables_;
+  std::vector<PieceTable> tables_;
   // Finalized items per nonterminal and length, in cost order.
   std::vector<std::vector<std::vector<std::uint32_t>>> finals_;
-  std::map<std::uint64_t, Bucket> pending_;
-  Bucket* cachedBucket_ = nullptr;  // the bucket of the last cost scheduled
-  std::uint64_t cachedCost_ = 0;
-  std::vector<std::unique_ptr<Pending[]>> freeBlocks_;
 
   static constexpr std::size_t kDeferred = 16;
   Deferred deferred_[kDeferred];
   std::size_t deferredHead_ = 0;
   std::size_t deferredCount_ = 0;
 
-  // Derivations: the chain to derive and, per piece, how it was made best.
-  struct Best {
-    std::uint32_t rule;
-    std::vector<std::uint32_t> children;
-  };
-  bool targetMode_ = false;
-  typename Pieces::Candidate target_{};
-  std::unordered_map<std::uint32_t, Best> best_;
-  std::uint32_t currentRule_ = 0;
-  std::vector<std::uint32_t> children_;
+  [[no_unique_address]] std::conditional_t<kParse, TreeRecord<Pieces>, NoRecord> record_;
 
   std::vector<Frame> frames_;
   std::vector<std::int64_t> restLength_, restCost_;
 
-  std::uint64_t used_ = 0;
   std::uint64_t ticks_ = 0;
   std::uint64_t found_ = 0;
   std::chrono::steady_clock::time_point lastReport_;
 };
 
-#pragma pack(push, 4)
-struct KeyedId {
-  std::uint64_t key;  // the piece's next symbols, packed; see KeyPacker
-  std::uint32_t id;
-};
-#pragma pack(pop)
-
-// Packs the next few symbols of a piece into 64 bits, most significant
-// first, each as its rank among the terminals (1..n; 0 past the end), so
-// comparing keys compares the pieces' symbols. Small alphabets fit many
-// symbols in one key: 32 of a two-letter alphabet.
-class KeyPacker {
- public:
-  explicit KeyPacker(const ChainStore& store) : store_(store) {
-    std::size_t terminals = store.identity ? 0 : store.points.size();
-    if (store.identity) {
-      // Ranks of the ASCII bytes that occur in any piece are their order.
-      for (std::uint32_t i = 0; i < store.items.size(); ++i) {
-        for (char c : store.piece(i)) seen_[static_cast<unsigned char>(c)] = 1;
-      }
-      for (int b = 0; b < 256; ++b) {
-        if (seen_[b] != 0) rank_[b] = static_cast<std::uint32_t>(++terminals);
-      }
-    }
-    bits_ = 1;
-    while ((std::uint64_t{1} << bits_) <= terminals) ++bits_;
-    perKey_ = 64 / bits_;
-  }
-
-  std::size_t symbolsPerKey() const { return perKey_; }
-
-  std::uint64_t key(std::string_view piece, std::size_t depth) const {
-    std::uint64_t key = 0;
-    const std::size_t width = store_.width;
-    std::size_t at = depth * width;
-    for (std::size_t j = 0; j < perKey_ && at + width <= piece.size(); ++j, at += width) {
-      std::uint64_t rank;
-      if (store_.identity) {
-        rank = rank_[static_cast<unsigned char>(piece[at])];
-      } else {
-        rank = 0;
-        for (std::size_t k = 0; k < width; ++k) {
-          rank = rank * 255 + (static_cast<unsigned char>(piece[at + k]) - 1u);
-        }
-        ++rank;
-      }
-      key |= rank << (64 - bits_ * (j + 1));
-    }
-    return key;
-  }
-
- private:
-  const ChainStore& store_;
-  unsigned char seen_[256] = {};
-  std::uint32_t rank_[256] = {};
-  std::size_t bits_ = 1;
-  std::size_t perKey_ = 64;
-};
-
-}  // namespace
-
-std::size_t sortBytesPerPiece() { return sizeof(KeyedId); }
-
-namespace {
-
-void checkStop(const std::atomic<bool>* stop) {
-  if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw Stopped{};
-}
-
-// LSD radix sort of 64-bit words, over the bits in which they differ.
-void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n,
-                    const std::atomic<bool>* stop) {
-  // Only the bits in which the words differ need sorting: 11 of them a pass.
-  std::uint64_t differing = 0;
-  for (std::size_t i = 0; i < n; ++i) differing |= data[i] ^ data[0];
-  if (differing == 0) return;
-  const int low = __builtin_ctzll(differing);
-  const int high = 64 - __builtin_clzll(differing);
-  constexpr int kBits = 11;
-  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-  const int passes = (high - low + kBits - 1) / kBits;
-  std::vector<std::size_t> counts(static_cast<std::size_t>(passes) * kBuckets);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t word = data[i] >> low;
-    for (int pass = 0; pass < passes; ++pass) {
-      ++counts[static_cast<std::size_t>(pass) * kBuckets +
-               ((word >> (kBits * pass)) & (kBuckets - 1))];
-    }
-  }
-  std::uint64_t* from = data;
-  std::uint64_t* to = buffer;
-  for (int pass = 0; pass < passes; ++pass) {
-    checkStop(stop);
-    std::size_t* offsets = counts.data() + static_cast<std::size_t>(pass) * kBuckets;
-    std::size_t sum = 0;
-    for (std::size_t b = 0; b < kBuckets; ++b) {
-      const std::size_t count = offsets[b];
-      offsets[b] = sum;
-      sum += count;
-    }
-    const int shift = low + kBits * pass;
-    for (std::size_t i = 0; i < n; ++i)
-      to[offsets[(from[i] >> shift) & (kBuckets - 1)]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != data) std::copy(from, from + n, data);
-}
-
-}  // namespace
-
-void sortKeys(LargeArray<std::uint64_t>& keys, const std::atomic<bool>* stop) {
-  if (keys.size() < 2) return;
-  if (keys.size() < 256) {
-    std::sort(keys.begin(), keys.end());
-    return;
-  }
-  LargeArray<std::uint64_t> buffer(keys.size());
-  radixSortWords(keys.data(), buffer.data(), keys.size(), stop);
-}
-
-void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
-                LargeArray<std::uint64_t> space, const std::atomic<bool>* stop) {
-  const std::size_t n = ids.size();
-  if (n < 2) return;
-  const KeyPacker packer(store);
-  const std::size_t perKey = packer.symbolsPerKey();
-  const auto symbolsOf = [&](std::uint32_t id) { return store.items[id].bytes / store.width; };
-  // Reads keys in id order, which is the order the pieces lie in memory.
-  {
-    std::vector<bool> present(store.items.size());
-    for (std::uint32_t id : ids) present[id] = true;
-    std::size_t next = 0;
-    for (std::uint32_t id = 0; id < present.size(); ++id) {
-      if (present[id]) ids[next++] = id;
-    }
-  }
-  if (space.size() * sizeof(std::uint64_t) < n * sizeof(KeyedId)) {
-    space = LargeArray<std::uint64_t>((n * sizeof(KeyedId) + 7) / 8);
-  }
-  KeyedId* keyed = new (space.data()) KeyedId[n];
-  for (std::size_t i = 0; i < n; ++i) keyed[i] = {packer.key(store.piece(ids[i]), 0), ids[i]};
-  // Ranges still to sort: the pieces of a range agree on their first `depth`
-  // symbols and on the key bytes above `digit`.
-  struct Range {
-    std::size_t begin, end, depth;
-    int digit;  // next key byte, 7 (most significant) down to 0; -1: key used up
-  };
-  std::vector<Range> stack{{0, n, 0, 7}};
-  std::size_t sorted = 0;  // elements handled since the last look at `stop`
-  while (!stack.empty()) {
-    const Range range = stack.back();
-    if ((sorted += range.end - range.begin) >= (std::size_t{1} << 20)) {
-      checkStop(stop);
-      sorted = 0;
-    }
-    stack.pop_back();
-    KeyedId* data = keyed + range.begin;
-    const std::size_t count = range.end - range.begin;
-    if (range.digit < 0) {
-      // Equal keys: the piece that ends within them (at most one, pieces
-      // being distinct) comes first, the rest go on with the next symbols.
-      std::size_t first = 0;
-      for (std::size_t i = 0; i < count; ++i) {
-        if (symbolsOf(data[i].id) <= range.depth + perKey) {
-          std::swap(data[i], data[0]);
-          first = 1;
-          break;
-        }
-      }
-      const std::size_t depth = range.depth + perKey;
-      for (std::size_t i = first; i < count; ++i) {
-        data[i].key = packer.key(store.piece(data[i].id), depth);
-      }
-      if (count - first > 1) stack.push_back({range.begin + first, range.end, depth, 7});
-      continue;
-    }
-    if (count <= 32) {
-      std::sort(data, data + count,
-                [](const KeyedId& a, const KeyedId& b) { return a.key < b.key; });
-      for (std::size_t group = 0; group < count;) {
-        std::size_t groupEnd = group + 1;
-        while (groupEnd < count && data[groupEnd].key == data[group].key) ++groupEnd;
-        if (groupEnd - group > 1) {
-          stack.push_back({range.begin + group, range.begin + groupEnd, range.depth, -1});
-        }
-        group = groupEnd;
-      }
-      continue;
-    }
-    // In-place distribution by one key byte (American flag sort).
-    const int shift = 8 * range.digit;
-    std::size_t counts[256] = {};
-    for (std::size_t i = 0; i < count; ++i) ++counts[(data[i].key >> shift) & 0xFF];
-    const std::size_t firstDigit = (data[0].key >> shift) & 0xFF;
-    if (counts[firstDigit] == count) {
-      stack.push_back({range.begin, range.end, range.depth, range.digit - 1});
-      continue;
-    }
-    std::size_t heads[256];
-    std::size_t tails[256];
-    std::size_t sum = 0;
-    for (int b = 0; b < 256; ++b) heads[b] = sum, sum += counts[b], tails[b] = sum;
-    for (std::size_t b = 0; b < 256; ++b) {
-      while (heads[b] < tails[b]) {
-        KeyedId moving = data[heads[b]];
-        std::size_t target = (moving.key >> shift) & 0xFF;
-        while (target != b) {
-          std::swap(moving, data[heads[target]++]);
-          target = (moving.key >> shift) & 0xFF;
-        }
-        data[heads[b]++] = moving;
-      }
-    }
-    std::size_t begin = range.begin;
-    for (int b = 0; b < 256; ++b) {
-      if (counts[b] > 1) stack.push_back({begin, begin + counts[b], range.depth, range.digit - 1});
-      begin += counts[b];
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) ids[i] = keyed[i].id;
-}
-
-DerivationOutput deriveWithEngine(const GrammarState& state, const std::u32string& chain,
-                                  const RunControl& control, std::uint64_t memoryLimit) {
+// Runs `work` on the engine that suits the grammar's terminals and the length
+// limit: packed words when every piece fits one, strings otherwise.
+template <bool kParse, class Output, class Work>
+Output withEngine(const GrammarState& state, const RunControl& control, std::uint64_t memoryLimit,
+                  Work&& work) {
   try {
     Grammar grammar = buildGrammar(state);
     if (control.compactPieces &&
         PackedPieces::fits(grammar.terminalPoints.size(), state.MaxChainLength)) {
-      return Engine<PackedPieces>(std::move(grammar), state, control, memoryLimit)
-          .derive(chain, state.RightmostMode);
+      Engine<PackedPieces, kParse> engine(std::move(grammar), state, control, memoryLimit);
+      return work(engine);
     }
-    return Engine<BytePieces>(std::move(grammar), state, control, memoryLimit)
-        .derive(chain, state.RightmostMode);
+    Engine<BytePieces, kParse> engine(std::move(grammar), state, control, memoryLimit);
+    return work(engine);
   } catch (const std::bad_alloc&) {
-    DerivationOutput output;
+    Output output;
     output.status = RunStatus::kOutOfMemory;
     return output;
   }
 }
+
+}  // namespace
 
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
                        std::uint64_t memoryLimit) {
-  try {
-    Grammar grammar = buildGrammar(state);
-    if (control.compactPieces &&
-        PackedPieces::fits(grammar.terminalPoints.size(), state.MaxChainLength)) {
-      return Engine<PackedPieces>(std::move(grammar), state, control, memoryLimit).run();
-    }
-    return Engine<BytePieces>(std::move(grammar), state, control, memoryLimit).run();
-  } catch (const std::bad_alloc&) {
-    EngineOutput output;
-    output.status = RunStatus::kOutOfMemory;
-    return output;
-  }
+  return withEngine<false, EngineOutput>(state, control, memoryLimit,
+                                         [](auto& engine) { return engine.list(); });
+}
+
+ParseTree parseWithEngine(const GrammarState& state, const std::u32string& chain,
+                          const RunControl& control, std::uint64_t memoryLimit) {
+  return withEngine<true, ParseTree>(state, control, memoryLimit,
+                                     [&](auto& engine) { return engine.parse(chain); });
 }
 
 }  // namespace chaingen::detail

@@ -1,6 +1,7 @@
 // The chain engine: every terminal chain of at most MaxChainLength symbols
 // that some parse tree with at most MaxDepth rule applications derives from
-// the start symbol. Internal to the core; `generateChains` wraps it.
+// the start symbol. Internal to the core; `generateChains` and `deriveChain`
+// wrap it.
 //
 // Glossary: cost = steps = rule applications (the nodes of a parse tree); a
 // piece is the terminal chain a nonterminal derives in a subtree; an item is
@@ -18,16 +19,15 @@
 // and nothing recurses on the input's size.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "grammar/chain_store.h"
-#include "grammar/generation_run.h"
+#include "grammar/engine_grammar.h"
 #include "grammar/grammar_state.h"
-#include "grammar/large_array.h"
+#include "grammar/run_control.h"
 
 namespace chaingen::detail {
 
@@ -37,32 +37,24 @@ struct EngineOutput {
   std::vector<std::uint32_t> sortedIds;  // the start symbol's pieces, sorted
 };
 
+// Lists the chains of the grammar in `state`.
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
                        std::uint64_t memoryLimit);
 
-struct DerivationOutput {
+// A parse tree with the fewest steps for one terminal chain.
+struct ParseTree {
+  struct Node {
+    std::uint32_t rule;                   // index into grammar.rules
+    std::vector<std::uint32_t> children;  // nodes of the rule's nonterminals, in order
+  };
   RunStatus status = RunStatus::kOk;
-  bool found = false;
-  std::vector<std::string> forms;
+  bool found = false;       // false when the limits allow no tree
+  Grammar grammar;          // the rules the nodes refer to
+  std::vector<Node> nodes;  // nodes[0] is the root, the start symbol
 };
 
-// A least-steps derivation of one terminal chain, in the state's mode.
-DerivationOutput deriveWithEngine(const GrammarState& state, const std::u32string& chain,
-                                  const RunControl& control, std::uint64_t memoryLimit);
-
-// Both sorts look at `stop` between passes and, when it is raised, end the
-// engine's run as cancelled; only the engine calls them.
-//
-// Sorts item ids by their pieces' symbols (an in-place radix sort over keys
-// of packed symbols; no recursion). `space`, when large enough, is used as
-// working memory.
-void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
-                LargeArray<std::uint64_t> space = {}, const std::atomic<bool>* stop = nullptr);
-
-// Sorts packed pieces (an LSD radix sort of the words).
-void sortKeys(LargeArray<std::uint64_t>& keys, const std::atomic<bool>* stop = nullptr);
-
-// Working memory that sortPieces takes for each id.
-std::size_t sortBytesPerPiece();
+// Only pieces of `chain` (code points) itself are computed.
+ParseTree parseWithEngine(const GrammarState& state, const std::u32string& chain,
+                          const RunControl& control, std::uint64_t memoryLimit);
 
 }  // namespace chaingen::detail
