@@ -34,4 +34,56 @@ inline std::string unknownSymbol(std::string_view symbol) {
   return text;
 }
 
+// Verdicts on one chain and the number of its trees.
+inline constexpr std::string_view kNotInLanguage = "Цепочка не выводится в этой грамматике";
+inline constexpr std::string_view kInfinitelyManyTrees = "Деревьев вывода: бесконечно много";
+
+// "Цепочка выводится за N шагов".
+inline std::string derivedIn(std::string_view steps) {
+  std::string text = "Цепочка выводится за ";
+  text.append(steps);
+  text.append(" шагов");
+  return text;
+}
+
+// "Цепочка выводится за N шагов, но её длина K больше длины цепочек L".
+inline std::string derivedButTooLong(std::string_view steps, std::string_view length,
+                                     std::string_view maxLength) {
+  std::string text = derivedIn(steps);
+  text.append(", но её длина ");
+  text.append(length);
+  text.append(" больше длины цепочек ");
+  text.append(maxLength);
+  return text;
+}
+
+// "Цепочка выводится не менее чем за N шагов, а глубина рекурсии D".
+inline std::string derivedButTooDeep(std::string_view steps, std::string_view depth) {
+  std::string text = "Цепочка выводится не менее чем за ";
+  text.append(steps);
+  text.append(" шагов, а глубина рекурсии ");
+  text.append(depth);
+  return text;
+}
+
+// "Символ «x» не входит в терминальный алфавит".
+inline std::string foreignSymbol(std::string_view symbol) {
+  std::string text = "Символ «";
+  text.append(symbol);
+  text.append("» не входит в терминальный алфавит");
+  return text;
+}
+
+// "Деревьев вывода: K".
+inline std::string treeCount(std::string_view count) {
+  std::string text = "Деревьев вывода: ";
+  text.append(count);
+  return text;
+}
+
+// "Деревьев вывода: больше K".
+inline std::string treeCountMoreThan(std::string_view cap) {
+  return treeCount("больше " + std::string(cap));
+}
+
 }  // namespace chaingen::messages

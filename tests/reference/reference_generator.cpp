@@ -77,9 +77,14 @@ class Search {
     // shallowest listing.
     std::sort(listings_.begin(), listings_.end());
     for (auto& [text, depth] : listings_) {
-      if (!result_.chains.empty() && result_.chains.back() == text) continue;
+      if (!result_.chains.empty() && result_.chains.back() == text) {
+        if (result_.derivations.back()++ == 1) result_.secondFewestSteps.back() = depth;
+        continue;
+      }
       result_.chains.push_back(std::move(text));
       result_.fewestSteps.push_back(depth);
+      result_.derivations.push_back(1);
+      result_.secondFewestSteps.push_back(-1);
     }
     return std::move(result_);
   }

@@ -38,9 +38,13 @@ struct Grammar {
 struct Result {
   std::vector<std::string> chains;        // sorted by UTF-8 bytes, duplicates removed
   std::vector<std::int32_t> fewestSteps;  // for each chain, the least depth it was listed at
-  std::uint64_t listed = 0;               // listings before duplicate removal
-  std::uint64_t calls = 0;                // calls of the search
-  bool complete = true;                   // false: the call budget ran out, the rest is partial
+  // For each chain: how often it was listed (its derivations within the depth
+  // limit), and the depth of its second listing (-1 when listed once).
+  std::vector<std::uint64_t> derivations;
+  std::vector<std::int32_t> secondFewestSteps;
+  std::uint64_t listed = 0;  // listings before duplicate removal
+  std::uint64_t calls = 0;   // calls of the search
+  bool complete = true;      // false: the call budget ran out, the rest is partial
 };
 
 // Enough for every test grammar; the benchmark passes its own.
