@@ -320,7 +320,7 @@ class Parser {
         control_(control),
         counting_{std::min(options.treeCountCap, kLargestCap) + 1},
         countTrees_(options.countTrees),
-        limit_(control.memoryLimit != 0 ? control.memoryLimit : defaultMemoryLimit()),
+        limit_(memoryLimitOf(control)),
         nullable_(nullable(grammar_, counting_)) {}
 
   // Fills every item's cost (and count); throws Stopped.

@@ -23,9 +23,9 @@
 #include <string>
 #include <string_view>
 
-#include "grammar/generation_run.h"
 #include "grammar/grammar_state.h"
 #include "grammar/parse_tree.h"
+#include "grammar/run_control.h"
 
 namespace chaingen {
 

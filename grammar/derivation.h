@@ -1,6 +1,6 @@
 // The derivation of one listed chain: a parse tree with the fewest steps from
-// the engine, replayed as the sentential forms of a leftmost or a rightmost
-// derivation.
+// the chain parser (chain_parser.h), replayed as the sentential forms of a
+// leftmost or a rightmost derivation.
 #pragma once
 
 #include <string>

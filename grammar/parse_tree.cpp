@@ -37,7 +37,7 @@ TreeDerivation deriveTree(const ParseTree& tree, bool rightmost, std::string_vie
                           const RunControl& control) {
   TreeDerivation derivation;
   if (tree.empty()) return derivation;
-  const std::uint64_t limit = control.memoryLimit != 0 ? control.memoryLimit : defaultMemoryLimit();
+  const std::uint64_t limit = memoryLimitOf(control);
   derivation.start = tree.nodes[0].symbol;
   // The form as node indices; every symbol before `done` (leftmost) or after
   // it (rightmost) is a terminal.

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "grammar/generation_run.h"
+#include "grammar/run_control.h"
 
 namespace chaingen {
 
