@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-PACKAGES=(cmake make g++ pkg-config libgtest-dev qt6-base-dev libgl-dev
+PACKAGES=(cmake make g++ pkg-config libgtest-dev qt6-base-dev qt6-svg-dev libgl-dev
           xvfb xauth x11-utils clang libclang-rt-14-dev clang-format man-db)
 # For the package step: building the .deb (dpkg-shlibdeps, file) and checking
 # it (.ci/check_package).

@@ -23,6 +23,7 @@
 #include "grammar/int_conversion.h"
 #include "grammar/messages.h"
 #include "grammar_file/grammar_file.h"
+#include "ui/chain_explorer.h"
 #include "ui/error_reporting.h"
 #include "ui/limited_line_edit.h"
 #include "ui/result_list_model.h"
@@ -112,6 +113,7 @@ TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
   Init();
 
   // The context menus of the grid and the list, and the windows they open.
+  attachChainExplorer(*this);
   new WorkbenchMenu(this, reporter_);
 }
 
@@ -304,6 +306,15 @@ RunInput TForm1::readFields() const {
   return input;
 }
 
+std::shared_ptr<const GrammarState> TForm1::readGrammarForCheck() {
+  auto grammar = std::make_shared<GrammarState>(state_);
+  if (const auto fault = readGrammar(readFields(), *grammar)) {
+    reporter_->reportError(fromUtf8(*fault));
+    return nullptr;
+  }
+  return grammar;
+}
+
 void TForm1::Build() {
   guarded([this] {
     if (state_.Generating) return;
@@ -364,6 +375,7 @@ void TForm1::finishRun(GenerationWorker::RunId run, const JobResult& result) {
         resultList_->setChains(std::move(chains->chains));
         state_.ChainCount = chains->chainCount;
         showCount(chains->chainCount);
+        lastRunGrammar_ = std::make_shared<const GrammarState>(state_);
         break;
       case RunStatus::kCancelled:
         state_.ChainCount = countBeforeRun_;

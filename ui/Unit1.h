@@ -94,6 +94,12 @@ class TForm1 : public QWidget {
   QProgressDialog* progressDialog() const;
   // The fields and rule rows as a run reads them.
   RunInput readFields() const;
+  // The grammar of the last run that listed its chains; null before one.
+  std::shared_ptr<const GrammarState> lastRunGrammar() const { return lastRunGrammar_; }
+  // The fields and rules read and validated as a run reads them, into a copy
+  // of the shared state; a fault is reported as a run reports it, and gives
+  // null.
+  std::shared_ptr<const GrammarState> readGrammarForCheck();
   // The engine's memory budget for the next runs; 0 means the default.
   void setMemoryLimit(std::uint64_t bytes) { worker_->setMemoryLimit(bytes); }
   // Runs the window's long jobs.
@@ -127,8 +133,9 @@ class TForm1 : public QWidget {
   QString lastChosenFile_;
 
   GenerationWorker* worker_;
-  GenerationWorker::RunId run_ = 0;         // the generation run being done, if any
-  std::shared_ptr<GrammarState> runState_;  // the run's copy, written by the worker
+  GenerationWorker::RunId run_ = 0;                     // the generation run being done, if any
+  std::shared_ptr<GrammarState> runState_;              // the run's copy, written by the worker
+  std::shared_ptr<const GrammarState> lastRunGrammar_;  // the last listed run's
   std::int32_t countBeforeRun_ = 0;
   QTimer* progressDelay_;
   QTimer* progressTick_;

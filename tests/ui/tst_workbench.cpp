@@ -121,7 +121,9 @@ void WorkbenchTest::bothMenusShowTheEntriesWithShortcuts() {
                                 "Сохранить цепочки…\t", "-",
                                 "Копировать\tCtrl+C",   "Выделить все\tCtrl+A"};
   QCOMPARE(menuAsShown(form.StringGrid1), expected);
-  QCOMPARE(menuAsShown(form.ListBox1), expected);
+  // The list's menu starts with the chain explorer's entries.
+  QCOMPARE(menuAsShown(form.ListBox1),
+           QStringList({"Разбор цепочки…\t", "Проверить цепочку…\t", "-"}) + expected);
 }
 
 void WorkbenchTest::copyAndSelectAllActOnTheChains() {

@@ -1,0 +1,365 @@
+// The chain explorer in the window: opened from the result list (double-click,
+// Enter, the context menu) with the last run's grammar, or for any chain with
+// the fields' grammar; its verdicts, steps and tree; switching directions and
+// trees; copying the derivation and saving the tree.
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
+#include <QSvgRenderer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include "form_test_support.h"
+#include "ui/chain_explorer.h"
+#include "ui/parse_tree_view.h"
+
+using namespace chaingen::ui;
+using namespace chaingen::ui::testing;
+
+namespace {
+
+QAction* listAction(TForm1& form, const QString& text) {
+  for (QAction* action : form.ListBox1->actions())
+    if (action->text() == text) return action;
+  return nullptr;
+}
+
+QModelIndex listRow(TForm1& form, const QString& chain) {
+  const QStringList items = listItems(*form.resultList());
+  return form.resultList()->index(static_cast<int>(items.indexOf(chain)), 0);
+}
+
+// Waits for the explorer's check to end, if one is running.
+bool waitForCheck(ChainExplorer& explorer) {
+  if (!explorer.isChecking()) return true;
+  QSignalSpy checked(&explorer, &ChainExplorer::checked);
+  return checked.wait(30000);
+}
+
+QStringList column(const QTableWidget& table, int col) {
+  QStringList texts;
+  for (int row = 0; row < table.rowCount(); ++row) texts << table.item(row, col)->text();
+  return texts;
+}
+
+TreeNode nt(const char* symbol, std::vector<int> children) {
+  return {symbol, NodeKind::kNonterminal, std::move(children)};
+}
+TreeNode t(const char* symbol) { return {symbol, NodeKind::kTerminal, {}}; }
+
+// S → SS | a and the chain aaa: (aa)a first, a(aa) second.
+ChainReport twoTreeReport() {
+  ChainReport report;
+  report.verdict = Verdict::kListed;
+  report.verdictText = "Цепочка выводится за 5 шагов";
+  report.countText = "Деревьев вывода: 2";
+  report.first.nodes = {nt("S", {1, 2}), nt("S", {3, 4}), nt("S", {5}), nt("S", {6}),
+                        nt("S", {7}),    t("a"),          t("a"),       t("a")};
+  report.second.nodes = {nt("S", {1, 2}), nt("S", {3}), nt("S", {4, 5}), t("a"),
+                         nt("S", {6}),    nt("S", {7}), t("a"),          t("a")};
+  return report;
+}
+
+}  // namespace
+
+class ExplorerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void opensFromTheResultList();
+  void keepsTheMainWindowAsItWas();
+  void usesTheLastRunsGrammarAndMode();
+  void checksAnyChainWithTheFieldsGrammar();
+  void fieldFaultIsReportedAsARunReportsIt();
+  void verdicts_data();
+  void verdicts();
+  void selectingAStepMarksItsNode();
+  void switchesDirectionAndTrees();
+  void copiesTheDerivation();
+  void savesTheTree_data();
+  void savesTheTree();
+  void unwritableFileGivesAMessage();
+};
+
+void ExplorerTest::opensFromTheResultList() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(!chainExplorerOf(form));
+
+  // Double-click.
+  const QModelIndex aaa = listRow(form, "aaa");
+  const QPoint at = form.ListBox1->visualRect(aaa).center();
+  // A double-click is a press and a release, then a press that is a double-click.
+  QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(form.ListBox1->viewport(), Qt::LeftButton, {}, at);
+  ChainExplorer* explorer = chainExplorerOf(form);
+  QVERIFY(explorer);
+  QVERIFY(explorer->isVisible());
+  QVERIFY(explorer->isWindow());
+  QCOMPARE(explorer->windowTitle(), QString("Разбор цепочки"));
+  QCOMPARE(explorer->windowModality(), Qt::NonModal);
+  QCOMPARE(explorer->chainField()->text(), QString("aaa"));
+  QVERIFY(waitForCheck(*explorer));
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 3 шагов"));
+
+  // Enter on the current chain: the same window, another chain.
+  form.ListBox1->setFocus();
+  form.ListBox1->setCurrentIndex(listRow(form, "baa"));
+  QTest::keyClick(form.ListBox1, Qt::Key_Return);
+  QCOMPARE(chainExplorerOf(form), explorer);
+  QCOMPARE(explorer->chainField()->text(), QString("baa"));
+  QVERIFY(waitForCheck(*explorer));
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 3 шагов"));
+
+  // The context menu.
+  QAction* explore = listAction(form, "Разбор цепочки…");
+  QVERIFY(explore);
+  QVERIFY(listAction(form, "Проверить цепочку…"));
+  QCOMPARE(form.ListBox1->contextMenuPolicy(), Qt::ActionsContextMenu);
+  form.ListBox1->setCurrentIndex(listRow(form, "bbbaa"));
+  QVERIFY(explore->isEnabled());
+  explore->trigger();
+  QCOMPARE(explorer->chainField()->text(), QString("bbbaa"));
+  QVERIFY(waitForCheck(*explorer));
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 5 шагов"));
+
+  // A new run leaves no chain current: nothing to explore.
+  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(!explore->isEnabled());
+}
+
+void ExplorerTest::keepsTheMainWindowAsItWas() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  const QRect before = form.geometry();
+  const QList<QWidget*> controls =
+      form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  QVERIFY(runWith(form, form.Button2));
+  form.ListBox1->setCurrentIndex(listRow(form, "aa"));
+  listAction(form, "Разбор цепочки…")->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  QVERIFY(waitForCheck(*explorer));
+  QCOMPARE(form.geometry(), before);
+  QList<QWidget*> after = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  after.removeOne(explorer);
+  QCOMPARE(after, controls);
+  // The main window still takes input while the explorer is open.
+  QVERIFY(form.isEnabled());
+  QVERIFY(runWith(form, form.Button3));
+  QCOMPARE(form.Label8->text(), QString("10"));
+}
+
+void ExplorerTest::usesTheLastRunsGrammarAndMode() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  QVERIFY(runWith(form, form.Button3));  // rightmost
+  // Fields changed after the run do not count: the run's grammar does.
+  form.Edit2->setText("xy");
+  setRules(form, {{"S", "x"}});
+  form.ListBox1->setCurrentIndex(listRow(form, "baaa"));
+  listAction(form, "Разбор цепочки…")->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  QVERIFY(waitForCheck(*explorer));
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 4 шагов"));
+  QVERIFY(explorer->rightmostButton()->isChecked());
+  QCOMPARE(column(*explorer->stepsTable(), 1),
+           QStringList({"S → bS", "S → aA", "A → aA", "A → a", ""}));
+}
+
+void ExplorerTest::checksAnyChainWithTheFieldsGrammar() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  // No run yet: the fields are read as a run reads them.
+  form.Edit3->setText("7");
+  listAction(form, "Проверить цепочку…")->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  QVERIFY(explorer);
+  QVERIFY(!explorer->isChecking());
+  QCOMPARE(explorer->chainField()->text(), QString());
+  QCOMPARE(explorer->verdictLabel()->text(), QString());
+  QCOMPARE(explorer->stepsTable()->rowCount(), 0);
+
+  QTest::keyClicks(explorer->chainField(), "baaaaa");
+  QTest::keyClick(explorer->chainField(), Qt::Key_Return);
+  QVERIFY(waitForCheck(*explorer));
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 6 шагов"));
+  QCOMPARE(explorer->stepsTable()->rowCount(), 7);
+  QCOMPARE(explorer->treeView()->nodeCount(), 12);
+  QVERIFY(fixture.reporter.empty());
+  QCOMPARE(form.grammarState().MaxChainLength, 5);  // the shared state is left alone
+}
+
+void ExplorerTest::fieldFaultIsReportedAsARunReportsIt() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.Edit4->setText("B");
+  listAction(form, "Проверить цепочку…")->trigger();
+  QCOMPARE(fixture.reporter.errors, QStringList({"Неверно задан целевой символ"}));
+  QVERIFY(!chainExplorerOf(form));
+  QCOMPARE(form.resultList()->count(), 0);
+}
+
+void ExplorerTest::verdicts_data() {
+  QTest::addColumn<QString>("chain");
+  QTest::addColumn<QString>("verdict");
+  QTest::addColumn<int>("steps");
+
+  QTest::newRow("listed") << "bbaa"
+                          << "Цепочка выводится за 4 шагов" << 4;
+  QTest::newRow("foreign terminal") << "abc"
+                                    << "Символ «c» не входит в терминальный алфавит" << 0;
+  QTest::newRow("nonterminal in the chain") << "aA"
+                                            << "Символ «A» не входит в терминальный алфавит" << 0;
+  QTest::newRow("Cyrillic symbol") << "aж"
+                                   << "Символ «ж» не входит в терминальный алфавит" << 0;
+  QTest::newRow("not derivable")
+      << "ab"
+      << "Цепочка не выводится в пределах заданной длины и глубины рекурсии" << 0;
+  QTest::newRow("empty chain")
+      << ""
+      << "Цепочка не выводится в пределах заданной длины и глубины рекурсии" << 0;
+}
+
+void ExplorerTest::verdicts() {
+  QFETCH(QString, chain);
+  QFETCH(QString, verdict);
+  QFETCH(int, steps);
+
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  listAction(form, "Проверить цепочку…")->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  explorer->chainField()->setText(chain);
+  explorer->check();
+  QVERIFY(waitForCheck(*explorer));
+  QCOMPARE(explorer->verdictLabel()->text(), verdict);
+  QCOMPARE(explorer->stepsTable()->rowCount(), steps == 0 ? 0 : steps + 1);
+  QCOMPARE(explorer->treeView()->nodeCount() > 0, steps > 0);
+}
+
+void ExplorerTest::selectingAStepMarksItsNode() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  listAction(form, "Проверить цепочку…")->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  explorer->chainField()->setText("baa");
+  explorer->check();
+  QVERIFY(waitForCheck(*explorer));
+  QTableWidget& steps = *explorer->stepsTable();
+  QCOMPARE(column(steps, 1), QStringList({"S → bS", "S → aA", "A → a", ""}));
+  QCOMPARE(column(steps, 2), QStringList({"S", "bS", "baA", "baa"}));
+  // Each step's node is the nonterminal it rewrites: S, S below it, A.
+  ParseTreeView& tree = *explorer->treeView();
+  QList<QPointF> marked;
+  for (int row = 0; row < 3; ++row) {
+    steps.selectRow(row);
+    QVERIFY(tree.markedNode() >= 0);
+    marked << tree.nodeRect(tree.markedNode()).center();
+  }
+  QVERIFY(marked[0].y() < marked[1].y());
+  QVERIFY(marked[1].y() < marked[2].y());
+  steps.selectRow(3);  // the chain itself: no node
+  QCOMPARE(tree.markedNode(), -1);
+}
+
+void ExplorerTest::switchesDirectionAndTrees() {
+  ChainExplorer explorer;
+  explorer.setReport(twoTreeReport());
+  QVERIFY(explorer.firstTreeButton()->isVisibleTo(&explorer));
+  QVERIFY(explorer.secondTreeButton()->isVisibleTo(&explorer));
+  QCOMPARE(explorer.countLabel()->text(), QString("Деревьев вывода: 2"));
+  QTableWidget& steps = *explorer.stepsTable();
+  ParseTreeView& tree = *explorer.treeView();
+
+  QCOMPARE(column(steps, 1), QStringList({"S → SS", "S → SS", "S → a", "S → a", "S → a", ""}));
+  QVERIFY(tree.isDiffering(0) && tree.isDiffering(1) && !tree.isDiffering(2));
+  explorer.rightmostButton()->click();
+  QCOMPARE(column(steps, 2), QStringList({"S", "SS", "Sa", "SSa", "Saa", "aaa"}));
+
+  explorer.secondTreeButton()->click();
+  QCOMPARE(column(steps, 2), QStringList({"S", "SS", "SSS", "SSa", "Saa", "aaa"}));
+  QVERIFY(tree.isDiffering(0) && !tree.isDiffering(1) && tree.isDiffering(2));
+  explorer.leftmostButton()->click();
+  QCOMPARE(column(steps, 1), QStringList({"S → SS", "S → a", "S → SS", "S → a", "S → a", ""}));
+
+  // One tree only: no switch.
+  ChainReport single = twoTreeReport();
+  single.second = {};
+  explorer.setReport(single);
+  QVERIFY(!explorer.secondTreeButton()->isVisibleTo(&explorer));
+  QVERIFY(explorer.firstTreeButton()->isChecked());
+  QVERIFY(!tree.isDiffering(0));
+}
+
+void ExplorerTest::copiesTheDerivation() {
+  ChainExplorer explorer;
+  explorer.setReport(twoTreeReport());
+  for (QPushButton* button : explorer.findChildren<QPushButton*>())
+    if (button->text() == "&Копировать вывод") button->click();
+  QCOMPARE(QGuiApplication::clipboard()->text(), QString("S\nSS\nSSS\naSS\naaS\naaa\n"));
+  // The tree's description for screen readers is the same derivation.
+  QCOMPARE(explorer.treeView()->accessibleDescription(),
+           QString("Левосторонний вывод: S ⇒ SS ⇒ SSS ⇒ aSS ⇒ aaS ⇒ aaa"));
+}
+
+void ExplorerTest::savesTheTree_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("SVG") << "tree.svg";
+  QTest::newRow("PNG") << "tree.png";
+  QTest::newRow("no suffix: SVG") << "tree";
+}
+
+void ExplorerTest::savesTheTree() {
+  QFETCH(QString, name);
+  ChainExplorer explorer;
+  explorer.setReport(twoTreeReport());
+  QTemporaryDir dir;
+  const QString path = dir.filePath(name);
+  QVERIFY(!explorer.saveTree(path));
+  QVERIFY(QFileInfo(path).size() > 0);
+  if (name.endsWith(".png")) {
+    const QImage image(path, "PNG");
+    QVERIFY(!image.isNull());
+    // Four leaf slots wide, four rows high, and some of it not white.
+    QVERIFY(image.width() > image.height() / 2);
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y)
+      for (int x = 0; x < image.width() && !drawn; ++x) drawn = image.pixel(x, y) != 0xffffffff;
+    QVERIFY(drawn);
+  } else {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList titles;
+    while (!xml.atEnd())
+      if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"title")
+        titles << xml.readElementText();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(titles, QStringList({"Дерево вывода"}));
+    QSvgRenderer svg(path);
+    QVERIFY(svg.isValid());
+    QVERIFY(svg.defaultSize().width() > svg.defaultSize().height() / 2);
+  }
+}
+
+void ExplorerTest::unwritableFileGivesAMessage() {
+  ChainExplorer explorer;
+  explorer.setReport(twoTreeReport());
+  QTemporaryDir dir;
+  const QString path = dir.filePath("missing/tree.png");
+  QCOMPARE(explorer.saveTree(path).value_or(QString()),
+           QString("Не удалось записать файл «%1»").arg(path));
+}
+
+QTEST_MAIN(ExplorerTest)
+#include "tst_explorer.moc"

@@ -1,0 +1,94 @@
+// The chain explorer on a real screen (run under Xvfb): after a run of the
+// sample grammar, the explorer of one chain is opened from the result list
+// and the screen is grabbed; the tree's part of it must show the nonterminals'
+// fill, the terminals' boxes and, once a step is chosen, the marked node.
+//
+// With CHAINGEN_SCREENSHOT set, the explorer's window is also saved there as a
+// PNG (the README's picture is made this way).
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
+#include <QScreen>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "form_test_support.h"
+#include "ui/chain_explorer.h"
+#include "ui/parse_tree_view.h"
+
+using namespace chaingen::ui;
+using namespace chaingen::ui::testing;
+
+namespace {
+
+// Pixels of exactly `colour` inside `area` of the screen.
+int countColour(const QImage& screen, const QRect& area, QRgb colour) {
+  int count = 0;
+  const QRect inside = area & screen.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      if ((screen.pixel(x, y) & 0xffffff) == (colour & 0xffffff)) ++count;
+  return count;
+}
+
+QImage grabScreen(QWidget& window) {
+  QTest::qWait(300);
+  return window.screen()->grabWindow(0).toImage();
+}
+
+}  // namespace
+
+class ExplorerScreenTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void treeIsDrawn();
+};
+
+void ExplorerScreenTest::treeIsDrawn() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    QSKIP("needs a real X server (run under xvfb-run)");
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(runWith(form, form.Button2));
+  const int row = static_cast<int>(listItems(*form.resultList()).indexOf("bbaaa"));
+  form.ListBox1->setCurrentIndex(form.resultList()->index(row, 0));
+  form.ListBox1->setFocus();
+  QTest::keyClick(form.ListBox1, Qt::Key_Return);
+
+  ChainExplorer* explorer = chainExplorerOf(form);
+  QVERIFY(explorer);
+  if (explorer->isChecking()) {
+    QSignalSpy checked(explorer, &ChainExplorer::checked);
+    QVERIFY(checked.wait(30000));
+  }
+  explorer->move(0, 0);
+  QVERIFY(QTest::qWaitForWindowExposed(explorer));
+  ParseTreeView& tree = *explorer->treeView();
+  QCOMPARE(tree.nodeCount(), 10);
+
+  const QRect treeArea(tree.viewport()->mapToGlobal(QPoint(0, 0)), tree.viewport()->size());
+  QImage screen = grabScreen(*explorer);
+  const int nonterminalFill = countColour(screen, treeArea, qRgb(0xdb, 0xe8, 0xfb));
+  const int terminalLine = countColour(screen, treeArea, qRgb(0x33, 0x33, 0x33));
+  QVERIFY2(nonterminalFill > 6 * 100, qPrintable(QString::number(nonterminalFill)));
+  QVERIFY2(terminalLine > 5 * 20, qPrintable(QString::number(terminalLine)));
+  QCOMPARE(countColour(screen, treeArea, qRgb(0xff, 0xb3, 0x47)), 0);
+
+  explorer->stepsTable()->selectRow(3);
+  screen = grabScreen(*explorer);
+  QVERIFY(countColour(screen, treeArea, qRgb(0xff, 0xb3, 0x47)) > 100);
+
+  if (const QByteArray path = qgetenv("CHAINGEN_SCREENSHOT"); !path.isEmpty()) {
+    const QRect frame = explorer->frameGeometry();
+    QVERIFY(screen.copy(frame).save(QString::fromLocal8Bit(path), "PNG"));
+  }
+}
+
+QTEST_MAIN(ExplorerScreenTest)
+#include "tst_explorer_screen.moc"
