@@ -140,7 +140,8 @@ void ChainExplorer::createControls() {
 
   verdict_ = new QLabel(this);
   verdict_->setObjectName(QStringLiteral("verdict"));
-  verdict_->setAccessibleName(texts::kVerdictName);
+  // A screen reader reads the verdict itself as the label's name.
+  verdict_->setAccessibleDescription(texts::kVerdictName);
   verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   verdict_->setWordWrap(true);
   QFont verdictFont = verdict_->font();
