@@ -254,17 +254,12 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
 
 // Loads FILE as the window would right after start-up.
 std::optional<int> loadFile(Options& options) {
-  chaingen::FileLines file = chaingen::readGrammarFile(*options.file);
-  if (file.error) {
-    std::fprintf(stderr, "%s\n", file.error->c_str());
-    return 1;
-  }
   chaingen::GrammarState state;
   const chaingen::RunInput sample = chaingen::sampleInput();
   state.Nonterminals = sample.nonterminals;
   state.Terminals = sample.terminals;
   state.StartSymbol = sample.startSymbol;
-  chaingen::LoadedRules loaded = chaingen::readGrammarLines(file.lines, state);
+  chaingen::LoadedRules loaded = chaingen::loadGrammarFile(*options.file, state);
   if (loaded.error) {
     std::fprintf(stderr, "%s\n", loaded.error->c_str());
     return 1;

@@ -41,20 +41,18 @@ std::size_t decodeOne(std::string_view text, std::size_t i, char32_t& out) {
 
 }  // namespace
 
+char32_t nextSymbol(std::string_view text, std::size_t& i) {
+  char32_t symbol = 0;
+  const std::size_t length = decodeOne(text, i, symbol);
+  if (length == 0) return kEscapeBase + static_cast<unsigned char>(text[i++]);
+  i += length;
+  return symbol;
+}
+
 std::u32string decodeUtf8(std::string_view text) {
   std::u32string symbols;
   symbols.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t symbol = 0;
-    const std::size_t length = decodeOne(text, i, symbol);
-    if (length == 0) {
-      symbols.push_back(kEscapeBase + static_cast<unsigned char>(text[i]));
-      ++i;
-    } else {
-      symbols.push_back(symbol);
-      i += length;
-    }
-  }
+  for (std::size_t i = 0; i < text.size();) symbols.push_back(nextSymbol(text, i));
   return symbols;
 }
 

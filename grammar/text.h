@@ -16,6 +16,11 @@ namespace chaingen {
 // Decodes UTF-8 into code points, escaping invalid bytes as described above.
 std::u32string decodeUtf8(std::string_view text);
 
+// The symbol that starts at byte `i` of `text` (i < text.size()), decoded
+// as `decodeUtf8` would, and moves `i` past it. Walks a text symbol by
+// symbol without a decoded copy.
+char32_t nextSymbol(std::string_view text, std::size_t& i);
+
 // Whether `symbol` is the escape of a byte that was not valid UTF-8
 // (U+DC80..U+DCFF; valid UTF-8 never decodes to these, they are surrogates).
 constexpr bool isEscapedByte(char32_t symbol) { return symbol >= 0xDC80 && symbol <= 0xDCFF; }

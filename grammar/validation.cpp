@@ -3,8 +3,10 @@
 #include "grammar/validation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "grammar/int_conversion.h"
@@ -16,35 +18,58 @@ namespace {
 
 // Where each symbol of an alphabet first occurs, built once per run so that
 // checking a rule costs one lookup per symbol, however long the alphabet.
+// Positions are kept in pages of 256 code points, made as symbols need them:
+// a few kilobytes for a usual grammar, and never more than about 4.5 MB
+// however long or scattered the alphabet.
 class AlphabetIndex {
  public:
-  explicit AlphabetIndex(std::u32string_view alphabet) {
-    first_.reserve(alphabet.size());
-    for (std::size_t i = 0; i < alphabet.size(); ++i) first_.emplace(alphabet[i], i + 1);
+  explicit AlphabetIndex(std::string_view alphabet) : pages_(kPageCount) {
+    std::uint32_t position = 1;
+    for (std::size_t i = 0; i < alphabet.size(); ++position) {
+      const char32_t symbol = nextSymbol(alphabet, i);
+      auto& page = pages_[symbol >> kPageBits];
+      if (!page) page = std::make_unique<std::uint32_t[]>(kPageSize);  // zeroed
+      std::uint32_t& first = page[symbol & (kPageSize - 1)];
+      if (first == 0) first = position;
+    }
   }
   // 1-based position of the symbol's first occurrence; 0 when absent.
   std::size_t positionOf(char32_t symbol) const {
-    const auto found = first_.find(symbol);
-    return found == first_.end() ? 0 : found->second;
+    const auto& page = pages_[symbol >> kPageBits];
+    return page ? page[symbol & (kPageSize - 1)] : 0;
   }
 
  private:
-  std::unordered_map<char32_t, std::size_t> first_;
+  static constexpr unsigned kPageBits = 8;
+  static constexpr std::size_t kPageSize = std::size_t{1} << kPageBits;
+  // Every symbol is a code point up to U+10FFFF (escaped bytes included).
+  static constexpr std::size_t kPageCount = (0x10FFFF >> kPageBits) + 1;
+  std::vector<std::unique_ptr<std::uint32_t[]>> pages_;
 };
 
-// 1-based start of the first occurrence of `needle` (not empty) in
-// `haystack`, or 0; Knuth-Morris-Pratt, so linear in both lengths.
-std::size_t firstOccurrence(std::u32string_view haystack, std::u32string_view needle) {
+// The only symbol of `text`, or nothing when it has none or several.
+std::optional<char32_t> onlySymbol(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::size_t i = 0;
+  const char32_t symbol = nextSymbol(text, i);
+  if (i != text.size()) return std::nullopt;
+  return symbol;
+}
+
+// 1-based position, in symbols, of the first occurrence of `needle` (not
+// empty) in `haystack`, or 0; Knuth-Morris-Pratt, so linear in both lengths.
+std::size_t firstOccurrence(std::string_view haystack, std::u32string_view needle) {
   std::vector<std::size_t> border(needle.size(), 0);
   for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
     while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
     if (needle[i] == needle[k]) ++k;
     border[i] = k;
   }
-  for (std::size_t i = 0, k = 0; i < haystack.size(); ++i) {
-    while (k > 0 && haystack[i] != needle[k]) k = border[k - 1];
-    if (haystack[i] == needle[k]) ++k;
-    if (k == needle.size()) return i + 2 - needle.size();
+  for (std::size_t i = 0, k = 0, position = 1; i < haystack.size(); ++position) {
+    const char32_t symbol = nextSymbol(haystack, i);
+    while (k > 0 && symbol != needle[k]) k = border[k - 1];
+    if (symbol == needle[k]) ++k;
+    if (k == needle.size()) return position + 1 - needle.size();
   }
   return 0;
 }
@@ -73,37 +98,39 @@ std::optional<std::string> readGrammar(const RunInput& input, GrammarState& stat
   state.EmptySymbol = input.emptySymbol;
   state.MaxDepth = fieldIntOr(input.depth, 0);
 
-  const std::u32string nonterminals = decodeUtf8(state.Nonterminals);
-  const std::u32string terminals = decodeUtf8(state.Terminals);
-  const std::u32string start = decodeUtf8(state.StartSymbol);
-  const std::u32string empty = decodeUtf8(state.EmptySymbol);
-
+  // Nothing here makes a decoded copy of a text: the alphabets and the rules
+  // may be as long as a file.
   if (state.MaxChainLength < 1) return std::string(messages::kChainLength);
-  if (nonterminals.empty()) return std::string(messages::kNoNonterminals);
-  if (terminals.empty()) return std::string(messages::kNoTerminals);
-  if (start.size() != 1 || positionOf(nonterminals, start) == 0) {
+  if (state.Nonterminals.empty()) return std::string(messages::kNoNonterminals);
+  if (state.Terminals.empty()) return std::string(messages::kNoTerminals);
+  const AlphabetIndex nonterminalPositions(state.Nonterminals);
+  const std::optional<char32_t> start = onlySymbol(state.StartSymbol);
+  if (!start || nonterminalPositions.positionOf(*start) == 0) {
     return std::string(messages::kStartSymbol);
   }
   if (state.MaxDepth < 1) return std::string(messages::kDepth);
 
-  const AlphabetIndex nonterminalPositions(nonterminals);
-  const AlphabetIndex terminalPositions(terminals);
+  const AlphabetIndex terminalPositions(state.Terminals);
+  const std::optional<char32_t> empty = onlySymbol(state.EmptySymbol);
 
   state.RuleTable.clear();
   const std::size_t rows = std::min<std::size_t>(input.rules.size(), kRuleRows);
   for (std::size_t r = 0; r < rows; ++r) {
     const RuleRow& row = input.rules[r];
     if (row.left.empty() || row.right.empty()) continue;
-    const std::u32string left = decodeUtf8(row.left);
-    const std::size_t index = left.size() == 1 ? nonterminalPositions.positionOf(left[0])
-                                               : firstOccurrence(nonterminals, left);
+    const std::optional<char32_t> leftSymbol = onlySymbol(row.left);
+    const std::size_t index = leftSymbol
+                                  ? nonterminalPositions.positionOf(*leftSymbol)
+                                  : firstOccurrence(state.Nonterminals, decodeUtf8(row.left));
     if (index == 0) return messages::unknownNonterminal(row.left);
-    const std::u32string right = decodeUtf8(row.right);
-    for (char32_t c : right) {
-      if (empty.size() == 1 && c == empty[0]) {
-        if (right.size() >= 2) return std::string(messages::kEmptyNotAlone);
+    const bool oneSymbol = onlySymbol(row.right).has_value();
+    for (std::size_t i = 0; i < row.right.size();) {
+      const std::size_t symbolStart = i;
+      const char32_t c = nextSymbol(row.right, i);
+      if (c == empty) {
+        if (!oneSymbol) return std::string(messages::kEmptyNotAlone);
       } else if (nonterminalPositions.positionOf(c) == 0 && terminalPositions.positionOf(c) == 0) {
-        return messages::unknownSymbol(encodeUtf8(std::u32string_view(&c, 1)));
+        return messages::unknownSymbol(row.right.substr(symbolStart, i - symbolStart));
       }
     }
     state.RuleTable.append(static_cast<int>(index), row.right);

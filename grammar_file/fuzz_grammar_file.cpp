@@ -54,9 +54,9 @@ void checkDecode(std::string_view bytes, const std::string& text) {
   }
 }
 
-void checkSplit(std::string_view text, const std::vector<std::string>& lines) {
+void checkSplit(std::string_view text, const std::vector<std::string_view>& lines) {
   std::string joined;
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     require(line.find_first_of("\r\n") == std::string::npos);
     joined += line;
     joined += '\n';
@@ -66,7 +66,7 @@ void checkSplit(std::string_view text, const std::vector<std::string>& lines) {
   require(joined == expected);
 }
 
-void checkRead(const std::vector<std::string>& lines) {
+void checkRead(const std::vector<std::string_view>& lines) {
   GrammarState state;
   state.Nonterminals = "old";
   const LoadedRules loaded = readGrammarLines(lines, state);
@@ -90,16 +90,16 @@ void checkRead(const std::vector<std::string>& lines) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  const std::string text = decodeGrammarBytes(bytes);
+  const std::string text = decodeGrammarBytes(std::string(bytes));
   checkDecode(bytes, text);
-  std::vector<std::string> lines = splitLines(text);
+  std::vector<std::string_view> lines = splitLines(text);
   checkSplit(text, lines);
   checkRead(lines);
   std::sort(lines.begin(), lines.end());
   checkRead(lines);
 
   // Lines that were never decoded, as a caller may pass them.
-  const std::vector<std::string> rawLines = splitLines(bytes);
+  const std::vector<std::string_view> rawLines = splitLines(bytes);
   checkSplit(bytes, rawLines);
   checkRead(rawLines);
   return 0;

@@ -3,10 +3,10 @@
 #include "grammar_file/grammar_file.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -18,43 +18,39 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// Windows-1251 to UTF-8 through iconv. Every byte becomes exactly one code
-// point: the one byte the code page leaves undefined (0x98) becomes the code
-// point of the same value, U+0098, which no defined byte maps to, so the
-// result can always be traced back to the file's bytes.
-std::string decodeWindows1251(std::string_view bytes) {
-  const iconv_t converter = iconv_open("UTF-8", "CP1251");
-  if (converter == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) {
-    // No converter installed: keep the bytes; the core reads each invalid
-    // byte as a symbol of its own, so still nothing is lost.
-    return std::string(bytes);
-  }
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  char buffer[4096];
-  while (inLeft > 0) {
-    char* out = buffer;
-    std::size_t outLeft = sizeof buffer;
-    const std::size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
-    const int error = errno;
-    text.append(buffer, static_cast<std::size_t>(out - buffer));
-    if (converted == static_cast<std::size_t>(-1) && error != E2BIG) {
-      // A byte without a character in the code page.
-      appendUtf8(text, static_cast<unsigned char>(*in));
-      ++in;
-      --inLeft;
-    }
-  }
-  iconv_close(converter);
-  return text;
+// Windows-1251 bytes 0x80 to 0xBF; 0xC0 to 0xFF are U+0410 to U+044F in
+// order. The one byte the code page leaves undefined (0x98) becomes the code
+// point of the same value, U+0098, which no defined byte maps to, so every
+// byte becomes a symbol of its own and the text can always be traced back to
+// the file's bytes.
+constexpr char16_t kWindows1251From0x80[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80-0x87
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 0x88-0x8F
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90-0x97
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 0x98-0x9F
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // 0xA0-0xA7
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // 0xA8-0xAF
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // 0xB0-0xB7
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // 0xB8-0xBF
+};
+
+char32_t windows1251Symbol(unsigned char byte) {
+  if (byte < 0x80) return byte;
+  if (byte >= 0xC0) return char32_t{0x410} + (byte - 0xC0u);
+  return kWindows1251From0x80[byte - 0x80];
 }
 
-// The line's symbols from the 1-based position `first` on, as UTF-8.
-std::string symbolsFrom(const std::u32string& symbols, std::size_t first) {
-  if (symbols.size() < first) return {};
-  return encodeUtf8(std::u32string_view(symbols).substr(first - 1));
+std::string decodeWindows1251(std::string_view bytes) {
+  // The exact size first, so the text is allocated once and never moves.
+  std::size_t size = 0;
+  for (char c : bytes) {
+    const char32_t symbol = windows1251Symbol(static_cast<unsigned char>(c));
+    size += symbol < 0x80 ? 1 : symbol < 0x800 ? 2 : 3;
+  }
+  std::string text;
+  text.reserve(size);
+  for (char c : bytes) appendUtf8(text, windows1251Symbol(static_cast<unsigned char>(c)));
+  return text;
 }
 
 bool contains(std::string_view line, std::string_view key) {
@@ -108,67 +104,72 @@ std::optional<std::string> readAtMost(int fd, std::uint64_t limit, std::size_t e
   return bytes;
 }
 
-}  // namespace
+// How a file's text is read once it has been cut at its first NUL and a
+// leading byte-order mark has been dropped (both in place).
+enum class Encoding { kUtf8, kWindows1251 };
 
-std::string decodeGrammarBytes(std::string_view bytes) {
+Encoding prepareBytes(std::string& bytes) {
   const std::size_t nul = bytes.find('\0');
-  if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
-  if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-  if (isValidUtf8(bytes)) return std::string(bytes);
-  return decodeWindows1251(bytes);
+  if (nul != std::string::npos) bytes.resize(nul);
+  if (std::string_view(bytes).starts_with(kUtf8Bom)) bytes.erase(0, kUtf8Bom.size());
+  return isValidUtf8(bytes) ? Encoding::kUtf8 : Encoding::kWindows1251;
 }
 
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
+// The line after its first `count` symbols; in Windows-1251 every byte is a
+// symbol.
+std::string_view afterSymbols(std::string_view line, std::size_t count, Encoding encoding) {
+  if (encoding == Encoding::kWindows1251) return line.substr(std::min(count, line.size()));
   std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') {
-      ++i;
-      continue;
-    }
-    lines.emplace_back(text.substr(start, i - start));
-    const bool crLf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-    i += crLf ? 2 : 1;
-    start = i;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
+  for (; count > 0 && i < line.size(); --count) nextSymbol(line, i);
+  return line.substr(i);
 }
 
-LoadedRules readGrammarLines(const std::vector<std::string>& lines, GrammarState& state) {
+std::string asUtf8(std::string_view part, Encoding encoding) {
+  return encoding == Encoding::kUtf8 ? std::string(part) : decodeWindows1251(part);
+}
+
+// Reads one line; false when it is a malformed rule line, which ends the
+// reading. The keys, "=" and the line ends are ASCII, the same bytes in both
+// encodings, so a byte search finds them exactly where a symbol search would;
+// the values are counted in symbols and decoded only when they are kept.
+bool readLine(std::string_view line, Encoding encoding, GrammarState& state, LoadedRules& loaded,
+              std::size_t& nextRow) {
+  if (contains(line, "VN=")) {
+    state.Nonterminals = asUtf8(afterSymbols(line, 3, encoding), encoding);
+  } else if (contains(line, "VT=")) {
+    state.Terminals = asUtf8(afterSymbols(line, 3, encoding), encoding);
+  } else if (contains(line, "S0=")) {
+    state.StartSymbol = asUtf8(afterSymbols(line, 3, encoding), encoding);
+  } else {
+    const std::string_view afterFirst = afterSymbols(line, 1, encoding);
+    if (!afterFirst.starts_with('=')) {
+      loaded.error = std::string(messages::kBadRuleLine);
+      return false;
+    }
+    // Rule lines after the last grid row are checked but not kept.
+    if (nextRow < loaded.rows.size()) {
+      loaded.rows[nextRow].left = asUtf8(line.substr(0, line.size() - afterFirst.size()), encoding);
+      loaded.rows[nextRow].right = asUtf8(afterFirst.substr(1), encoding);
+      ++nextRow;
+    }
+  }
+  return true;
+}
+
+template <class Lines>
+LoadedRules readLines(const Lines& lines, Encoding encoding, GrammarState& state) {
   LoadedRules loaded;
   loaded.rows.resize(kRuleRows);
   std::size_t nextRow = 0;
-  for (const std::string& line : lines) {
-    // The keys are ASCII, so a byte search finds them exactly where a symbol
-    // search would; the value is counted in symbols.
-    if (contains(line, "VN=")) {
-      state.Nonterminals = symbolsFrom(decodeUtf8(line), 4);
-    } else if (contains(line, "VT=")) {
-      state.Terminals = symbolsFrom(decodeUtf8(line), 4);
-    } else if (contains(line, "S0=")) {
-      state.StartSymbol = symbolsFrom(decodeUtf8(line), 4);
-    } else {
-      const std::u32string symbols = decodeUtf8(line);
-      if (symbols.size() < 2 || symbols[1] != U'=') {
-        loaded.error = std::string(messages::kBadRuleLine);
-        return loaded;
-      }
-      // Rule lines after the last grid row are checked but not kept.
-      if (nextRow < loaded.rows.size()) {
-        loaded.rows[nextRow].left = encodeUtf8(std::u32string_view(symbols).substr(0, 1));
-        loaded.rows[nextRow].right = symbolsFrom(symbols, 3);
-        ++nextRow;
-      }
-    }
+  for (std::string_view line : lines) {
+    if (!readLine(line, encoding, state, loaded, nextRow)) break;
   }
   return loaded;
 }
 
-FileLines readGrammarFile(const std::string& path) {
-  FileLines result;
+// The file's bytes as they are, or the message of why it could not be read.
+FileText readBytes(const std::string& path) {
+  FileText result;
   // Opening without waiting: a named pipe that nobody writes to would
   // otherwise block here for good. Reads then wait as usual, and a pipe
   // without a writer reads as empty.
@@ -187,15 +188,76 @@ FileLines readGrammarFile(const std::string& path) {
     }
     expected = static_cast<std::size_t>(info.st_size);
   }
-  const std::optional<std::string> bytes = readAtMost(file.get(), kMaxGrammarFileBytes, expected);
+  std::optional<std::string> bytes = readAtMost(file.get(), kMaxGrammarFileBytes, expected);
   if (!bytes) {
     result.error = cannotOpen(path);
   } else if (bytes->size() > kMaxGrammarFileBytes) {
     result.error = tooLarge(path);
   } else {
-    result.lines = splitLines(decodeGrammarBytes(*bytes));
+    result.text = std::move(*bytes);
   }
   return result;
+}
+
+}  // namespace
+
+std::string decodeGrammarBytes(std::string bytes) {
+  if (prepareBytes(bytes) == Encoding::kUtf8) return bytes;
+  return decodeWindows1251(bytes);
+}
+
+void TextLines::iterator::find() {
+  if (rest_.empty()) {
+    done_ = true;
+    return;
+  }
+  const std::size_t end = std::min(rest_.find_first_of("\r\n"), rest_.size());
+  line_ = rest_.substr(0, end);
+  const bool crLf = end + 1 < rest_.size() && rest_[end] == '\r' && rest_[end + 1] == '\n';
+  rest_.remove_prefix(std::min(rest_.size(), end + (crLf ? 2 : 1)));
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::string_view line : TextLines(text)) lines.push_back(line);
+  return lines;
+}
+
+LoadedRules readGrammarLines(TextLines lines, GrammarState& state) {
+  return readLines(lines, Encoding::kUtf8, state);
+}
+LoadedRules readGrammarLines(std::span<const std::string_view> lines, GrammarState& state) {
+  return readLines(lines, Encoding::kUtf8, state);
+}
+LoadedRules readGrammarLines(std::span<const std::string> lines, GrammarState& state) {
+  return readLines(lines, Encoding::kUtf8, state);
+}
+
+FileText readGrammarText(const std::string& path) {
+  FileText file = readBytes(path);
+  if (!file.error) file.text = decodeGrammarBytes(std::move(file.text));
+  return file;
+}
+
+FileLines readGrammarFile(const std::string& path) {
+  FileText file = readGrammarText(path);
+  FileLines result;
+  result.error = std::move(file.error);
+  for (std::string_view line : file.lines()) result.lines.emplace_back(line);
+  return result;
+}
+
+LoadedRules loadGrammarFile(const std::string& path, GrammarState& state) {
+  FileText file = readBytes(path);
+  if (file.error) {
+    LoadedRules loaded;
+    loaded.rows.resize(kRuleRows);
+    loaded.error = std::move(file.error);
+    return loaded;
+  }
+  // A Windows-1251 file is decoded a kept value at a time, never as a whole.
+  const Encoding encoding = prepareBytes(file.text);
+  return readLines(TextLines(file.text), encoding, state);
 }
 
 }  // namespace chaingen

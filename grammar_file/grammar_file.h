@@ -5,11 +5,14 @@
 // alphabet) and "S0=" (start symbol) lines and rule lines such as "S=aA".
 // Splitting and reading are separate steps because the window visits the
 // lines in its list's order, which is sorted once a run has happened.
-// Nothing here touches the disk except `readGrammarFile`.
+// Nothing here touches the disk except the three functions that take a path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,15 +26,51 @@ namespace chaingen {
 // Files larger than this are refused before they are read.
 inline constexpr std::uint64_t kMaxGrammarFileBytes = 16u << 20;
 
-// Turns a file's bytes into UTF-8 text: the first NUL byte ends the text, a
-// leading UTF-8 byte-order mark is dropped, and a text that is not valid
-// UTF-8 is read, as a whole, as Windows-1251 (every byte one symbol; the one
-// byte the code page leaves undefined, 0x98, becomes U+0098).
-std::string decodeGrammarBytes(std::string_view bytes);
+// Turns a file's bytes into UTF-8 text, in place where it can: the first NUL
+// byte ends the text, a leading UTF-8 byte-order mark is dropped, and a text
+// that is not valid UTF-8 is read, as a whole, as Windows-1251 (every byte
+// one symbol; the one byte the code page leaves undefined, 0x98, becomes
+// U+0098).
+std::string decodeGrammarBytes(std::string bytes);
 
-// Splits text into lines: CR LF, lone LF and lone CR each end a line; a
-// terminator at the very end adds no empty line; empty lines are kept.
-std::vector<std::string> splitLines(std::string_view text);
+// The lines of a text, each a view into it, found one at a time as they are
+// visited, so a text of many lines costs nothing per line. CR LF, lone LF and
+// lone CR each end a line; a terminator at the very end adds no empty line;
+// empty lines are kept.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+
+  class iterator {
+   public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(std::string_view rest) : rest_(rest), done_(false) { find(); }
+    std::string_view operator*() const { return line_; }
+    iterator& operator++() {
+      find();
+      return *this;
+    }
+    void operator++(int) { find(); }
+    bool operator==(std::default_sentinel_t) const { return done_; }
+
+   private:
+    void find();
+    std::string_view rest_;  // the text after the current line
+    std::string_view line_;
+    bool done_ = true;
+  };
+
+  iterator begin() const { return iterator(text_); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  std::string_view text_;
+};
+
+// The same lines all at once.
+std::vector<std::string_view> splitLines(std::string_view text);
 
 // What reading the lines changed besides `GrammarState`.
 struct LoadedRules {
@@ -43,14 +82,29 @@ struct LoadedRules {
 // StartSymbol) and into rule rows 1 to 20. A malformed rule line stops the
 // reading there: the rows before it are filled and the rest empty, and
 // `state` keeps what was read so far.
-LoadedRules readGrammarLines(const std::vector<std::string>& lines, GrammarState& state);
+LoadedRules readGrammarLines(TextLines lines, GrammarState& state);
+LoadedRules readGrammarLines(std::span<const std::string_view> lines, GrammarState& state);
+LoadedRules readGrammarLines(std::span<const std::string> lines, GrammarState& state);
 
-// The file's lines, or the message of why it could not be read
+// A file's decoded text, or the message of why it could not be read
 // ("Cannot open file " and the name, or a file that is too large).
+struct FileText {
+  std::string text;  // UTF-8
+  std::optional<std::string> error;
+  TextLines lines() const { return TextLines(text); }
+};
+FileText readGrammarText(const std::string& path);
+
+// The same with each line a string of its own, for a list that keeps them.
 struct FileLines {
   std::vector<std::string> lines;
   std::optional<std::string> error;
 };
 FileLines readGrammarFile(const std::string& path);
+
+// Reads the file and its lines, in file order, into `state` and the rows, as
+// a load right after start-up does; `error` is the file's or the bad line's
+// message. Costs the file's size a few times over, whatever its lines.
+LoadedRules loadGrammarFile(const std::string& path, GrammarState& state);
 
 }  // namespace chaingen

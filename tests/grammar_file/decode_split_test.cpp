@@ -1,5 +1,6 @@
 // Turning a file's bytes into UTF-8 text and the text into lines.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstdint>
 #include <set>
@@ -80,6 +81,30 @@ TEST(DecodeWindows1251, EveryByteBecomesItsOwnSymbol) {
     EXPECT_FALSE(isEscapedByte(symbol))
         << "byte left undecoded: U+" << std::hex << static_cast<std::uint32_t>(symbol);
   }
+}
+
+// The decoder carries its own table; where the system has a Windows-1251
+// converter, every defined byte must decode as that converter says.
+TEST(DecodeWindows1251, AgreesWithTheSystemConverter) {
+  const iconv_t converter = iconv_open("UTF-8", "CP1251");
+  if (converter == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) {
+    GTEST_SKIP() << "no Windows-1251 converter on this system";
+  }
+  for (int b = 0x80; b < 0x100; ++b) {
+    if (b == 0x98) continue;  // undefined in the code page
+    char in = static_cast<char>(b);
+    char out[8] = {};
+    char* inPointer = &in;
+    char* outPointer = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    ASSERT_NE(iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft),
+              static_cast<std::size_t>(-1));
+    // "\xC0" makes the byte alone invalid UTF-8, so it is read as Windows-1251.
+    const std::string text = decodeGrammarBytes(std::string{in, '\xC0'});
+    EXPECT_EQ(printable(text), printable(std::string(out, outPointer) + "А")) << "byte " << b;
+  }
+  iconv_close(converter);
 }
 
 struct SplitCase {

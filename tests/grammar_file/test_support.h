@@ -41,7 +41,9 @@ inline std::string printable(std::string_view bytes) {
   return out + "\"";
 }
 
-inline std::string printable(const std::vector<std::string>& lines) {
+// Lines (strings or views) as {"a", "b"}.
+template <class Line>
+std::string printable(const std::vector<Line>& lines) {
   std::string out = "{";
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? ", " : "") + printable(lines[i]);
   return out + "}";
