@@ -2,7 +2,8 @@
 // buttons do, on standard output.
 //
 // Exit codes: 0 success, 1 a grammar, file or memory fault (message on
-// standard error), 2 a usage error.
+// standard error), 2 a usage error; --check and --tree exit with 3 when the
+// chain is not listed (--check) or has no such tree (--tree).
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "cli/messages.h"
+#include "grammar/chain_parser.h"
 #include "grammar/generation_run.h"
 #include "grammar/messages.h"
 #include "grammar/text.h"
@@ -38,6 +40,10 @@ struct Options {
   bool rulesGiven = false;
   bool countOnly = false;
   std::optional<std::string> derive;
+  std::optional<std::string> check;   // --check CHAIN
+  std::optional<std::string> tree;    // --tree CHAIN
+  bool secondTree = false;            // --second
+  std::optional<std::string> format;  // --format: "text" or "dot"
   std::uint64_t memoryLimit = 0;
   std::optional<std::string> file;
 };
@@ -62,6 +68,12 @@ int usageError(std::string_view what);
 template <auto field>
 std::optional<int> set(Options& options, std::string_view, const std::string& value) {
   options.*field = value;
+  return std::nullopt;
+}
+// Flags that only switch something on in `Options`.
+template <auto field>
+std::optional<int> turnOn(Options& options, std::string_view, const std::string&) {
+  options.*field = true;
   return std::nullopt;
 }
 template <auto field>
@@ -103,15 +115,33 @@ constexpr Option kOptions[] = {
        o.rulesGiven = true;
        return std::nullopt;
      }},
-    {"--count", "", "[--count | --derive CHAIN]", "вывести только число цепочек",
-     [](Options& o, std::string_view, const std::string&) -> std::optional<int> {
-       o.countOnly = true;
-       return std::nullopt;
-     }},
+    {"--count", "", "[--count | --derive CHAIN | --check CHAIN]", "вывести только число цепочек",
+     turnOn<&Options::countOnly>},
     {"--derive", "CHAIN", "",
      "вывести кратчайший вывод цепочки CHAIN, по одной\n"
      "сентенциальной форме в строке, в выбранном направлении",
      set<&Options::derive>},
+    {"--check", "CHAIN", "",
+     "проверить цепочку CHAIN: итог проверки, её кратчайший\n"
+     "вывод в выбранном направлении и число деревьев вывода;\n"
+     "код выхода 0, если цепочка входит в список, иначе 3",
+     set<&Options::check>},
+    {"--tree", "CHAIN", "[--tree CHAIN [--second] [--format text|dot]]",
+     "вывести дерево вывода цепочки CHAIN с наименьшим\n"
+     "числом шагов; код выхода 3, если такого дерева нет",
+     set<&Options::tree>},
+    {"--second", "", "",
+     "с --tree: второе дерево, самое короткое из деревьев,\n"
+     "отличных от первого",
+     turnOn<&Options::secondTree>},
+    {"--format", "FORMAT", "",
+     "вид дерева: text (отступами, по умолчанию)\n"
+     "или dot (граф Graphviz)",
+     [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (v != "text" && v != "dot") return usageError(chaingen::messages::kTreeFormat);
+       o.format = v;
+       return std::nullopt;
+     }},
     {"--memory-limit", "MIB", "[--memory-limit MIB]",
      "предел памяти в МиБ (по умолчанию половина физической памяти)",
      [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
@@ -248,7 +278,21 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
     if (std::optional<int> code = option->apply(options, name, value)) return code;
   }
   if (options.file && options.rulesGiven) return usageError(chaingen::messages::kRuleWithFile);
-  if (options.derive && options.countOnly) return usageError(chaingen::messages::kDeriveWithCount);
+  // At most one of the things to do besides listing.
+  const std::pair<std::string_view, bool> tasks[] = {{"--count", options.countOnly},
+                                                     {"--derive", options.derive.has_value()},
+                                                     {"--check", options.check.has_value()},
+                                                     {"--tree", options.tree.has_value()}};
+  for (std::size_t a = 0; a < std::size(tasks); ++a) {
+    for (std::size_t b = a + 1; b < std::size(tasks); ++b) {
+      if (tasks[a].second && tasks[b].second) {
+        return usageError(chaingen::messages::incompatible(tasks[b].first, tasks[a].first));
+      }
+    }
+  }
+  if ((options.secondTree || options.format) && !options.tree) {
+    return usageError(chaingen::messages::kTreeOptionsAlone);
+  }
   return std::nullopt;
 }
 
@@ -295,21 +339,34 @@ class ProgressLine {
   std::mutex mutex_;
 };
 
-// --derive: the derivation of one chain.
-int derive(const Options& options) {
+// The fault of work on one chain that ended early.
+int stopped(chaingen::RunStatus status) {
+  const std::string_view text = status == chaingen::RunStatus::kCancelled
+                                    ? chaingen::messages::kCancelled
+                                    : chaingen::messages::kOutOfMemory;
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  return 1;
+}
+
+// The grammar for work on one chain; prints its fault and gives nothing when
+// it has one.
+std::optional<chaingen::GrammarState> readState(const Options& options) {
   chaingen::GrammarState state;
   if (std::optional<std::string> fault = chaingen::readGrammar(options.input, state)) {
     std::fprintf(stderr, "%s\n", fault->c_str());
-    return 1;
+    return std::nullopt;
   }
+  return state;
+}
+
+// --derive: the derivation of one chain.
+int derive(const Options& options) {
+  const std::optional<chaingen::GrammarState> state = readState(options);
+  if (!state) return 1;
   chaingen::RunControl control;
   control.memoryLimit = options.memoryLimit;
-  const chaingen::Derivation derivation = chaingen::deriveChain(state, *options.derive, control);
-  if (derivation.status != chaingen::RunStatus::kOk) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(chaingen::messages::kOutOfMemory.size()),
-                 chaingen::messages::kOutOfMemory.data());
-    return 1;
-  }
+  const chaingen::Derivation derivation = chaingen::deriveChain(*state, *options.derive, control);
+  if (derivation.status != chaingen::RunStatus::kOk) return stopped(derivation.status);
   if (!derivation.found) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(chaingen::messages::kNotDerivable.size()),
                  chaingen::messages::kNotDerivable.data());
@@ -317,6 +374,46 @@ int derive(const Options& options) {
   }
   for (const std::string& form : derivation.forms) std::printf("%s\n", form.c_str());
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// --check and --tree: the explanation of one chain.
+int explain(const Options& options) {
+  const std::optional<chaingen::GrammarState> read = readState(options);
+  if (!read) return 1;
+  const chaingen::GrammarState& state = *read;
+  chaingen::RunControl control;
+  control.memoryLimit = options.memoryLimit;
+  const std::string& chain = options.check ? *options.check : *options.tree;
+  const chaingen::ChainExplanation explanation = chaingen::explainChain(state, chain, control);
+  if (explanation.status != chaingen::RunStatus::kOk) return stopped(explanation.status);
+  const chaingen::ChainCheck& check = explanation.check;
+  std::string out;
+  if (options.tree) {
+    const chaingen::ParseTree& tree = options.secondTree ? explanation.second : explanation.tree;
+    if (tree.empty()) {
+      // No tree, or only one: say why on standard error.
+      const std::string why = chaingen::isDerivable(check) ? chaingen::treeCountText(check.trees)
+                                                           : chaingen::verdictText(check);
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return 3;
+    }
+    out = options.format == "dot" ? chaingen::treeDot(tree) : chaingen::treeText(tree);
+  } else {
+    out = chaingen::verdictText(check) + "\n";
+    if (chaingen::isDerivable(check)) {
+      const chaingen::TreeDerivation derivation =
+          chaingen::deriveTree(explanation.tree, state.RightmostMode, state.EmptySymbol, control);
+      if (derivation.status != chaingen::RunStatus::kOk) return stopped(derivation.status);
+      out += derivation.start + "\n";
+      for (const chaingen::DerivationStep& step : derivation.steps) out += step.form + "\n";
+      out += chaingen::treeCountText(check.trees) + "\n";
+    }
+  }
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    return 1;
+  }
+  if (options.tree) return 0;
+  return check.verdict == chaingen::Verdict::kListed ? 0 : 3;
 }
 
 bool writeAll(const std::string& buffer) {
@@ -337,6 +434,7 @@ int main(int argc, char** argv) {
   if (options.rulesGiven) options.input.rules = options.rules;
 
   if (options.derive) return derive(options);
+  if (options.check || options.tree) return explain(options);
 
   ProgressLine progress;
   chaingen::RunControl control;

@@ -2,6 +2,7 @@
 // messages come from the core and the loader.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace chaingen::messages {
@@ -13,9 +14,20 @@ inline constexpr std::string_view kTooManyRules = "можно задать не 
 inline constexpr std::string_view kMemoryLimit = "--memory-limit: нужно положительное число МиБ";
 inline constexpr std::string_view kUnknownOption = "неизвестный параметр ";
 inline constexpr std::string_view kRuleWithFile = "--rule нельзя использовать вместе с FILE";
-inline constexpr std::string_view kDeriveWithCount = "--derive и --count несовместимы";
+inline constexpr std::string_view kTreeFormat = "--format: нужно text или dot";
+inline constexpr std::string_view kTreeOptionsAlone =
+    "--second и --format задаются только с --tree";
 inline constexpr std::string_view kFound = "Найдено цепочек: ";
 inline constexpr std::string_view kNotUtf8 = ": значение не в кодировке UTF-8";
 inline constexpr std::string_view kCannotWrite = "не удалось записать результат: ";
+
+// "A и B несовместимы": two options that cannot be given together.
+inline std::string incompatible(std::string_view first, std::string_view second) {
+  std::string text(first);
+  text.append(" и ");
+  text.append(second);
+  text.append(" несовместимы");
+  return text;
+}
 
 }  // namespace chaingen::messages
