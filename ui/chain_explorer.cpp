@@ -302,56 +302,64 @@ void ChainExplorer::setReport(ChainReport report) {
 
 void ChainExplorer::showReport() {
   verdict_->setText(fromUtf8(report_.verdictText));
-  count_->setText(fromUtf8(report_.countText));
-  count_->setVisible(!report_.countText.empty());
+  QString count = fromUtf8(report_.countText);
   const bool two = !report_.second.empty();
+  if (two) {
+    const ChainCheck& check = report_.check;
+    count += (check.secondWithinDepth ? texts::kSecondTreeWithin : texts::kSecondTreeBeyond)
+                 .arg(check.secondSteps)
+                 .arg(check.maxDepth);
+  }
+  count_->setText(count);
+  count_->setVisible(!count.isEmpty());
   firstTree_->setVisible(two);
   secondTree_->setVisible(two);
   if (!two) firstTree_->setChecked(true);
   showTree();
 }
 
-const ParseTree& ChainExplorer::shownTree() const {
+const ExplorerTree& ChainExplorer::shownTree() const {
   return secondTree_->isChecked() && !report_.second.empty() ? report_.second : report_.first;
+}
+
+const TreeDerivation& ChainExplorer::shownDerivation() const {
+  return shownTree().derivation(rightmost());
 }
 
 bool ChainExplorer::rightmost() const { return rightmost_->isChecked(); }
 
-// The tree chosen, its steps in the chosen direction, and the nodes it does
-// not share with the other tree.
+// The tree chosen, with the nodes it does not share with the other tree, and
+// its steps in the chosen direction.
 void ChainExplorer::showTree() {
-  const ParseTree& tree = shownTree();
-  const std::string emptySymbol = grammar_ ? grammar_->EmptySymbol : std::string();
-  shownSteps_ = derivationSteps(tree, rightmost(), emptySymbol);
-  const ParseTree& other = &tree == &report_.first ? report_.second : report_.first;
-  tree_->setTree(tree, other.empty() ? std::vector<bool>() : differingNodes(tree, other));
+  const ExplorerTree& shown = shownTree();
+  const TreeDerivation& derivation = shownDerivation();
+  tree_->setTree(shown.tree, shown.differing);
   tree_->fitToWindow();
 
   steps_->clearContents();
-  const int rows = tree.empty() ? 0 : static_cast<int>(shownSteps_.size()) + 1;
+  const auto stepCount = static_cast<int>(derivation.steps.size());
+  const int rows = shown.empty() ? 0 : stepCount + 1;
   steps_->setRowCount(rows);
-  for (int row = 0; row < static_cast<int>(shownSteps_.size()); ++row) {
-    const DerivationStep& step = shownSteps_[static_cast<std::size_t>(row)];
-    const QString form = fromUtf8(step.formBefore);
+  for (int row = 0; row < stepCount; ++row) {
+    const DerivationStep& step = derivation.steps[static_cast<std::size_t>(row)];
+    const std::string& before = formBefore(derivation, static_cast<std::size_t>(row));
+    const QString form = fromUtf8(before);
     steps_->setItem(row, 0, readOnlyItem(QString::number(row + 1)));
-    steps_->setItem(row, 1, readOnlyItem(fromUtf8(step.rule)));
+    steps_->setItem(row, 1, readOnlyItem(fromUtf8(ruleText(shown.tree.nodes[step.node]))));
     auto* formItem = readOnlyItem(form);
     formItem->setData(kMarkRole, static_cast<int>(step.position));
-    const std::u32string symbols = decodeUtf8(step.formBefore);
-    const QString nonterminal =
-        fromUtf8(encodeUtf8(symbols.substr(std::min(step.position, symbols.size()), 1)));
     formItem->setData(Qt::AccessibleTextRole,
-                      texts::kStepMarked.arg(form, nonterminal).arg(step.position + 1));
+                      texts::kStepMarked.arg(form, fromUtf8(shown.tree.nodes[step.node].symbol))
+                          .arg(step.position + 1));
     steps_->setItem(row, 2, formItem);
   }
-  QString chain;
   if (rows > 0) {
-    const std::string text = ui::derivationText(tree, rightmost(), emptySymbol);
-    const QStringList forms = fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
-    chain = forms.isEmpty() ? QString() : forms.back();
+    const QString chain =
+        fromUtf8(derivation.steps.empty() ? derivation.start : derivation.steps.back().form);
     steps_->setItem(rows - 1, 0, readOnlyItem(QString()));
     steps_->setItem(rows - 1, 1, readOnlyItem(QString()));
     steps_->setItem(rows - 1, 2, readOnlyItem(chain));
+    const QStringList forms = derivationText().split(u'\n', Qt::SkipEmptyParts);
     QString description = (rightmost() ? texts::kRightmostDerivation : texts::kLeftmostDerivation)
                               .arg(forms.join(texts::kDerivesTo));
     if (description.size() > kMaxDescription)
@@ -362,21 +370,21 @@ void ChainExplorer::showTree() {
   }
   steps_->resizeColumnToContents(0);
   steps_->resizeColumnToContents(1);
-  saveButton_->setEnabled(!tree.empty());
-  copyButton_->setEnabled(!tree.empty());
+  saveButton_->setEnabled(!shown.empty());
+  copyButton_->setEnabled(!shown.empty());
 }
 
 void ChainExplorer::markStep() {
   const QList<QTableWidgetItem*> chosen = steps_->selectedItems();
   const int row = chosen.isEmpty() ? -1 : chosen.front()->row();
-  tree_->markNode(row >= 0 && row < static_cast<int>(shownSteps_.size())
-                      ? shownSteps_[static_cast<std::size_t>(row)].node
+  const std::vector<DerivationStep>& steps = shownDerivation().steps;
+  tree_->markNode(row >= 0 && row < static_cast<int>(steps.size())
+                      ? static_cast<int>(steps[static_cast<std::size_t>(row)].node)
                       : -1);
 }
 
 QString ChainExplorer::derivationText() const {
-  return fromUtf8(ui::derivationText(shownTree(), rightmost(),
-                                     grammar_ ? grammar_->EmptySymbol : std::string()));
+  return fromUtf8(ui::derivationText(shownDerivation()));
 }
 
 std::optional<QString> ChainExplorer::saveTree(const QString& path) const {

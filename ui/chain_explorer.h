@@ -80,12 +80,12 @@ class ChainExplorer : public QWidget {
   void markStep();
   void askAndSaveTree();
   void copyDerivation();
-  const ParseTree& shownTree() const;
+  const ExplorerTree& shownTree() const;
+  const TreeDerivation& shownDerivation() const;
   bool rightmost() const;
 
   std::shared_ptr<const GrammarState> grammar_;
   ChainReport report_;
-  std::vector<DerivationStep> shownSteps_;
 
   BackgroundJob* job_;
 

@@ -1,63 +1,61 @@
-// What the chain explorer shows about one chain: the verdict, the parse trees
-// (the first and, for an ambiguous chain, a second one), and the derivation
-// steps of a tree in either direction.
+// What the chain explorer shows about one chain: the verdict, the number of
+// trees, the fewest-steps parse tree and, for an ambiguous chain, the witness
+// tree, each with its leftmost and rightmost derivations and the nodes the
+// other tree lacks; and where the picture puts each node.
 //
-// The model holds plain values, so the window, its tests and the picture all
-// work on the same few types; `analyseChain` fills it from the grammar core.
-// Every walk over a tree keeps its own stack: trees can be as deep as the
-// chain is long.
+// Everything here is read off the chain parser's answer (chain_parser.h,
+// parse_tree.h) on the worker thread, so that switching trees or directions
+// in the window costs nothing. Walks over a tree keep no stack of calls:
+// trees can be as deep as the chain is long.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "grammar/generation_run.h"
+#include "grammar/chain_parser.h"
 #include "grammar/grammar_state.h"
+#include "grammar/parse_tree.h"
+#include "grammar/run_control.h"
 
 namespace chaingen::ui {
 
-enum class NodeKind { kNonterminal, kTerminal, kEmpty };
+// One tree with what the window shows of it.
+struct ExplorerTree {
+  ParseTree tree;           // empty when there is no such tree
+  TreeDerivation leftmost;  // its two derivations
+  TreeDerivation rightmost;
+  std::vector<bool> differing;  // per node: lacking in the other tree; empty with one tree
 
-struct TreeNode {
-  std::string symbol;  // UTF-8; the empty symbol's text for an empty leaf
-  NodeKind kind = NodeKind::kTerminal;
-  std::vector<int> children;  // indices into `ParseTree::nodes`, left to right
+  bool empty() const { return tree.empty(); }
+  const TreeDerivation& derivation(bool right) const { return right ? rightmost : leftmost; }
 };
 
-// A parse tree; node 0 is the root. Empty when there is no tree.
-struct ParseTree {
-  std::vector<TreeNode> nodes;
-
-  bool empty() const { return nodes.empty(); }
+struct ChainReport {
+  RunStatus status = RunStatus::kOk;  // kOutOfMemory or kCancelled: nothing else is set
+  ChainCheck check;                   // the verdict and the trees' counts and steps
+  std::string verdictText;            // the verdict line
+  std::string countText;              // the number of trees; empty unless derivable
+  ExplorerTree first;                 // the fewest-steps tree
+  ExplorerTree second;                // the witness tree, when the chain has two or more
 };
 
-// One step of a derivation: the rule applied to the sentential form before
-// it, at the rewritten nonterminal.
-struct DerivationStep {
-  int node = 0;              // the rewritten nonterminal's node
-  std::string rule;          // "A → aB"
-  std::string formBefore;    // UTF-8; the empty symbol's text for the empty form
-  std::size_t position = 0;  // the rewritten nonterminal's symbol index in formBefore
-};
+// Checks `chain` (UTF-8; the empty chain is the empty symbol or nothing)
+// against the grammar in `state`, which `readGrammar` has validated.
+ChainReport analyseChain(const GrammarState& state, const std::string& chain,
+                         const RunControl& control = {});
 
-// The derivation a tree stands for, rewriting the leftmost or the rightmost
-// nonterminal at each step.
-std::vector<DerivationStep> derivationSteps(const ParseTree& tree, bool rightmost,
-                                            const std::string& emptySymbol);
+// Fills the derivations and the differing nodes of the report's trees.
+void describeTrees(ChainReport& report, const std::string& emptySymbol,
+                   const RunControl& control = {});
 
-// The sentential forms of that derivation, one a line, ending in the chain:
+// The form a step of `derivation` rewrites: the start symbol for the first
+// step, else the form the step before gave.
+const std::string& formBefore(const TreeDerivation& derivation, std::size_t step);
+
+// The sentential forms of a derivation, one a line, ending in the chain:
 // the text "Копировать вывод" puts on the clipboard.
-std::string derivationText(const ParseTree& tree, bool rightmost, const std::string& emptySymbol);
-
-// For every node of `tree`: true when `other` has no node with the same
-// symbol over the same part of the chain (under as many nodes over that same
-// part), rewritten by the same rule into children over the same parts.
-std::vector<bool> differingNodes(const ParseTree& tree, const ParseTree& other);
-
-// Depth of every node (the root is 0), without recursion.
-std::vector<int> nodeDepths(const ParseTree& tree);
+std::string derivationText(const TreeDerivation& derivation);
 
 // Where the picture puts each node: `columns` in leaf slots (the leaves take
 // slots 0, 1, 2, ... in the chain's order, a parent sits midway between its
@@ -70,28 +68,5 @@ struct TreeLayout {
   int rowCount = 0;
 };
 TreeLayout layoutTree(const ParseTree& tree);
-
-enum class Verdict {
-  kForeignSymbol,  // a symbol that is not a terminal
-  kListed,         // derivable within both limits
-  kTooLong,        // derivable, but longer than the length limit
-  kTooDeep,        // derivable, but only in more steps than the depth limit
-  kNotDerivable,   // not derivable at all
-  kOutsideLimits,  // not derivable within the limits; nothing known beyond them
-};
-
-struct ChainReport {
-  RunStatus status = RunStatus::kOk;  // kOutOfMemory or kCancelled: nothing else is set
-  Verdict verdict = Verdict::kNotDerivable;
-  std::string verdictText;  // the verdict line, as the window shows it
-  std::string countText;    // "Деревьев вывода: K", or empty when not known
-  ParseTree first;          // the fewest-steps tree, when derivable
-  ParseTree second;         // a second tree, when the chain has one
-};
-
-// Checks `chain` (UTF-8; the empty chain is the empty symbol or nothing)
-// against the grammar in `state`, which `readGrammar` has validated.
-ChainReport analyseChain(const GrammarState& state, const std::string& chain,
-                         const RunControl& control = {});
 
 }  // namespace chaingen::ui

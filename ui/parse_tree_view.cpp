@@ -71,8 +71,8 @@ void ParseTreeView::setTree(const ParseTree& tree, const std::vector<bool>& diff
   const QPen edgePen(kEdge, 1);
   for (std::size_t node = 0; node < tree.nodes.size(); ++node) {
     const QPointF from = centre(node) + QPointF(0, kNodeHeight / 2);
-    for (const int child : tree.nodes[node].children) {
-      const QPointF to = centre(static_cast<std::size_t>(child)) - QPointF(0, kNodeHeight / 2);
+    for (const std::uint32_t child : tree.nodes[node].children) {
+      const QPointF to = centre(child) - QPointF(0, kNodeHeight / 2);
       scene_->addLine(QLineF(from, to), edgePen)->setZValue(0);
     }
   }
@@ -81,21 +81,21 @@ void ParseTreeView::setTree(const ParseTree& tree, const std::vector<bool>& diff
   labelFont.setPixelSize(14);
   nodes_.reserve(tree.nodes.size());
   for (std::size_t node = 0; node < tree.nodes.size(); ++node) {
-    const TreeNode& current = tree.nodes[node];
+    const ParseNode& current = tree.nodes[node];
     const QRectF box(centre(node) - QPointF(kNodeWidth / 2, kNodeHeight / 2),
                      QSizeF(kNodeWidth, kNodeHeight));
     QAbstractGraphicsShapeItem* item = nullptr;
-    if (current.kind == NodeKind::kNonterminal)
+    if (current.kind == ParseNode::Kind::kNonterminal)
       item = scene_->addEllipse(box);
     else
       item = scene_->addRect(box);
     item->setZValue(1);
     QFont font = labelFont;
-    font.setBold(current.kind == NodeKind::kNonterminal);
-    font.setItalic(current.kind == NodeKind::kEmpty);
+    font.setBold(current.kind == ParseNode::Kind::kNonterminal);
+    font.setItalic(current.kind == ParseNode::Kind::kEmpty);
     auto* label = new QGraphicsSimpleTextItem(QString::fromStdString(current.symbol), item);
     label->setFont(font);
-    label->setBrush(current.kind == NodeKind::kEmpty ? kEmptyLine : QColor(Qt::black));
+    label->setBrush(current.kind == ParseNode::Kind::kEmpty ? kEmptyLine : QColor(Qt::black));
     const QRectF text = label->boundingRect();
     label->setPos(box.center() - QPointF(text.width() / 2, text.height() / 2));
     nodes_.push_back(item);
@@ -108,12 +108,13 @@ void ParseTreeView::setTree(const ParseTree& tree, const std::vector<bool>& diff
 void ParseTreeView::paintNode(int node) {
   const auto index = static_cast<std::size_t>(node);
   QAbstractGraphicsShapeItem* item = nodes_[index];
-  const NodeKind kind = kinds_[index];
-  QColor fill = kind == NodeKind::kNonterminal ? kNonterminalFill : kTerminalFill;
-  QPen pen(kind == NodeKind::kNonterminal ? kNonterminalLine
-                                          : (kind == NodeKind::kEmpty ? kEmptyLine : kTerminalLine),
+  const ParseNode::Kind kind = kinds_[index];
+  QColor fill = kind == ParseNode::Kind::kNonterminal ? kNonterminalFill : kTerminalFill;
+  QPen pen(kind == ParseNode::Kind::kNonterminal
+               ? kNonterminalLine
+               : (kind == ParseNode::Kind::kEmpty ? kEmptyLine : kTerminalLine),
            1.5);
-  if (kind == NodeKind::kEmpty) pen.setStyle(Qt::DashLine);
+  if (kind == ParseNode::Kind::kEmpty) pen.setStyle(Qt::DashLine);
   if (differing_[index]) {
     fill = kDifferingFill;
     pen.setColor(kDifferingLine);

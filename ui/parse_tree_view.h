@@ -58,7 +58,7 @@ class ParseTreeView : public QGraphicsView {
 
   QGraphicsScene* scene_;
   std::vector<QAbstractGraphicsShapeItem*> nodes_;
-  std::vector<NodeKind> kinds_;
+  std::vector<ParseNode::Kind> kinds_;
   std::vector<bool> differing_;
   int marked_ = -1;
   bool fitted_ = true;  // follows the window's size until zoomed by hand

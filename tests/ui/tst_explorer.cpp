@@ -49,22 +49,17 @@ QStringList column(const QTableWidget& table, int col) {
   return texts;
 }
 
-TreeNode nt(const char* symbol, std::vector<int> children) {
-  return {symbol, NodeKind::kNonterminal, std::move(children)};
-}
-TreeNode t(const char* symbol) { return {symbol, NodeKind::kTerminal, {}}; }
-
-// S → SS | a and the chain aaa: (aa)a first, a(aa) second.
-ChainReport twoTreeReport() {
-  ChainReport report;
-  report.verdict = Verdict::kListed;
-  report.verdictText = "Цепочка выводится за 5 шагов";
-  report.countText = "Деревьев вывода: 2";
-  report.first.nodes = {nt("S", {1, 2}), nt("S", {3, 4}), nt("S", {5}), nt("S", {6}),
-                        nt("S", {7}),    t("a"),          t("a"),       t("a")};
-  report.second.nodes = {nt("S", {1, 2}), nt("S", {3}), nt("S", {4, 5}), t("a"),
-                         nt("S", {6}),    nt("S", {7}), t("a"),          t("a")};
-  return report;
+// The window with S → SS | a in its fields, and the explorer opened by
+// "Проверить цепочку…" on `chain`.
+ChainExplorer* exploreAmbiguous(TForm1& form, const QString& chain) {
+  form.Edit1->setText("S");
+  form.Edit2->setText("a");
+  setRules(form, {{"S", "SS"}, {"S", "a"}});
+  listAction(form, "Проверить цепочку…")->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  explorer->chainField()->setText(chain);
+  explorer->check();
+  return waitForCheck(*explorer) ? explorer : nullptr;
 }
 
 }  // namespace
@@ -211,38 +206,63 @@ void ExplorerTest::fieldFaultIsReportedAsARunReportsIt() {
 
 void ExplorerTest::verdicts_data() {
   QTest::addColumn<QString>("chain");
+  QTest::addColumn<QString>("depth");
   QTest::addColumn<QString>("verdict");
+  QTest::addColumn<QString>("count");
   QTest::addColumn<int>("steps");
 
   QTest::newRow("listed") << "bbaa"
-                          << "Цепочка выводится за 4 шагов" << 4;
+                          << "10"
+                          << "Цепочка выводится за 4 шагов"
+                          << "Деревьев вывода: 1" << 4;
+  QTest::newRow("too long") << "aaaaaaa"
+                            << "10"
+                            << "Цепочка выводится за 7 шагов, но её длина 7 больше длины цепочек 5"
+                            << "Деревьев вывода: 1" << 7;
+  QTest::newRow("too deep") << "baaa"
+                            << "3"
+                            << "Цепочка выводится не менее чем за 4 шагов, а глубина рекурсии 3"
+                            << "Деревьев вывода: 1" << 4;
+  QTest::newRow("not in the language") << "ab"
+                                       << "10"
+                                       << "Цепочка не выводится в этой грамматике"
+                                       << "" << 0;
+  QTest::newRow("empty chain") << ""
+                               << "10"
+                               << "Цепочка не выводится в этой грамматике"
+                               << "" << 0;
   QTest::newRow("foreign terminal") << "abc"
-                                    << "Символ «c» не входит в терминальный алфавит" << 0;
+                                    << "10"
+                                    << "Символ «c» не входит в терминальный алфавит"
+                                    << "" << 0;
   QTest::newRow("nonterminal in the chain") << "aA"
-                                            << "Символ «A» не входит в терминальный алфавит" << 0;
+                                            << "10"
+                                            << "Символ «A» не входит в терминальный алфавит"
+                                            << "" << 0;
   QTest::newRow("Cyrillic symbol") << "aж"
-                                   << "Символ «ж» не входит в терминальный алфавит" << 0;
-  QTest::newRow("not derivable")
-      << "ab"
-      << "Цепочка не выводится в пределах заданной длины и глубины рекурсии" << 0;
-  QTest::newRow("empty chain")
-      << ""
-      << "Цепочка не выводится в пределах заданной длины и глубины рекурсии" << 0;
+                                   << "10"
+                                   << "Символ «ж» не входит в терминальный алфавит"
+                                   << "" << 0;
 }
 
 void ExplorerTest::verdicts() {
   QFETCH(QString, chain);
+  QFETCH(QString, depth);
   QFETCH(QString, verdict);
+  QFETCH(QString, count);
   QFETCH(int, steps);
 
   FormFixture fixture;
   TForm1& form = *fixture.form;
+  form.Edit6->setText(depth);
   listAction(form, "Проверить цепочку…")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
   explorer->chainField()->setText(chain);
   explorer->check();
   QVERIFY(waitForCheck(*explorer));
   QCOMPARE(explorer->verdictLabel()->text(), verdict);
+  QCOMPARE(explorer->countLabel()->text(), count);
+  QCOMPARE(explorer->countLabel()->isVisibleTo(explorer), !count.isEmpty());
   QCOMPARE(explorer->stepsTable()->rowCount(), steps == 0 ? 0 : steps + 1);
   QCOMPARE(explorer->treeView()->nodeCount() > 0, steps > 0);
 }
@@ -273,43 +293,61 @@ void ExplorerTest::selectingAStepMarksItsNode() {
 }
 
 void ExplorerTest::switchesDirectionAndTrees() {
-  ChainExplorer explorer;
-  explorer.setReport(twoTreeReport());
-  QVERIFY(explorer.firstTreeButton()->isVisibleTo(&explorer));
-  QVERIFY(explorer.secondTreeButton()->isVisibleTo(&explorer));
-  QCOMPARE(explorer.countLabel()->text(), QString("Деревьев вывода: 2"));
-  QTableWidget& steps = *explorer.stepsTable();
-  ParseTreeView& tree = *explorer.treeView();
+  FormFixture fixture;
+  ChainExplorer* explorer = exploreAmbiguous(*fixture.form, "aaa");
+  QVERIFY(explorer);
+  QVERIFY(explorer->firstTreeButton()->isVisibleTo(explorer));
+  QVERIFY(explorer->secondTreeButton()->isVisibleTo(explorer));
+  QCOMPARE(explorer->countLabel()->text(),
+           QString("Деревьев вывода: 2; второе дерево: 5 шагов, в пределах глубины рекурсии 10"));
+  QTableWidget& steps = *explorer->stepsTable();
+  ParseTreeView& tree = *explorer->treeView();
+  const auto differing = [&tree] {
+    int count = 0;
+    for (int node = 0; node < tree.nodeCount(); ++node) count += tree.isDiffering(node);
+    return count;
+  };
 
-  QCOMPARE(column(steps, 1), QStringList({"S → SS", "S → SS", "S → a", "S → a", "S → a", ""}));
-  QVERIFY(tree.isDiffering(0) && tree.isDiffering(1) && !tree.isDiffering(2));
-  explorer.rightmostButton()->click();
-  QCOMPARE(column(steps, 2), QStringList({"S", "SS", "Sa", "SSa", "Saa", "aaa"}));
+  // The two trees are (aa)a and a(aa), in either order; each has nodes the
+  // other lacks, drawn as such.
+  const QStringList first = column(steps, 2);
+  QVERIFY(differing() > 0);
+  explorer->secondTreeButton()->click();
+  const QStringList second = column(steps, 2);
+  QVERIFY(differing() > 0);
+  QStringList both = {first.join(' '), second.join(' ')};
+  both.sort();
+  QCOMPARE(both, QStringList({"S SS SSS aSS aaS aaa", "S SS aS aSS aaS aaa"}));
 
-  explorer.secondTreeButton()->click();
-  QCOMPARE(column(steps, 2), QStringList({"S", "SS", "SSS", "SSa", "Saa", "aaa"}));
-  QVERIFY(tree.isDiffering(0) && !tree.isDiffering(1) && tree.isDiffering(2));
-  explorer.leftmostButton()->click();
-  QCOMPARE(column(steps, 1), QStringList({"S → SS", "S → a", "S → SS", "S → a", "S → a", ""}));
+  // The other direction: the same tree's rightmost derivation.
+  explorer->rightmostButton()->click();
+  QCOMPARE(column(steps, 2).join(' '), second.join(' ') == "S SS SSS aSS aaS aaa"
+                                           ? QString("S SS Sa SSa Saa aaa")
+                                           : QString("S SS SSS SSa Saa aaa"));
+  explorer->firstTreeButton()->click();
+  QCOMPARE(column(steps, 2).join(' '), first.join(' ') == "S SS SSS aSS aaS aaa"
+                                           ? QString("S SS Sa SSa Saa aaa")
+                                           : QString("S SS SSS SSa Saa aaa"));
 
-  // One tree only: no switch.
-  ChainReport single = twoTreeReport();
-  single.second = {};
-  explorer.setReport(single);
-  QVERIFY(!explorer.secondTreeButton()->isVisibleTo(&explorer));
-  QVERIFY(explorer.firstTreeButton()->isChecked());
-  QVERIFY(!tree.isDiffering(0));
+  // One tree only: no switch, nothing drawn as differing.
+  explorer->chainField()->setText("a");
+  explorer->check();
+  QVERIFY(waitForCheck(*explorer));
+  QVERIFY(!explorer->secondTreeButton()->isVisibleTo(explorer));
+  QVERIFY(explorer->firstTreeButton()->isChecked());
+  QCOMPARE(differing(), 0);
 }
 
 void ExplorerTest::copiesTheDerivation() {
-  ChainExplorer explorer;
-  explorer.setReport(twoTreeReport());
-  for (QPushButton* button : explorer.findChildren<QPushButton*>())
+  FormFixture fixture;
+  ChainExplorer* explorer = exploreAmbiguous(*fixture.form, "aa");
+  QVERIFY(explorer);
+  for (QPushButton* button : explorer->findChildren<QPushButton*>())
     if (button->text() == "&Копировать вывод") button->click();
-  QCOMPARE(QGuiApplication::clipboard()->text(), QString("S\nSS\nSSS\naSS\naaS\naaa\n"));
+  QCOMPARE(QGuiApplication::clipboard()->text(), QString("S\nSS\naS\naa\n"));
   // The tree's description for screen readers is the same derivation.
-  QCOMPARE(explorer.treeView()->accessibleDescription(),
-           QString("Левосторонний вывод: S ⇒ SS ⇒ SSS ⇒ aSS ⇒ aaS ⇒ aaa"));
+  QCOMPARE(explorer->treeView()->accessibleDescription(),
+           QString("Левосторонний вывод: S ⇒ SS ⇒ aS ⇒ aa"));
 }
 
 void ExplorerTest::savesTheTree_data() {
@@ -321,11 +359,12 @@ void ExplorerTest::savesTheTree_data() {
 
 void ExplorerTest::savesTheTree() {
   QFETCH(QString, name);
-  ChainExplorer explorer;
-  explorer.setReport(twoTreeReport());
+  FormFixture fixture;
+  ChainExplorer* explorer = exploreAmbiguous(*fixture.form, "aaa");
+  QVERIFY(explorer);
   QTemporaryDir dir;
   const QString path = dir.filePath(name);
-  QVERIFY(!explorer.saveTree(path));
+  QVERIFY(!explorer->saveTree(path));
   QVERIFY(QFileInfo(path).size() > 0);
   if (name.endsWith(".png")) {
     const QImage image(path, "PNG");
@@ -353,11 +392,12 @@ void ExplorerTest::savesTheTree() {
 }
 
 void ExplorerTest::unwritableFileGivesAMessage() {
-  ChainExplorer explorer;
-  explorer.setReport(twoTreeReport());
+  FormFixture fixture;
+  ChainExplorer* explorer = exploreAmbiguous(*fixture.form, "aa");
+  QVERIFY(explorer);
   QTemporaryDir dir;
   const QString path = dir.filePath("missing/tree.png");
-  QCOMPARE(explorer.saveTree(path).value_or(QString()),
+  QCOMPARE(explorer->saveTree(path).value_or(QString()),
            QString("Не удалось записать файл «%1»").arg(path));
 }
 

@@ -1,180 +1,199 @@
-// The chain explorer's model on hand-made trees: the derivation steps in both
-// directions (erasing rules included), the text that is copied, the nodes two
-// trees do not share, and the tidy layout, also for a tree far deeper than
-// any stack would allow a recursive walk.
+// The chain explorer's model: what it reads off the chain parser (the
+// verdict and count lines, both derivations of both trees, the copied text,
+// the nodes the trees do not share), and the tidy layout, also for a tree far
+// deeper than any stack would allow a recursive walk.
 
 #include <QtTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "grammar/validation.h"
 #include "ui/explorer_model.h"
 
+using namespace chaingen;
 using namespace chaingen::ui;
 
 namespace {
 
-// A tree written as (symbol, kind, children) per node; node 0 is the root.
-ParseTree makeTree(const std::vector<TreeNode>& nodes) { return ParseTree{nodes}; }
+struct Grammar {
+  const char* nonterminals;
+  const char* terminals;
+  const char* length;
+  const char* depth;
+  QList<QPair<const char*, const char*>> rules;
+};
 
-TreeNode nt(const char* symbol, std::vector<int> children) {
-  return {symbol, NodeKind::kNonterminal, std::move(children)};
-}
-TreeNode t(const char* symbol) { return {symbol, NodeKind::kTerminal, {}}; }
-TreeNode empty() { return {"#", NodeKind::kEmpty, {}}; }
-
-// S → aA, A → aA, A → a: the chain aaa.
-ParseTree sampleTree() {
-  return makeTree({nt("S", {1, 2}), t("a"), nt("A", {3, 4}), t("a"), nt("A", {5}), t("a")});
-}
-
-// S → AB, A → a, B → #: the chain a, with an erasing rule on the right.
-ParseTree erasingTree() {
-  return makeTree({nt("S", {1, 2}), nt("A", {3}), nt("B", {4}), t("a"), empty()});
-}
-
-// S → SS | a, the chain aaa grouped as (aa)a and as a(aa).
-ParseTree leftGrouped() {
-  return makeTree({nt("S", {1, 2}), nt("S", {3, 4}), nt("S", {5}), nt("S", {6}), nt("S", {7}),
-                   t("a"), t("a"), t("a")});
-}
-ParseTree rightGrouped() {
-  return makeTree({nt("S", {1, 2}), nt("S", {3}), nt("S", {4, 5}), t("a"), nt("S", {6}),
-                   nt("S", {7}), t("a"), t("a")});
+GrammarState readState(const Grammar& grammar) {
+  RunInput input = sampleInput();
+  input.nonterminals = grammar.nonterminals;
+  input.terminals = grammar.terminals;
+  input.chainLength = grammar.length;
+  input.depth = grammar.depth;
+  input.rules.clear();
+  for (const auto& [left, right] : grammar.rules) input.rules.push_back({left, right});
+  GrammarState state;
+  if (const auto fault = readGrammar(input, state)) qFatal("bad grammar: %s", fault->c_str());
+  return state;
 }
 
-// S → S → ... → S → a, `depth` unit steps deep.
+const Grammar kSample = {
+    "SA", "ab", "5", "10", {{"S", "aA"}, {"S", "bS"}, {"A", "aA"}, {"A", "a"}}};
+const Grammar kAmbiguous = {"S", "a", "5", "10", {{"S", "SS"}, {"S", "a"}}};
+const Grammar kErasing = {"S", "ab", "6", "10", {{"S", "aSb"}, {"S", "#"}}};
+
+// A derivation as "form form ...", the start symbol first.
+QString forms(const TreeDerivation& derivation) {
+  return QString::fromStdString(derivationText(derivation)).trimmed().replace('\n', ' ');
+}
+
+// S → S → ... → S → a, `depth` unit steps deep, in preorder.
 ParseTree unitChain(int depth) {
   ParseTree tree;
-  for (int node = 0; node < depth; ++node) tree.nodes.push_back(nt("S", {node + 1}));
-  tree.nodes.push_back(t("a"));
+  for (int node = 0; node <= depth; ++node) {
+    ParseNode current;
+    current.kind = node < depth ? ParseNode::Kind::kNonterminal : ParseNode::Kind::kTerminal;
+    current.symbol = node < depth ? "S" : "a";
+    current.parent = node - 1;
+    if (node < depth) current.children = {static_cast<std::uint32_t>(node + 1)};
+    tree.nodes.push_back(current);
+  }
   return tree;
 }
 
-QString describe(const std::vector<DerivationStep>& steps) {
-  QStringList parts;
-  for (const DerivationStep& step : steps)
-    parts << QString("%1:%2@%3[%4]")
-                 .arg(step.node)
-                 .arg(QString::fromStdString(step.rule), QString::fromStdString(step.formBefore))
-                 .arg(step.position);
-  return parts.join(' ');
-}
-
 }  // namespace
+
+Q_DECLARE_METATYPE(Grammar)
 
 class ExplorerModelTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void derivationSteps_data();
-  void derivationSteps();
-  void derivationTextEndsInTheChain_data();
-  void derivationTextEndsInTheChain();
-  void differingNodesAreThoseTheOtherTreeLacks();
-  void identicalTreesDifferNowhere();
+  void reportsWhatTheParserFinds_data();
+  void reportsWhatTheParserFinds();
+  void twoTreesAreDescribedAgainstEachOther();
+  void stepsRewriteTheFormBefore();
   void layoutCentresParentsAndLinesUpLeaves_data();
   void layoutCentresParentsAndLinesUpLeaves();
   void deepTreesNeedNoRecursion();
 };
 
-void ExplorerModelTest::derivationSteps_data() {
-  QTest::addColumn<ParseTree>("tree");
-  QTest::addColumn<bool>("rightmost");
-  QTest::addColumn<QString>("steps");  // node:rule@form[position] ...
+void ExplorerModelTest::reportsWhatTheParserFinds_data() {
+  QTest::addColumn<Grammar>("grammar");
+  QTest::addColumn<QString>("chain");
+  QTest::addColumn<QString>("verdict");
+  QTest::addColumn<QString>("count");
+  QTest::addColumn<QString>("leftmost");
+  QTest::addColumn<QString>("rightmost");
 
-  QTest::newRow("right-linear, leftmost")
-      << sampleTree() << false << "0:S → aA@S[0] 2:A → aA@aA[1] 4:A → a@aaA[2]";
-  QTest::newRow("erasing, leftmost")
-      << erasingTree() << false << "0:S → AB@S[0] 1:A → a@AB[0] 2:B → #@aB[1]";
-  QTest::newRow("erasing, rightmost")
-      << erasingTree() << true << "0:S → AB@S[0] 2:B → #@AB[1] 1:A → a@A[0]";
-  QTest::newRow("all erased") << makeTree({nt("S", {1}), empty()}) << false << "0:S → #@S[0]";
-  QTest::newRow("(aa)a, leftmost")
-      << leftGrouped() << false
-      << "0:S → SS@S[0] 1:S → SS@SS[0] 3:S → a@SSS[0] 4:S → a@aSS[1] 2:S → a@aaS[2]";
-  QTest::newRow("(aa)a, rightmost")
-      << leftGrouped() << true
-      << "0:S → SS@S[0] 2:S → a@SS[1] 1:S → SS@Sa[0] 4:S → a@SSa[1] 3:S → a@Saa[0]";
-  QTest::newRow("no tree") << ParseTree{} << false << "";
+  QTest::newRow("listed") << kSample << "baa"
+                          << "Цепочка выводится за 3 шагов"
+                          << "Деревьев вывода: 1"
+                          << "S bS baA baa"
+                          << "S bS baA baa";
+  QTest::newRow("too long") << kSample << "aaaaaa"
+                            << "Цепочка выводится за 6 шагов, но её длина 6 больше длины цепочек 5"
+                            << "Деревьев вывода: 1"
+                            << "S aA aaA aaaA aaaaA aaaaaA aaaaaa"
+                            << "S aA aaA aaaA aaaaA aaaaaA aaaaaa";
+  QTest::newRow("not in the language") << kSample << "ab"
+                                       << "Цепочка не выводится в этой грамматике"
+                                       << ""
+                                       << ""
+                                       << "";
+  QTest::newRow("foreign symbol") << kSample << "aXa"
+                                  << "Символ «X» не входит в терминальный алфавит"
+                                  << ""
+                                  << ""
+                                  << "";
+  QTest::newRow("erasing, both directions") << kErasing << "aabb"
+                                            << "Цепочка выводится за 3 шагов"
+                                            << "Деревьев вывода: 1"
+                                            << "S aSb aaSbb aabb"
+                                            << "S aSb aaSbb aabb";
+  QTest::newRow("empty chain") << kErasing << ""
+                               << "Цепочка выводится за 1 шагов"
+                               << "Деревьев вывода: 1"
+                               << "S #"
+                               << "S #";
 }
 
-void ExplorerModelTest::derivationSteps() {
-  QFETCH(ParseTree, tree);
-  QFETCH(bool, rightmost);
-  QFETCH(QString, steps);
-  QCOMPARE(describe(chaingen::ui::derivationSteps(tree, rightmost, "#")), steps);
+void ExplorerModelTest::reportsWhatTheParserFinds() {
+  QFETCH(Grammar, grammar);
+  QFETCH(QString, chain);
+  QFETCH(QString, verdict);
+  QFETCH(QString, count);
+  QFETCH(QString, leftmost);
+  QFETCH(QString, rightmost);
+
+  const ChainReport report = analyseChain(readState(grammar), chain.toStdString());
+  QCOMPARE(report.status, RunStatus::kOk);
+  QCOMPARE(QString::fromStdString(report.verdictText), verdict);
+  QCOMPARE(QString::fromStdString(report.countText), count);
+  QCOMPARE(forms(report.first.leftmost), leftmost);
+  QCOMPARE(forms(report.first.rightmost), rightmost);
+  QVERIFY(report.second.empty());
+  QVERIFY(report.first.differing.empty());
 }
 
-void ExplorerModelTest::derivationTextEndsInTheChain_data() {
-  QTest::addColumn<ParseTree>("tree");
-  QTest::addColumn<bool>("rightmost");
-  QTest::addColumn<QString>("text");
-
-  QTest::newRow("sample") << sampleTree() << false << "S\naA\naaA\naaa\n";
-  QTest::newRow("erasing, rightmost") << erasingTree() << true << "S\nAB\nA\na\n";
-  QTest::newRow("empty chain") << makeTree({nt("S", {1}), empty()}) << false << "S\n#\n";
-  QTest::newRow("no tree") << ParseTree{} << false << "";
+void ExplorerModelTest::twoTreesAreDescribedAgainstEachOther() {
+  const ChainReport report = analyseChain(readState(kAmbiguous), "aaa");
+  QCOMPARE(QString::fromStdString(report.countText), QString("Деревьев вывода: 2"));
+  QVERIFY(!report.second.empty());
+  // (aa)a and a(aa), in either order.
+  QStringList both = {forms(report.first.leftmost), forms(report.second.leftmost)};
+  both.sort();
+  QCOMPARE(both, QStringList({"S SS SSS aSS aaS aaa", "S SS aS aSS aaS aaa"}));
+  for (const ExplorerTree* tree : {&report.first, &report.second}) {
+    QCOMPARE(tree->differing.size(), tree->tree.nodes.size());
+    QVERIFY(std::count(tree->differing.begin(), tree->differing.end(), true) > 0);
+    QVERIFY(std::count(tree->differing.begin(), tree->differing.end(), false) > 0);
+  }
 }
 
-void ExplorerModelTest::derivationTextEndsInTheChain() {
-  QFETCH(ParseTree, tree);
-  QFETCH(bool, rightmost);
-  QFETCH(QString, text);
-  QCOMPARE(QString::fromStdString(derivationText(tree, rightmost, "#")), text);
-}
-
-void ExplorerModelTest::differingNodesAreThoseTheOtherTreeLacks() {
-  // (aa)a and a(aa) share every S over one a; they differ at the root (split
-  // 2+1 against 1+2) and at the S over aa, whose places differ.
-  const std::vector<bool> left = differingNodes(leftGrouped(), rightGrouped());
-  QCOMPARE(left, std::vector<bool>({true, true, false, false, false, false, false, false}));
-  const std::vector<bool> right = differingNodes(rightGrouped(), leftGrouped());
-  QCOMPARE(right, std::vector<bool>({true, false, true, false, false, false, false, false}));
-}
-
-void ExplorerModelTest::identicalTreesDifferNowhere() {
-  const std::vector<bool> flags = differingNodes(sampleTree(), sampleTree());
-  QCOMPARE(flags, std::vector<bool>(sampleTree().nodes.size(), false));
-  // Same shape, another rule at one node: that node and its leaf differ,
-  // not the nodes above, whose rules and parts stay the same.
-  ParseTree other = sampleTree();
-  other.nodes[5].symbol = "b";
-  QCOMPARE(differingNodes(other, sampleTree()),
-           std::vector<bool>({false, false, false, false, true, true}));
+void ExplorerModelTest::stepsRewriteTheFormBefore() {
+  const ChainReport report = analyseChain(readState(kErasing), "ab");
+  const TreeDerivation& derivation = report.first.rightmost;
+  QCOMPARE(derivation.steps.size(), std::size_t(2));
+  QCOMPARE(formBefore(derivation, 0), std::string("S"));
+  QCOMPARE(formBefore(derivation, 1), std::string("aSb"));
+  QCOMPARE(derivation.steps[1].position, std::size_t(1));
+  QCOMPARE(ruleText(report.first.tree.nodes[derivation.steps[1].node]), std::string("S → #"));
+  QCOMPARE(derivationText(derivation), std::string("S\naSb\nab\n"));
 }
 
 void ExplorerModelTest::layoutCentresParentsAndLinesUpLeaves_data() {
-  QTest::addColumn<ParseTree>("tree");
-  QTest::newRow("sample") << sampleTree();
-  QTest::newRow("erasing") << erasingTree();
-  QTest::newRow("(aa)a") << leftGrouped();
-  QTest::newRow("a(aa)") << rightGrouped();
+  QTest::addColumn<Grammar>("grammar");
+  QTest::addColumn<QString>("chain");
+  QTest::newRow("sample") << kSample << "bbaaa";
+  QTest::newRow("erasing") << kErasing << "aaabbb";
+  QTest::newRow("ambiguous") << kAmbiguous << "aaaaa";
 }
 
 void ExplorerModelTest::layoutCentresParentsAndLinesUpLeaves() {
-  QFETCH(ParseTree, tree);
+  QFETCH(Grammar, grammar);
+  QFETCH(QString, chain);
+  const ParseTree tree = analyseChain(readState(grammar), chain.toStdString()).first.tree;
+  QVERIFY(!tree.empty());
   const TreeLayout layout = layoutTree(tree);
-  const std::vector<int> depths = nodeDepths(tree);
+
+  std::vector<int> depths(tree.nodes.size(), 0);
+  for (std::size_t node = 1; node < tree.nodes.size(); ++node)
+    depths[node] = depths[static_cast<std::size_t>(tree.nodes[node].parent)] + 1;
   QCOMPARE(layout.rowCount, *std::max_element(depths.begin(), depths.end()) + 1);
   int leaf = 0;
-  // Leaves, left to right, take slots 0, 1, 2, ...: walk the tree in order.
-  std::vector<int> stack = {0};
-  while (!stack.empty()) {
-    const int node = stack.back();
-    stack.pop_back();
-    const TreeNode& current = tree.nodes[static_cast<std::size_t>(node)];
-    const auto at = static_cast<std::size_t>(node);
+  for (std::size_t node = 0; node < tree.nodes.size(); ++node) {
+    const ParseNode& current = tree.nodes[node];
     if (current.children.empty()) {
-      QCOMPARE(layout.columns[at], double(leaf++));
-      QCOMPARE(layout.rows[at], layout.rowCount - 1);
-      continue;
+      // Leaves, in the chain's order, one slot each, all on the bottom row.
+      QCOMPARE(layout.columns[node], double(leaf++));
+      QCOMPARE(layout.rows[node], layout.rowCount - 1);
+    } else {
+      QCOMPARE(layout.rows[node], depths[node]);
+      const double first = layout.columns[current.children.front()];
+      const double last = layout.columns[current.children.back()];
+      QCOMPARE(layout.columns[node], (first + last) / 2);
     }
-    QCOMPARE(layout.rows[at], depths[at]);
-    const double first = layout.columns[static_cast<std::size_t>(current.children.front())];
-    const double last = layout.columns[static_cast<std::size_t>(current.children.back())];
-    QCOMPARE(layout.columns[at], (first + last) / 2);
-    for (auto child = current.children.rbegin(); child != current.children.rend(); ++child)
-      stack.push_back(*child);
   }
   QCOMPARE(layout.leafCount, leaf);
   // Nodes on one row never share a place.
@@ -185,16 +204,17 @@ void ExplorerModelTest::layoutCentresParentsAndLinesUpLeaves() {
 
 void ExplorerModelTest::deepTreesNeedNoRecursion() {
   constexpr int kDepth = 300000;
-  const ParseTree deep = unitChain(kDepth);
-  const TreeLayout layout = layoutTree(deep);
+  ChainReport report;
+  report.first.tree = unitChain(kDepth);
+  report.second.tree = unitChain(kDepth - 1);
+  describeTrees(report, "#");
+  QCOMPARE(report.first.leftmost.steps.size(), std::size_t(kDepth));
+  QCOMPARE(report.first.differing.size(), std::size_t(kDepth + 1));
+  const TreeLayout layout = layoutTree(report.first.tree);
   QCOMPARE(layout.rowCount, kDepth + 1);
   QCOMPARE(layout.leafCount, 1);
   QCOMPARE(layout.columns.front(), 0.0);
-  QCOMPARE(chaingen::ui::derivationSteps(deep, true, "#").size(), std::size_t(kDepth));
-  const std::vector<bool> flags = differingNodes(deep, unitChain(kDepth - 1));
-  // The deeper tree's last two S and its leaf sit under one more unit step.
-  QCOMPARE(std::count(flags.begin(), flags.end(), true), 3);
-  QVERIFY(flags[kDepth - 2] && flags[kDepth - 1] && flags[kDepth]);
+  QCOMPARE(layout.rows.back(), kDepth);
 }
 
 QTEST_GUILESS_MAIN(ExplorerModelTest)
