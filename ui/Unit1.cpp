@@ -26,6 +26,7 @@
 #include "ui/chain_explorer.h"
 #include "ui/error_reporting.h"
 #include "ui/limited_line_edit.h"
+#include "ui/progress_dialog.h"
 #include "ui/result_list_model.h"
 #include "ui/rule_grid.h"
 #include "ui/ui_texts.h"
@@ -406,16 +407,9 @@ void TForm1::stopRun() {
 
 void TForm1::showProgress() {
   if (run_ == 0 || progress_) return;
-  progress_ = new QProgressDialog(texts::kProgressFound.arg(worker_->found()),
-                                  texts::kProgressCancel, 0, 0, this);
-  progress_->setWindowTitle(texts::kProgressCaption);
-  progress_->setWindowModality(Qt::WindowModal);
-  progress_->setAutoClose(false);
-  progress_->setAutoReset(false);
-  progress_->setMinimumDuration(0);
-  const auto cancel = [this] { worker_->cancel(); };
-  connect(progress_, &QProgressDialog::canceled, this, cancel);
-  connect(progress_, &QDialog::rejected, this, cancel);
+  progress_ = new JobProgressDialog(texts::kProgressCaption,
+                                    texts::kProgressFound.arg(worker_->found()), this);
+  connect(progress_, &QProgressDialog::canceled, worker_, &GenerationWorker::cancel);
   progress_->show();
   progressTick_->start();
 }

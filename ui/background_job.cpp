@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <utility>
 
-#include "ui/ui_texts.h"
+#include "ui/progress_dialog.h"
 
 namespace chaingen::ui {
 
@@ -58,15 +58,8 @@ void BackgroundJob::abandon() {
 
 void BackgroundJob::showProgress() {
   if (!worker_->isBusy() || progress_) return;
-  progress_ = new QProgressDialog(progressText_.arg(worker_->found()), texts::kProgressCancel, 0, 0,
-                                  owner_);
-  progress_->setWindowTitle(caption_);
-  progress_->setWindowModality(Qt::WindowModal);
-  progress_->setAutoClose(false);
-  progress_->setAutoReset(false);
-  progress_->setMinimumDuration(0);
+  progress_ = new JobProgressDialog(caption_, progressText_.arg(worker_->found()), owner_);
   connect(progress_, &QProgressDialog::canceled, this, &BackgroundJob::cancel);
-  connect(progress_, &QDialog::rejected, this, &BackgroundJob::cancel);
   progress_->show();
   progressTick_->start();
 }

@@ -1,54 +1,99 @@
 #!/bin/sh
 # Starts the real program under a virtual X server and checks that its window
-# appears with its caption, at its size, centred on the screen.
+# appears with its caption, at its size, centred on the screen; then that
+# closing it the way a window manager does (WM_DELETE_WINDOW, the close box)
+# while a run's progress dialog is up stops the run and ends the program.
 #
 #   smoke_window.sh PROGRAM
 #
-# Needs xvfb-run (Debian: xvfb, xauth) and xwininfo (Debian: x11-utils).
+# Needs xvfb-run (Debian: xvfb, xauth), xwininfo (x11-utils), xdotool and
+# python3 (for wm_close.py, next to this script).
 set -u
 program=${1:?usage: smoke_window.sh PROGRAM}
-for tool in xvfb-run xwininfo; do
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in xvfb-run xwininfo xdotool python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "smoke_window: $tool is missing (Debian packages xvfb, xauth, x11-utils)" >&2
+    echo "smoke_window: $tool is missing (Debian packages xvfb, xauth, x11-utils, xdotool, python3)" >&2
     exit 1
   fi
 done
 
-# Inside the server: start the program, wait for its window, stop it.
-check() {
-  program=$1
-  caption='Лабораторная работа №1'
+caption='Лабораторная работа №1'
+progress_caption='Генерация цепочек'
+
+fail() {
+  echo "smoke_window: $*" >&2
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+  exit 1
+}
+
+# Waits up to $2 tenths of a second for a visible window named $1; prints its id.
+wait_for_window() {
+  tries=0
+  while [ $tries -lt "$2" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to $1 tenths of a second for the program to end.
+wait_for_exit() {
+  tries=0
+  while [ $tries -lt "$1" ]; do
+    kill -0 "$pid" 2>/dev/null || return 0
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  return 1
+}
+
+# The window comes up with its caption, at its size, centred.
+check_window() {
   # 1280 by 1024 screen: a 570 by 615 window centred at 355, 204.
   expected='570x615+355+204'
   "$program" &
   pid=$!
-  tries=0
-  found=
-  while [ $tries -lt 300 ]; do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      echo "smoke_window: the program ended before its window appeared" >&2
-      exit 1
-    fi
-    found=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"")
-    [ -n "$found" ] && break
-    tries=$((tries + 1))
-    sleep 0.1
-  done
+  wait_for_window "$caption" 300 >/dev/null || fail "no window captioned \"$caption\" appeared"
+  found=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"")
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  if [ -z "$found" ]; then
-    echo "smoke_window: no window captioned \"$caption\" appeared" >&2
-    exit 1
-  fi
   echo "$found"
   case $found in
     *"$expected"*) echo "smoke_window: the window is up, $expected" ;;
-    *) echo "smoke_window: the window is not $expected" >&2; exit 1 ;;
+    *) fail "the window is not $expected" ;;
   esac
 }
 
+# A long run (the sample grammar at length and depth 999), then the close box
+# once the progress dialog is up: the program ends within a second.
+check_close_during_run() {
+  "$program" &
+  pid=$!
+  window=$(wait_for_window "$caption" 300) || fail "no window captioned \"$caption\" appeared"
+  xdotool windowfocus --sync "$window"
+  # From the terminal alphabet field: eight Tabs to the length, two to the
+  # depth, one back to "Правосторонний вывод".
+  xdotool key --delay 20 Tab Tab Tab Tab Tab Tab Tab Tab ctrl+a 9 9 9 Tab Tab ctrl+a 9 9 9 \
+    shift+Tab space
+  wait_for_window "$progress_caption" 100 >/dev/null || fail "no progress dialog appeared"
+  python3 "$here/wm_close.py" "$window" || fail "could not send WM_DELETE_WINDOW"
+  wait_for_exit 10 || fail "the program did not end within a second of the close box"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+  echo "smoke_window: the close box over the progress dialog ended the program"
+}
+
 if [ "${SMOKE_WINDOW_INSIDE:-}" = 1 ]; then
-  check "$program"
+  check_window
+  check_close_during_run
 else
   SMOKE_WINDOW_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$program"
 fi

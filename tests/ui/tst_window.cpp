@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 #include "form_test_support.h"
@@ -35,6 +36,7 @@ class WindowTest : public QObject {
   void cancelLeavesListAndCountAsTheyWere();
   void outOfMemoryEndsTheRunAndTheNextOneWorks();
   void largeResultIsShownByTheList();
+  void closingDuringARunStopsIt_data();
   void closingDuringARunStopsIt();
   void exitButtonClosesTheWindow();
 };
@@ -347,7 +349,14 @@ void WindowTest::validationFaultIsReported() {
 static void cancelThroughTheDialog(TForm1& form) {
   QTRY_VERIFY_WITH_TIMEOUT(form.progressDialog() && form.progressDialog()->isVisible(), 20000);
   QProgressDialog* dialog = form.progressDialog();
-  QVERIFY(dialog->isModal());
+  // The form takes no input while the dialog is up ("Выход" does nothing),
+  // yet nothing is modal to the window system, which would keep the form's
+  // close box from reaching it.
+  QVERIFY(!QGuiApplication::modalWindow());
+  QTest::mouseClick(form.Button4, Qt::LeftButton);
+  QTest::keyClick(form.Edit1, Qt::Key_X);
+  QVERIFY(form.isVisible());
+  QCOMPARE(form.Edit1->text(), QString("S"));
   QVERIFY(dialog->labelText().startsWith("Найдено цепочек: "));
   auto* cancel = dialog->findChild<QPushButton*>();
   QVERIFY(cancel);
@@ -462,17 +471,34 @@ void WindowTest::largeResultIsShownByTheList() {
   QVERIFY(!model->index(found - 1, 0).data().toString().startsWith("bb"));
 }
 
+void WindowTest::closingDuringARunStopsIt_data() {
+  QTest::addColumn<bool>("dialogUp");
+  QTest::addColumn<bool>("byWindowSystem");  // the close box, WM_DELETE_WINDOW
+  QTest::newRow("by the program") << false << false;
+  QTest::newRow("close box before the progress dialog") << false << true;
+  QTest::newRow("close box over the progress dialog") << true << true;
+}
+
 void WindowTest::closingDuringARunStopsIt() {
+  QFETCH(bool, dialogUp);
+  QFETCH(bool, byWindowSystem);
   FormFixture fixture;
   TForm1& form = *fixture.form;
   form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
   QVERIFY(runWith(form, form.Button2));
   startEndlessRun(form);
   QVERIFY(form.isGenerating());
+  if (dialogUp) QTRY_VERIFY_WITH_TIMEOUT(form.progressDialog(), 20000);
   QSignalSpy finished(&form, &TForm1::runFinished);
-  QVERIFY(form.close());
-  QVERIFY(!form.isGenerating());
+  if (byWindowSystem)
+    form.windowHandle()->close();  // as the window manager asks
+  else
+    QVERIFY(form.close());
   QVERIFY(!form.isVisible());
+  QVERIFY(!form.isGenerating());
+  QVERIFY(!form.worker()->isBusy());
+  QVERIFY(!form.progressDialog());
   QCoreApplication::processEvents();
   QCOMPARE(finished.count(), 0);
   QCOMPARE(listItems(*form.resultList()), sampleChains());
