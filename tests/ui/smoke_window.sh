@@ -6,14 +6,14 @@
 #
 #   smoke_window.sh PROGRAM
 #
-# Needs xvfb-run (Debian: xvfb, xauth), xwininfo (x11-utils), xdotool and
-# python3 (for wm_close.py, next to this script).
+# Needs Xvfb (Debian: xvfb), xwininfo (x11-utils), xdotool and python3 (for
+# wm_close.py, next to this script).
 set -u
 program=${1:?usage: smoke_window.sh PROGRAM}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xwininfo xdotool python3; do
+for tool in Xvfb xwininfo xdotool python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "smoke_window: $tool is missing (Debian packages xvfb, xauth, x11-utils, xdotool, python3)" >&2
+    echo "smoke_window: $tool is missing (Debian packages xvfb, x11-utils, xdotool, python3)" >&2
     exit 1
   fi
 done
@@ -91,9 +91,24 @@ check_close_during_run() {
   echo "smoke_window: the close box over the progress dialog ended the program"
 }
 
-if [ "${SMOKE_WINDOW_INSIDE:-}" = 1 ]; then
-  check_window
-  check_close_during_run
-else
-  SMOKE_WINDOW_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$program"
-fi
+# A server of our own on a display number it picks itself (-displayfd), so
+# test runs side by side never meet on one display.
+start_server() {
+  numberfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" 2>/dev/null &
+  server=$!
+  trap 'kill "$server" 2>/dev/null; rm -f "$numberfile"' EXIT
+  tries=0
+  until [ -s "$numberfile" ]; do
+    kill -0 "$server" 2>/dev/null || { echo "smoke_window: Xvfb did not start" >&2; exit 1; }
+    tries=$((tries + 1))
+    [ $tries -lt 100 ] || { echo "smoke_window: Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  DISPLAY=:$(cat "$numberfile")
+  export DISPLAY
+}
+
+start_server
+check_window
+check_close_during_run
