@@ -57,16 +57,14 @@ bool contains(std::string_view line, std::string_view key) {
   return line.find(key) != std::string_view::npos;
 }
 
-std::string cannotOpen(const std::string& path) {
-  std::string message(messages::kCannotOpenFile);
-  message += path;
-  return message;
+std::string withName(std::string_view message, const std::string& path) {
+  std::string text(message);
+  text += path;
+  return text;
 }
 
-std::string tooLarge(const std::string& path) {
-  std::string message(messages::kFileTooLarge);
-  message += path;
-  return message;
+std::string cannotOpen(const std::string& path) {
+  return withName(messages::kCannotOpenFile, path);
 }
 
 class FileDescriptor {
@@ -168,7 +166,7 @@ LoadedRules readLines(const Lines& lines, Encoding encoding, GrammarState& state
 }
 
 // The file's bytes as they are, or the message of why it could not be read.
-FileText readBytes(const std::string& path) {
+FileText readBytes(const std::string& path, FileKinds kinds) {
   FileText result;
   // Opening without waiting: a named pipe that nobody writes to would
   // otherwise block here for good. Reads then wait as usual, and a pipe
@@ -180,10 +178,14 @@ FileText readBytes(const std::string& path) {
     result.error = cannotOpen(path);
     return result;
   }
+  if (kinds == FileKinds::kRegularOnly && !S_ISREG(info.st_mode)) {
+    result.error = withName(messages::kNotRegularFile, path);
+    return result;
+  }
   std::size_t expected = 0;
   if (S_ISREG(info.st_mode)) {
     if (static_cast<std::uint64_t>(info.st_size) > kMaxGrammarFileBytes) {
-      result.error = tooLarge(path);
+      result.error = withName(messages::kFileTooLarge, path);
       return result;
     }
     expected = static_cast<std::size_t>(info.st_size);
@@ -192,7 +194,7 @@ FileText readBytes(const std::string& path) {
   if (!bytes) {
     result.error = cannotOpen(path);
   } else if (bytes->size() > kMaxGrammarFileBytes) {
-    result.error = tooLarge(path);
+    result.error = withName(messages::kFileTooLarge, path);
   } else {
     result.text = std::move(*bytes);
   }
@@ -233,22 +235,22 @@ LoadedRules readGrammarLines(std::span<const std::string> lines, GrammarState& s
   return readLines(lines, Encoding::kUtf8, state);
 }
 
-FileText readGrammarText(const std::string& path) {
-  FileText file = readBytes(path);
+FileText readGrammarText(const std::string& path, FileKinds kinds) {
+  FileText file = readBytes(path, kinds);
   if (!file.error) file.text = decodeGrammarBytes(std::move(file.text));
   return file;
 }
 
-FileLines readGrammarFile(const std::string& path) {
-  FileText file = readGrammarText(path);
+FileLines readGrammarFile(const std::string& path, FileKinds kinds) {
+  FileText file = readGrammarText(path, kinds);
   FileLines result;
   result.error = std::move(file.error);
   for (std::string_view line : file.lines()) result.lines.emplace_back(line);
   return result;
 }
 
-LoadedRules loadGrammarFile(const std::string& path, GrammarState& state) {
-  FileText file = readBytes(path);
+LoadedRules loadGrammarFile(const std::string& path, GrammarState& state, FileKinds kinds) {
+  FileText file = readBytes(path, kinds);
   if (file.error) {
     LoadedRules loaded;
     loaded.rows.resize(kRuleRows);

@@ -86,25 +86,33 @@ LoadedRules readGrammarLines(TextLines lines, GrammarState& state);
 LoadedRules readGrammarLines(std::span<const std::string_view> lines, GrammarState& state);
 LoadedRules readGrammarLines(std::span<const std::string> lines, GrammarState& state);
 
+// Which files a read accepts. Reading a named pipe or a device may wait for
+// its writer as long as it takes, as `cat` does; a caller that must not wait
+// (the window) asks for regular files only, and anything else is refused
+// with `messages::kNotRegularFile` and the name before a byte is read.
+enum class FileKinds { kAny, kRegularOnly };
+
 // A file's decoded text, or the message of why it could not be read
-// ("Cannot open file " and the name, or a file that is too large).
+// ("Cannot open file " and the name, a file that is too large, or one that
+// is not a regular file when only those are asked for).
 struct FileText {
   std::string text;  // UTF-8
   std::optional<std::string> error;
   TextLines lines() const { return TextLines(text); }
 };
-FileText readGrammarText(const std::string& path);
+FileText readGrammarText(const std::string& path, FileKinds kinds = FileKinds::kAny);
 
 // The same with each line a string of its own, for a list that keeps them.
 struct FileLines {
   std::vector<std::string> lines;
   std::optional<std::string> error;
 };
-FileLines readGrammarFile(const std::string& path);
+FileLines readGrammarFile(const std::string& path, FileKinds kinds = FileKinds::kAny);
 
 // Reads the file and its lines, in file order, into `state` and the rows, as
 // a load right after start-up does; `error` is the file's or the bad line's
 // message. Costs the file's size a few times over, whatever its lines.
-LoadedRules loadGrammarFile(const std::string& path, GrammarState& state);
+LoadedRules loadGrammarFile(const std::string& path, GrammarState& state,
+                            FileKinds kinds = FileKinds::kAny);
 
 }  // namespace chaingen

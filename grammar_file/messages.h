@@ -11,5 +11,8 @@ inline constexpr std::string_view kBadRuleLine =
 // `readGrammarFile`'s messages; each is followed by the file name as given.
 inline constexpr std::string_view kCannotOpenFile = "Cannot open file ";
 inline constexpr std::string_view kFileTooLarge = "Файл слишком велик для грамматики: ";
+// Only when regular files alone are asked for (`FileKinds::kRegularOnly`).
+inline constexpr std::string_view kNotRegularFile =
+    "Грамматику можно загрузить только из обычного файла: ";
 
 }  // namespace chaingen::messages

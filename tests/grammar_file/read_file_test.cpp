@@ -173,6 +173,53 @@ TEST(ReadFile, NamedPipeWithoutWriterReadsAsEmpty) {
   EXPECT_TRUE(file.lines.empty());
 }
 
+// Asked for regular files only, every other kind is refused before it is
+// read, so nothing can wait on a writer.
+struct KindCase {
+  std::string name;
+  std::function<std::string(const TempDir&)> prepare;
+  std::function<std::string(const std::string& path)> message;  // empty: the file is read
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+std::string notRegular(const std::string& path) {
+  return "Грамматику можно загрузить только из обычного файла: " + path;
+}
+
+std::string namedPipe(const TempDir& dir) {
+  const std::string path = (dir.path() / "pipe").string();
+  if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  return path;
+}
+
+class RegularOnlyTest : public testing::TestWithParam<KindCase> {};
+
+TEST_P(RegularOnlyTest, RefusesEverythingElse) {
+  const TempDir dir;
+  const std::string path = GetParam().prepare(dir);
+  const std::string expected = GetParam().message ? GetParam().message(path) : "(no error)";
+  const FileLines file = readGrammarFile(path, FileKinds::kRegularOnly);
+  EXPECT_EQ(file.error.value_or("(no error)"), expected);
+  GrammarState state = test::oldState();
+  const LoadedRules loaded = loadGrammarFile(path, state, FileKinds::kRegularOnly);
+  EXPECT_EQ(loaded.error.value_or("(no error)"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RegularOnlyTest,
+    testing::Values(
+        KindCase{"RegularFileIsRead",
+                 [](const TempDir& dir) { return dir.write("grammar.txt", "VN=SA\n"); }, nullptr},
+        KindCase{"NamedPipe", namedPipe, notRegular},
+        KindCase{"EndlessDevice", [](const TempDir&) { return "/dev/zero"s; }, notRegular},
+        KindCase{"EmptyDevice", [](const TempDir&) { return "/dev/null"s; }, notRegular},
+        KindCase{"Directory", [](const TempDir& dir) { return dir.path().string(); }, cannotOpen},
+        KindCase{"Missing",
+                 [](const TempDir& dir) { return (dir.path() / "missing.txt").string(); },
+                 cannotOpen}),
+    [](const auto& row) { return row.param.name; });
+
 TEST(ReadFile, NoReadPermission) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const TempDir dir;
