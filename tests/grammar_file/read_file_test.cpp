@@ -1,9 +1,13 @@
 // Reading grammar files from disk: whole files through to the loaded grammar,
 // and the files that cannot be read.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,14 +224,58 @@ INSTANTIATE_TEST_SUITE_P(
                  cannotOpen}),
     [](const auto& row) { return row.param.name; });
 
+// How a check run as an unprivileged user ended.
+enum class Unprivileged { kPassed, kFailed, kCannotRun };
+
+// Runs `check` without root's right to read every file: as is for another
+// user, and in a child that drops to "nobody" when the test runs as root.
+Unprivileged asUnprivilegedUser(const std::function<Unprivileged()>& check) {
+  if (::geteuid() != 0) return check();
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) return Unprivileged::kCannotRun;
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return Unprivileged::kCannotRun;
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+      ::_exit(static_cast<int>(Unprivileged::kCannotRun));
+    }
+    ::_exit(static_cast<int>(check()));
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return Unprivileged::kFailed;
+  return static_cast<Unprivileged>(WEXITSTATUS(status));
+}
+
 TEST(ReadFile, NoReadPermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const TempDir dir;
-  const std::string path = dir.write("locked.txt", "VN=SA\n");
-  fs::permissions(path, fs::perms::none);
-  const FileLines file = readGrammarFile(path);
-  EXPECT_EQ(file.error.value_or("(no error)"), "Cannot open file " + path);
-  EXPECT_TRUE(file.lines.empty());
+  // Others may reach the files, and read the one that is not locked.
+  fs::permissions(dir.path(), fs::perms::others_exec | fs::perms::group_exec,
+                  fs::perm_options::add);
+  const std::string readable = dir.write("readable.txt", "VN=SA\n");
+  fs::permissions(readable, fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
+  const std::string locked = dir.write("locked.txt", "VN=SA\n");
+  fs::permissions(locked, fs::perms::none);
+
+  const Unprivileged result = asUnprivilegedUser([&] {
+    // The readable file shows that the user reaches the directory at all.
+    if (readGrammarFile(readable).lines != std::vector<std::string>{"VN=SA"}) {
+      return Unprivileged::kCannotRun;
+    }
+    const FileLines file = readGrammarFile(locked);
+    if (file.error == "Cannot open file " + locked && file.lines.empty()) {
+      return Unprivileged::kPassed;
+    }
+    std::fprintf(stderr, "error %s, %zu lines\n", file.error.value_or("(no error)").c_str(),
+                 file.lines.size());
+    return Unprivileged::kFailed;
+  });
+  if (result == Unprivileged::kCannotRun) {
+    GTEST_SKIP() << "no unprivileged user can reach the test's directory";
+  }
+  EXPECT_EQ(result, Unprivileged::kPassed);
 }
 
 }  // namespace
