@@ -75,6 +75,11 @@ void ChainList::appendEntry(std::size_t entry, std::string& out) const {
   }
 }
 
+std::optional<std::size_t> ChainList::emptyChainIndex() const {
+  if (!hasEmpty_) return std::nullopt;
+  return emptyIndex_;
+}
+
 std::size_t ChainList::size() const { return entries() + (hasEmpty_ ? 1 : 0); }
 
 void ChainList::appendTo(std::size_t index, std::string& out) const {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ class ChainList {
   // Appends the chains from `first` up to `last`, each followed by a line
   // feed, to `out`: the fast way to write many of them.
   void appendLines(std::size_t first, std::size_t last, std::string& out) const;
+
+  // Where the empty chain is listed (under the empty symbol's text), if it
+  // is; nothing when it is not derived or its text equals a listed chain's.
+  std::optional<std::size_t> emptyChainIndex() const;
 
   // All chains, for tests and small results.
   std::vector<std::string> toVector() const;

@@ -86,4 +86,51 @@ inline std::string treeCountMoreThan(std::string_view cap) {
   return treeCount("больше " + std::string(cap));
 }
 
+// Findings of the grammar analysis; each but the language's is followed by
+// the symbols (in double quotes) or the rules it concerns.
+inline constexpr std::string_view kUnreachable = "Недостижимые из целевого символа нетерминалы: ";
+inline constexpr std::string_view kUnproductive =
+    "Нетерминалы, из которых не выводится ни одна терминальная цепочка: ";
+inline constexpr std::string_view kNeverFinishing =
+    "Правила, вывод по которым никогда не завершается: ";
+inline constexpr std::string_view kNullable = "Нетерминалы, из которых выводится пустая цепочка: ";
+inline constexpr std::string_view kCycle =
+    "Нетерминалы на цикле цепных или аннулирующих правил (A ⇒+ A), у цепочек из них бесконечно "
+    "много деревьев вывода: ";
+inline constexpr std::string_view kUnusedTerminals = "Терминалы, которых нет ни в одном правиле: ";
+inline constexpr std::string_view kDuplicateRules = "Правила, записанные повторно: ";
+inline constexpr std::string_view kNoRules = "Нетерминалы без правил: ";
+inline constexpr std::string_view kBothAlphabets =
+    "Символы обоих алфавитов, они считаются нетерминалами: ";
+inline constexpr std::string_view kIgnoredRules =
+    "Правила повторного символа нетерминального алфавита, они не используются: ";
+inline constexpr std::string_view kLanguageEmptyBefore = "Язык пуст: из целевого символа ";
+inline constexpr std::string_view kLanguageEmptyAfter = " не выводится ни одна цепочка";
+inline constexpr std::string_view kLanguageInfinite = "Язык бесконечен";
+inline constexpr std::string_view kLanguageFinite = "Язык конечен: ";
+inline constexpr std::string_view kAtMost = "не более ";
+// "цепочка" after a count ending in 1, 2-4 or the rest; after "не более" the
+// genitive forms.
+inline constexpr const char* kChainForms[3] = {"цепочка", "цепочки", "цепочек"};
+inline constexpr const char* kChainFormsAtMost[3] = {"цепочки", "цепочек", "цепочек"};
+inline constexpr std::string_view kCountOverflow =
+    "число цепочек не сосчитано (оценка больше 18446744073709551615)";
+inline constexpr std::string_view kLongestOverflow =
+    ", самая длинная длиннее 18446744073709551615 символов";
+inline constexpr std::string_view kLongestChain = ", самая длинная — ";
+inline constexpr std::string_view kLongestLength = ", длина самой длинной — ";
+inline constexpr std::string_view kLength = "длина ";
+inline constexpr std::string_view kGridRow = "строка ";
+inline constexpr std::string_view kGridRows = "строки ";
+
+// The comparison of two grammars.
+inline constexpr std::string_view kLanguagesAgree = "Языки совпадают на цепочках длины до ";
+inline constexpr std::string_view kLanguagesDiffer = "Языки различаются на цепочках длины до ";
+inline constexpr std::string_view kCompareDepth = "Глубина рекурсии: ";
+inline constexpr std::string_view kCompareUnbounded = "без ограничения";
+inline constexpr std::string_view kCompareAnd = " и ";
+inline constexpr std::string_view kInBoth = "Цепочек в обеих грамматиках: ";
+inline constexpr std::string_view kOnlyFirst = "Только в первой грамматике: ";
+inline constexpr std::string_view kOnlySecond = "Только во второй грамматике: ";
+
 }  // namespace chaingen::messages

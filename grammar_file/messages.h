@@ -15,4 +15,9 @@ inline constexpr std::string_view kFileTooLarge = "Файл слишком ве�
 inline constexpr std::string_view kNotRegularFile =
     "Грамматику можно загрузить только из обычного файла: ";
 
+// The grammar and chains writers: the first is followed by the reason, the
+// second by the file name as given.
+inline constexpr std::string_view kCannotSave = "Грамматику нельзя сохранить: ";
+inline constexpr std::string_view kCannotWriteFile = "Не удалось записать файл ";
+
 }  // namespace chaingen::messages
