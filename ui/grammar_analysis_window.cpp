@@ -1,19 +1,46 @@
 #include "ui/grammar_analysis_window.h"
 
+#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 #include <utility>
 
+#include "grammar/diagnostics.h"
+#include "ui/background_job.h"
+#include "ui/error_reporting.h"
 #include "ui/length_chart.h"
 #include "ui/ui_texts.h"
 
 namespace chaingen::ui {
 
-GrammarAnalysisWindow::GrammarAnalysisWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), findings_(new QListWidget), chart_(new LengthChart) {
+namespace {
+
+bool aboutNonterminals(DiagnosticKind kind) {
+  switch (kind) {
+    case DiagnosticKind::kUnusedTerminals:
+    case DiagnosticKind::kLanguageFinite:
+    case DiagnosticKind::kLanguageInfinite:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      reporter_(reporter),
+      job_(new BackgroundJob(this, texts::kAnalysisCaption, texts::kJobWorking)),
+      status_(new QLabel),
+      findings_(new QListWidget),
+      chart_(new LengthChart) {
   setObjectName(QStringLiteral("GrammarAnalysisWindow"));
   setWindowTitle(texts::kAnalysisCaption);
 
@@ -23,6 +50,7 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(QWidget* parent)
   findings_->setAccessibleName(texts::kAnalysisDiagnostics);
   findings_->setWordWrap(true);
   connect(findings_, &QListWidget::currentRowChanged, this, &GrammarAnalysisWindow::findingChanged);
+  status_->setObjectName(QStringLiteral("status"));
 
   auto* chartCaption = new QLabel(texts::kAnalysisChart);
   chart_->setObjectName(QStringLiteral("lengthChart"));
@@ -35,13 +63,59 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(findingsCaption);
   layout->addWidget(findings_, 1);
+  layout->addWidget(status_);
   layout->addWidget(chartCaption);
   layout->addWidget(chart_, 1);
   layout->addWidget(buttons);
-  // Not wired yet.
-  findingsCaption->hide();
-  findings_->hide();
-  resize(480, 520);
+  resize(520, 560);
+  // Escape closes the window, as it closes a dialog.
+  auto* escape = new QShortcut(QKeySequence::Cancel, this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+  connect(job_, &BackgroundJob::failed, this,
+          [this](const QString& message) { reporter_->reportRaised(message); });
+  connect(job_, &BackgroundJob::finished, this, &GrammarAnalysisWindow::analyzed);
+}
+
+GrammarAnalysisWindow::~GrammarAnalysisWindow() = default;
+
+void GrammarAnalysisWindow::closeEvent(QCloseEvent* event) {
+  job_->abandon();
+  QWidget::closeEvent(event);
+}
+
+void GrammarAnalysisWindow::analyze(const GrammarState& grammar, const std::vector<RuleRow>& rows) {
+  if (job_->busy()) return;
+  status_->setText(texts::kAnalysisWorking);
+  auto held = std::make_shared<const GrammarState>(grammar);
+  job_->start([this, held, rows](const RunControl& control) {
+    auto analysis = std::make_shared<GrammarAnalysis>(analyzeGrammar(*held, rows, control));
+    const bool stopped = control.stop && control.stop->load();
+    return [this, analysis, rows, stopped] {
+      status_->setText(stopped ? texts::kAnalysisCancelled : QString());
+      setFindings(findingsOf(*analysis, rows));
+    };
+  });
+}
+
+QList<GrammarAnalysisWindow::Finding> GrammarAnalysisWindow::findingsOf(
+    const GrammarAnalysis& analysis, const std::vector<RuleRow>& rows) {
+  QList<Finding> findings;
+  for (const Diagnostic& diagnostic : analysis.diagnostics) {
+    Finding finding{QString::fromStdString(describe(diagnostic, analysis)), {}};
+    for (const RuleRef& rule : diagnostic.rules)
+      if (rule.gridRow >= 1) finding.rows.append(rule.gridRow);
+    // A finding about nonterminals concerns the rows that rewrite them.
+    if (aboutNonterminals(diagnostic.kind))
+      for (std::size_t row = 0; row < rows.size(); ++row)
+        if (std::find(diagnostic.symbols.begin(), diagnostic.symbols.end(), rows[row].left) !=
+            diagnostic.symbols.end())
+          finding.rows.append(static_cast<int>(row) + 1);
+    std::sort(finding.rows.begin(), finding.rows.end());
+    finding.rows.erase(std::unique(finding.rows.begin(), finding.rows.end()), finding.rows.end());
+    findings.append(std::move(finding));
+  }
+  return findings;
 }
 
 void GrammarAnalysisWindow::setFindings(const QList<Finding>& findings) {

@@ -2,8 +2,10 @@
 // findings about the grammar, a bar chart of the chains per length of the
 // last run, and the search for ambiguous chains.
 //
-// Selecting a finding asks for its rule rows to be highlighted in the grid
-// (`rowsSelected`); the window never edits the grammar.
+// The grammar is a copy, read when the analysis was asked for; the analysis
+// goes off the GUI thread with progress and "Отмена". Selecting a finding
+// asks for its rule rows to be highlighted in the grid (`rowsSelected`); the
+// window never edits the grammar.
 #pragma once
 
 #include <QList>
@@ -12,14 +14,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "grammar/generation_run.h"
+#include "grammar/grammar_state.h"
+
 QT_BEGIN_NAMESPACE
 class QLabel;
 class QListWidget;
 class QPushButton;
 QT_END_NAMESPACE
 
+namespace chaingen {
+struct GrammarAnalysis;
+}
+
 namespace chaingen::ui {
 
+class BackgroundJob;
+class ErrorReporter;
 class LengthChart;
 
 class GrammarAnalysisWindow : public QWidget {
@@ -32,22 +43,43 @@ class GrammarAnalysisWindow : public QWidget {
     QList<int> rows;
   };
 
-  explicit GrammarAnalysisWindow(QWidget* parent = nullptr);
+  // Errors raised by the work (memory exhausted) go to `reporter`.
+  explicit GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* parent = nullptr);
+  ~GrammarAnalysisWindow() override;
 
-  void setFindings(const QList<Finding>& findings);
+  // Analyses `grammar`, which passed validation and was read from the grid
+  // rows `rows`. Does nothing while an analysis is under way.
+  void analyze(const GrammarState& grammar, const std::vector<RuleRow>& rows);
   // Chains per length of the last run; an empty list says there was none.
   void setLengthCounts(std::vector<std::uint64_t> counts);
 
+  // The findings, one line each, as the list shows them.
+  const QList<Finding>& findings() const { return held_; }
   QListWidget* findingsList() const { return findings_; }
   LengthChart* chart() const { return chart_; }
+  BackgroundJob* job() const { return job_; }
+
+  // The findings of `analysis` as the window lists them; `rows` are the grid
+  // rows the grammar was read from.
+  static QList<Finding> findingsOf(const GrammarAnalysis& analysis,
+                                   const std::vector<RuleRow>& rows);
 
  signals:
   // The grid rows of the finding just selected (possibly none).
   void rowsSelected(const QList<int>& rows);
+  // An analysis has ended, shown or cancelled.
+  void analyzed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void setFindings(const QList<Finding>& findings);
   void findingChanged();
 
+  ErrorReporter* reporter_;
+  BackgroundJob* job_;
+  QLabel* status_;
   QListWidget* findings_;
   LengthChart* chart_;
   QList<Finding> held_;

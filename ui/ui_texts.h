@@ -54,7 +54,6 @@ inline const QString kSaveGrammarNote = QStringLiteral(
     "В файл записываются нетерминальный и терминальный алфавиты, целевой символ и правила. "
     "Пустой символ, длина цепочек и глубина рекурсии в формате файла не хранятся.");
 inline const QString kSaveChainsCaption = QStringLiteral("Сохранить цепочки");
-inline const QString kSaveFailed = QStringLiteral("Не удалось сохранить файл «%1»: %2");
 inline const QString kCompareOpenCaption = QStringLiteral("Сравнить с грамматикой из файла");
 
 inline const QString kAnalysisCaption = QStringLiteral("Анализ грамматики");
@@ -66,9 +65,31 @@ inline const QString kChartLength = QStringLiteral("Длина");
 inline const QString kChartBar = QStringLiteral("длина %1: %2");
 inline const QString kAnalysisFindAmbiguous = QStringLiteral("Найти неоднозначные цепочки");
 inline const QString kAnalysisClose = QStringLiteral("Закрыть");
+inline const QString kAnalysisWorking = QStringLiteral("Анализ…");
+inline const QString kAnalysisCancelled = QStringLiteral("Анализ отменён");
 
 inline const QString kCompareCaption = QStringLiteral("Сравнение грамматик");
 inline const QString kCompareClose = QStringLiteral("Закрыть");
+inline const QString kCompareGrammars =
+    QStringLiteral("Первая грамматика — грамматика окна, вторая — из файла «%1».");
+inline const QString kCompareUnbounded = QStringLiteral("Без ограничения глубины");
+inline const QString kCompareAgain = QStringLiteral("Сравнить снова");
+inline const QString kCompareWorking = QStringLiteral("Сравнение…");
+inline const QString kCompareCancelled = QStringLiteral("Сравнение отменено");
+inline const QString kCompareAgree = QStringLiteral("Языки совпадают на цепочках длины до %1");
+inline const QString kCompareDiffer = QStringLiteral("Языки различаются на цепочках длины до %1");
+inline const QString kCompareInBoth = QStringLiteral("Цепочек в обеих грамматиках: %1");
+inline const QString kCompareCounts = QStringLiteral("Цепочки двух грамматик");
+inline const QString kCompareFirst = QStringLiteral("Первая");
+inline const QString kCompareSecond = QStringLiteral("Вторая");
+inline const QString kCompareDepth = QStringLiteral("Глубина рекурсии");
+inline const QString kCompareChains = QStringLiteral("Цепочек");
+inline const QString kCompareOnlyHere = QStringLiteral("Только в этой");
+inline const QString kCompareUnboundedDepth = QStringLiteral("%1 (без ограничения)");
+inline const QString kCompareShortestFirst = QStringLiteral("Только в первой (кратчайшие)");
+inline const QString kCompareShortestSecond = QStringLiteral("Только во второй (кратчайшие)");
+inline const QString kCompareMore = QStringLiteral("… и ещё %1");
+inline const QString kCompareSecondFault = QStringLiteral("Грамматика из файла «%1»: %2");
 
 // Long work of the analysis and comparison windows.
 inline const QString kJobCaption = QStringLiteral("Выполнение");

@@ -4,21 +4,28 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "grammar/chain_lengths.h"
 #include "grammar/generation_run.h"
 #include "grammar/grammar_state.h"
+#include "grammar_file/grammar_file.h"
+#include "grammar_file/grammar_writer.h"
 #include "ui/Unit1.h"
+#include "ui/background_job.h"
 #include "ui/compare_window.h"
 #include "ui/error_reporting.h"
 #include "ui/grammar_analysis_window.h"
@@ -57,8 +64,9 @@ WorkbenchMenu::WorkbenchMenu(TForm1* form, ErrorReporter* reporter)
   connect(selectAllChainsAction, &QAction::triggered, list, &QListView::selectAll);
   connect(copyRulesAction, &QAction::triggered, this, &WorkbenchMenu::copyRules);
   connect(selectAllRulesAction, &QAction::triggered, grid, &RuleGrid::selectAll);
+  form_->installEventFilter(this);
   connect(form_, &TForm1::runFinished, this, [this] {
-    if (form_->resultList()->chains()) runEmptySymbol_ = form_->grammarState().EmptySymbol;
+    if (form_->resultList()->chains()) runLength_ = form_->grammarState().MaxChainLength;
     updateAnalysisChart();
   });
 
@@ -75,12 +83,19 @@ WorkbenchMenu::WorkbenchMenu(TForm1* form, ErrorReporter* reporter)
   };
   fill(list, copyChainsAction, selectAllChainsAction);
   fill(grid, copyRulesAction, selectAllRulesAction);
-  // Not wired yet.
-  compareAction->setVisible(false);
-  saveGrammarAction->setVisible(false);
 }
 
 WorkbenchMenu::~WorkbenchMenu() = default;
+
+// The analysis and comparison windows go when the main window closes, and
+// stop their work.
+bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == form_ && event->type() == QEvent::Close) {
+    if (analysis_) analysis_->close();
+    if (compare_) compare_->close();
+  }
+  return QObject::eventFilter(watched, event);
+}
 
 GrammarAnalysisWindow* WorkbenchMenu::analysisWindow() const { return analysis_; }
 
@@ -165,37 +180,47 @@ void WorkbenchMenu::highlightRows(const QList<int>& rows) {
     grid->scrollTo(grid->model()->index(rows.front() - 1, 0));
 }
 
-bool WorkbenchMenu::writeFile(const QString& path, const QByteArray& bytes) {
-  // Written to a temporary file and renamed at the end, so a failure leaves
-  // an existing file as it was.
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-    return true;
-  const QString reason = file.errorString();
-  file.cancelWriting();
-  reporter_->reportError(texts::kSaveFailed.arg(QDir::toNativeSeparators(path), reason));
-  return false;
-}
-
+// Both savers replace the file whole, so a failure leaves an existing file
+// as it was; the window keeps its grammar and its list either way.
 bool WorkbenchMenu::saveChainsTo(const QString& path) {
   const ResultListModel* list = form_->resultList();
-  std::string text;
-  for (int row = 0, rows = list->count(); row < rows; ++row) {
-    text += list->at(row);
-    text += '\n';
+  std::optional<std::string> fault;
+  const std::string name = QFile::encodeName(path).toStdString();
+  if (const ChainList* chains = list->chains()) {
+    fault = saveChainsFile(name, *chains);
+  } else {
+    std::string text;
+    for (const std::string& line : list->lines()) {
+      text += line;
+      text += '\n';
+    }
+    fault = replaceFile(name, text);
   }
-  return writeFile(path, QByteArray::fromStdString(text));
+  if (fault) reporter_->reportError(QString::fromStdString(*fault));
+  return !fault;
+}
+
+bool WorkbenchMenu::saveGrammarTo(const QString& path) {
+  const auto fault = saveGrammarFile(QFile::encodeName(path).toStdString(), form_->readFields());
+  if (fault) reporter_->reportError(QString::fromStdString(*fault));
+  return !fault;
+}
+
+void WorkbenchMenu::saveGrammar() {
+  const QString path = askSaveFileName(form_, texts::kSaveGrammarCaption, texts::kSaveGrammarNote);
+  if (!path.isEmpty()) saveGrammarTo(path);
 }
 
 void WorkbenchMenu::analyze() {
   // The window's grammar, read as a run reads it, into a state of its own.
+  const RunInput input = form_->readFields();
   GrammarState grammar;
-  if (const auto fault = readGrammar(form_->readFields(), grammar)) {
+  if (const auto fault = readGrammar(input, grammar)) {
     reporter_->reportError(QString::fromStdString(*fault));
     return;
   }
   if (!analysis_) {
-    analysis_ = new GrammarAnalysisWindow(form_);
+    analysis_ = new GrammarAnalysisWindow(reporter_, form_);
     analysis_->setAttribute(Qt::WA_DeleteOnClose);
     connect(analysis_, &GrammarAnalysisWindow::rowsSelected, this, &WorkbenchMenu::highlightRows);
   }
@@ -203,36 +228,77 @@ void WorkbenchMenu::analyze() {
   analysis_->show();
   analysis_->raise();
   analysis_->activateWindow();
+  analysis_->analyze(grammar, input.rules);
 }
 
 // The chart follows the result list while it holds a run's chains.
 void WorkbenchMenu::updateAnalysisChart() {
   if (!analysis_) return;
   const ChainList* chains = form_->resultList()->chains();
-  if (!chains) {
-    analysis_->setLengthCounts({});
-    return;
-  }
-  std::vector<std::uint64_t> counts;
-  const std::string& empty = runEmptySymbol_;
-  for (std::size_t i = 0, n = chains->size(); i < n; ++i) {
-    const std::string chain = chains->at(i);
-    std::size_t length = 0;
-    if (chain != empty)
-      for (char byte : chain) length += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-    if (counts.size() <= length) counts.resize(length + 1);
-    ++counts[length];
-  }
-  analysis_->setLengthCounts(std::move(counts));
+  analysis_->setLengthCounts(chains ? chainsPerLength(*chains, runLength_)
+                                    : std::vector<std::uint64_t>());
 }
 
-void WorkbenchMenu::compare() {}
+void WorkbenchMenu::compare() {
+  QFileDialog dialog(form_, texts::kCompareOpenCaption);
+  dialog.setObjectName(QStringLiteral("CompareDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(texts::kTextFilesFilter);
+  dialog.setDirectory(QDir::currentPath());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  compareWithFile(dialog.selectedFiles().front());
+}
 
-void WorkbenchMenu::compareWithFile(const QString&) {}
+// The file is read as the loader reads it (in file order, the keys it lacks
+// taken from the window's grammar state), but into a state of its own; the
+// fields it has no place for come from the window.
+void WorkbenchMenu::compareWithFile(const QString& path) {
+  if (compare_ && compare_->job()->busy()) return;
+  const RunInput windowInput = form_->readFields();
+  GrammarState first;
+  if (const auto fault = readGrammar(windowInput, first)) {
+    reporter_->reportError(QString::fromStdString(*fault));
+    return;
+  }
 
-void WorkbenchMenu::saveGrammar() {}
+  const QString fileName = QFileInfo(path).fileName();
+  const FileLines file = readGrammarFile(QFile::encodeName(path).toStdString());
+  if (file.error) {
+    reporter_->reportRaised(QString::fromStdString(*file.error));
+    return;
+  }
+  GrammarState loaded = form_->grammarState();
+  const LoadedRules rules = readGrammarLines(file.lines, loaded);
+  const auto secondFault = [&](const std::string& message) {
+    reporter_->reportError(
+        texts::kCompareSecondFault.arg(fileName, QString::fromStdString(message)));
+  };
+  if (rules.error) {
+    secondFault(*rules.error);
+    return;
+  }
+  RunInput fileInput = windowInput;
+  fileInput.nonterminals = loaded.Nonterminals;
+  fileInput.terminals = loaded.Terminals;
+  fileInput.startSymbol = loaded.StartSymbol;
+  fileInput.rules = rules.rows;
+  GrammarState second;
+  if (const auto fault = readGrammar(fileInput, second)) {
+    secondFault(*fault);
+    return;
+  }
 
-bool WorkbenchMenu::saveGrammarTo(const QString&) { return false; }
+  if (!compare_) {
+    compare_ = new CompareWindow(reporter_, form_);
+    compare_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  compare_->show();
+  compare_->raise();
+  compare_->activateWindow();
+  compare_->compare(first, second, fileName);
+}
 
 void WorkbenchMenu::saveChains() {
   const QString path = askSaveFileName(form_, texts::kSaveChainsCaption);

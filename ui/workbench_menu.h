@@ -17,7 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <string>
+#include <cstdint>
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -53,9 +53,10 @@ class WorkbenchMenu : public QObject {
   GrammarAnalysisWindow* analysisWindow() const;
   CompareWindow* compareWindow() const;
 
-  // Writes the window's grammar, or the result list, to `path` (UTF-8).
-  // Returns false after reporting why when the file cannot be written; an
-  // existing file is then left as it was.
+  // Writes the window's grammar (as the grammar file format holds it), or the
+  // result list (one string a line), to `path` in UTF-8. Returns false after
+  // reporting why when the grammar cannot be saved or the file cannot be
+  // written; an existing file is then left as it was.
   bool saveGrammarTo(const QString& path);
   bool saveChainsTo(const QString& path);
 
@@ -73,19 +74,21 @@ class WorkbenchMenu : public QObject {
   void saveGrammar();
   void saveChains();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QAction* makeAction(const QString& text, QWidget* owner);
   void copyChains();
   void copyRules();
   void highlightRows(const QList<int>& rows);
-  bool writeFile(const QString& path, const QByteArray& bytes);
   void updateAnalysisChart();
 
   TForm1* form_;
   ErrorReporter* reporter_;
   QPointer<GrammarAnalysisWindow> analysis_;
   QPointer<CompareWindow> compare_;
-  std::string runEmptySymbol_;  // how the last run listed the empty chain
+  std::int32_t runLength_ = 0;  // the length limit of the last run
 };
 
 // Asks for a file name to save to, in the program's own file dialog, with

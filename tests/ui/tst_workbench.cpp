@@ -4,6 +4,7 @@
 // the comparison with a grammar file.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLabel>
@@ -11,12 +12,15 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 
 #include "form_test_support.h"
+#include "ui/background_job.h"
 #include "ui/compare_window.h"
 #include "ui/grammar_analysis_window.h"
 #include "ui/length_chart.h"
@@ -85,6 +89,25 @@ QStringList menuAsShown(QWidget* widget) {
   return shown;
 }
 
+QStringList listTexts(const QListWidget* list) {
+  QStringList texts;
+  for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
+  return texts;
+}
+
+// Writes a grammar file and compares the window's grammar with it; true when
+// the comparison ended.
+bool compareWith(TForm1& form, const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
+  file.close();
+  WorkbenchMenu& menu = menuOf(form);
+  menu.compareWithFile(path);
+  if (!menu.compareWindow()) return false;
+  QSignalSpy compared(menu.compareWindow(), &CompareWindow::compared);
+  return compared.wait(60000);
+}
+
 }  // namespace
 
 class WorkbenchTest : public QObject {
@@ -99,7 +122,16 @@ class WorkbenchTest : public QObject {
   void editorsKeepTheirEditingKeys();
   void saveChainsWritesOneChainALine();
   void savingToAnUnwritablePlaceSaysSo();
+  void saveGrammarLoadsBackTheSame();
+  void grammarThatWouldLoadDifferentlyIsNotSaved();
+  void comparisonListsTheDifferences_data();
+  void comparisonListsTheDifferences();
+  void faultyFileGrammarIsNamedAndNothingChanges();
+  void longComparisonCanBeCancelled();
   void analysisWindowChartsTheLastRun();
+  void selectingAFindingHighlightsItsRows_data();
+  void selectingAFindingHighlightsItsRows();
+  void windowsCloseWithTheMainWindow();
   void analysisOfAFaultyGrammarShowsTheRunsMessage();
 
  private:
@@ -117,9 +149,15 @@ void WorkbenchTest::bothMenusShowTheEntriesWithShortcuts() {
   TForm1& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  const QStringList expected = {"Анализ грамматики…\t", "-",
-                                "Сохранить цепочки…\t", "-",
-                                "Копировать\tCtrl+C",   "Выделить все\tCtrl+A"};
+  QStringList expected;
+  expected << "Анализ грамматики…\t"
+           << "Сравнить с грамматикой из файла…\t"
+           << "-"
+           << "Сохранить грамматику…\tCtrl+S"
+           << "Сохранить цепочки…\t"
+           << "-"
+           << "Копировать\tCtrl+C"
+           << "Выделить все\tCtrl+A";
   QCOMPARE(menuAsShown(form.StringGrid1), expected);
   // The list's menu starts with the chain explorer's entries.
   QCOMPARE(menuAsShown(form.ListBox1),
@@ -229,10 +267,53 @@ void WorkbenchTest::savingToAnUnwritablePlaceSaysSo() {
   const QString path = blocker + "/chains.txt";
   QVERIFY(!menuOf(form).saveChainsTo(path));
   QCOMPARE(fixture.reporter.errors.size(), 1);
-  QVERIFY2(fixture.reporter.errors.front().startsWith(
-               QString("Не удалось сохранить файл «%1»: ").arg(path)),
-           qPrintable(fixture.reporter.errors.front()));
+  QCOMPARE(fixture.reporter.errors, QStringList({"Не удалось записать файл " + path}));
   QCOMPARE(form.resultList()->count(), 10);  // nothing lost
+}
+
+// Ctrl+S anywhere in the window asks where to save, with the note on what
+// the format leaves out; the saved file loads back to the same grammar.
+void WorkbenchTest::saveGrammarLoadsBackTheSame() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  form.Edit1->setText("SА=");  // Cyrillic А and an equals sign
+  form.Edit2->setText("aж");
+  form.Edit4->setText("S");
+  setRules(form, {{"S", "жА"}, {"А", "a="}, {"=", "S"}, {"", "ignored"}, {"А", "#"}});
+  form.Edit3->setFocus();
+
+  const QString path = dir_->filePath("grammar.txt");
+  QString note;
+  chooseInSaveDialog(path, &note);
+  QTest::keyClick(form.Edit3, Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(note, QString("В файл записываются нетерминальный и терминальный алфавиты, целевой "
+                         "символ и правила. Пустой символ, длина цепочек и глубина рекурсии в "
+                         "формате файла не хранятся."));
+  QVERIFY2(fixture.reporter.empty(), qPrintable(fixture.reporter.errors.join('|')));
+  QCOMPARE(QString::fromUtf8(fileBytes(path)),
+           QString("VN=SА=\nVT=aж\nS0=S\nS=жА\nА=a=\n==S\nА=#\n"));
+
+  FormFixture other;
+  other.form->loadFile(path);
+  QVERIFY(other.reporter.empty());
+  QCOMPARE(other.form->Edit1->text(), QString("SА="));
+  QCOMPARE(other.form->Edit2->text(), QString("aж"));
+  QCOMPARE(gridRules(*other.form->StringGrid1), QStringList({"S/жА", "А/a=", "=/S", "А/#"}));
+}
+
+void WorkbenchTest::grammarThatWouldLoadDifferentlyIsNotSaved() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  const QString path = dir_->filePath("grammar.txt");
+  QFile(path).open(QIODevice::WriteOnly);
+  setRules(form, {{"S", "aVN=b"}});
+  QVERIFY(!menuOf(form).saveGrammarTo(path));
+  QCOMPARE(fixture.reporter.errors.size(), 1);
+  QVERIFY2(fixture.reporter.errors.front().startsWith("Грамматику нельзя сохранить: "),
+           qPrintable(fixture.reporter.errors.front()));
+  QCOMPARE(fileBytes(path), QByteArray());
 }
 
 void WorkbenchTest::analysisWindowChartsTheLastRun() {
@@ -269,6 +350,77 @@ void WorkbenchTest::analysisWindowChartsTheLastRun() {
   QVERIFY2(columns > 10, qPrintable(QString::number(columns)));
 }
 
+// The grid rows a finding is about are selected in the grid when the
+// finding is; the grid's current cell and its handlers are left alone.
+void WorkbenchTest::selectingAFindingHighlightsItsRows_data() {
+  QTest::addColumn<QString>("finding");
+  QTest::addColumn<QList<int>>("rows");
+  QTest::newRow("unreachable B") << "Недостижимые из целевого символа нетерминалы: \"B\""
+                                 << QList<int>({3});
+  QTest::newRow("rules through C")
+      << "Правила, вывод по которым никогда не завершается: " << QList<int>({4, 5});
+  QTest::newRow("the language") << "Язык конечен: " << QList<int>();
+}
+
+void WorkbenchTest::selectingAFindingHighlightsItsRows() {
+  QFETCH(QString, finding);
+  QFETCH(QList<int>, rows);
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  form.Edit1->setText("SABC");
+  form.Edit2->setText("abc");
+  setRules(form, {{"S", "aA"}, {"A", "a"}, {"B", "b"}, {"S", "C"}, {"C", "cC"}});
+  WorkbenchMenu& menu = menuOf(form);
+  menu.analyzeAction->trigger();
+  GrammarAnalysisWindow* window = menu.analysisWindow();
+  QVERIFY(window);
+  QSignalSpy analyzed(window, &GrammarAnalysisWindow::analyzed);
+  QVERIFY(analyzed.wait(20000));
+
+  QListWidget* list = window->findingsList();
+  int found = -1;
+  for (int row = 0; row < list->count(); ++row)
+    if (list->item(row)->text().startsWith(finding)) found = row;
+  QVERIFY2(found >= 0, qPrintable(listTexts(list).join('|')));
+  list->setFocus();
+  list->setCurrentRow(found);
+  QList<int> selected;
+  for (const QModelIndex& index : form.StringGrid1->selectionModel()->selectedRows())
+    selected << index.row() + 1;
+  std::sort(selected.begin(), selected.end());
+  QCOMPARE(selected, rows);
+  QCOMPARE(form.grammarState().SelectedRow, 0);
+  QVERIFY(fixture.reporter.empty());
+}
+
+// Closing the main window ends the program, whatever else is open: the
+// analysis and comparison windows go with it, and Escape closes each alone.
+void WorkbenchTest::windowsCloseWithTheMainWindow() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(
+      compareWith(form, dir_->filePath("same.txt"), "VN=SA\nVT=ab\nS0=S\nS=aA\nS=bS\nA=aA\nA=a\n"));
+  WorkbenchMenu& menu = menuOf(form);
+  menu.analyzeAction->trigger();
+  QPointer<QWidget> analysis = menu.analysisWindow();
+  QPointer<QWidget> compare = menu.compareWindow();
+  QVERIFY(analysis && analysis->isVisible() && compare && compare->isVisible());
+
+  analysis->activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), analysis.data());
+  QTest::keyClick(analysis, Qt::Key_Escape);
+  QVERIFY(!analysis || !analysis->isVisible());
+  QVERIFY(form.isVisible());
+
+  form.Button4->click();
+  QVERIFY(!compare || !compare->isVisible());
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  QVERIFY(std::none_of(windows.begin(), windows.end(),
+                       [](const QWidget* window) { return window->isVisible(); }));
+}
+
 void WorkbenchTest::analysisOfAFaultyGrammarShowsTheRunsMessage() {
   FormFixture fixture;
   TForm1& form = *fixture.form;
@@ -276,6 +428,117 @@ void WorkbenchTest::analysisOfAFaultyGrammarShowsTheRunsMessage() {
   menuOf(form).analyzeAction->trigger();
   QCOMPARE(fixture.reporter.errors, QStringList({"Неверно задан целевой символ"}));
   QVERIFY(!menuOf(form).analysisWindow());
+}
+
+void WorkbenchTest::comparisonListsTheDifferences_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QString>("depth");
+  QTest::addColumn<bool>("unbounded");
+  QTest::addColumn<QString>("verdict");
+  QTest::addColumn<QStringList>("onlyFirst");
+  QTest::addColumn<QStringList>("onlySecond");
+  // The window's grammar is S -> aSb | #, length 5, depth 10: #, ab, aabb.
+  QTest::newRow("the same grammar")
+      << QByteArray("VN=S\nVT=ab\nS0=S\nS=aSb\nS=#\n") << "10" << false
+      << "Языки совпадают на цепочках длины до 5\nЦепочек в обеих грамматиках: 3" << QStringList()
+      << QStringList();
+  QTest::newRow("an equivalent rewrite")
+      << QByteArray("VN=ST\nVT=ab\nS0=S\nS=aTb\nS=#\nT=S\n") << "10" << false
+      << "Языки совпадают на цепочках длины до 5\nЦепочек в обеих грамматиках: 3" << QStringList()
+      << QStringList();
+  // With depth 3 the rewrite needs 5 steps for aabb.
+  QTest::newRow("an equivalent rewrite, each grammar's own depth")
+      << QByteArray("VN=ST\nVT=ab\nS0=S\nS=aTb\nS=#\nT=S\n") << "3" << false
+      << "Языки различаются на цепочках длины до 5\nЦепочек в обеих грамматиках: 2"
+      << QStringList({"aabb"}) << QStringList();
+  QTest::newRow("an equivalent rewrite, no depth limit")
+      << QByteArray("VN=ST\nVT=ab\nS0=S\nS=aTb\nS=#\nT=S\n") << "3" << true
+      << "Языки совпадают на цепочках длины до 5\nЦепочек в обеих грамматиках: 3" << QStringList()
+      << QStringList();
+  QTest::newRow("no empty chain, one more at length 2")
+      << QByteArray("VN=S\nVT=ab\nS0=S\nS=aSb\nS=ab\nS=ba\n") << "10" << false
+      << "Языки различаются на цепочках длины до 5\nЦепочек в обеих грамматиках: 2"
+      << QStringList({"#"}) << QStringList({"ba", "abab"});
+  QTest::newRow("disjoint languages")
+      << QByteArray("VN=S\nVT=a\nS0=S\nS=SS\nS=a\n") << "10" << false
+      << "Языки различаются на цепочках длины до 5\nЦепочек в обеих грамматиках: 0"
+      << QStringList({"#", "ab", "aabb"}) << QStringList({"a", "aa", "aaa", "aaaa", "aaaaa"});
+}
+
+void WorkbenchTest::comparisonListsTheDifferences() {
+  QFETCH(QByteArray, file);
+  QFETCH(QString, depth);
+  QFETCH(bool, unbounded);
+  QFETCH(QString, verdict);
+  QFETCH(QStringList, onlyFirst);
+  QFETCH(QStringList, onlySecond);
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.Edit1->setText("S");
+  form.Edit6->setText(depth);
+  setRules(form, {{"S", "aSb"}, {"S", "#"}});
+  const chaingen::GrammarState before = form.grammarState();
+
+  QVERIFY(compareWith(form, dir_->filePath("second.txt"), file));
+  QVERIFY2(fixture.reporter.empty(), qPrintable(fixture.reporter.errors.join('|')));
+  CompareWindow* window = menuOf(form).compareWindow();
+  QVERIFY(window->isVisible());
+  if (unbounded) {
+    QTest::mouseClick(window->unboundedDepth(), Qt::LeftButton);
+    QSignalSpy compared(window, &CompareWindow::compared);
+    window->compareAgain();
+    QVERIFY(compared.wait(60000));
+  }
+  QCOMPARE(window->verdict()->text(), verdict);
+  QCOMPARE(listTexts(window->onlyFirst()), onlyFirst);
+  QCOMPARE(listTexts(window->onlySecond()), onlySecond);
+  // The window's grammar is untouched.
+  QCOMPARE(form.grammarState().Nonterminals, before.Nonterminals);
+  QCOMPARE(gridRules(*form.StringGrid1), QStringList({"S/aSb", "S/#"}));
+  QCOMPARE(form.Edit1->text(), QString("S"));
+}
+
+void WorkbenchTest::faultyFileGrammarIsNamedAndNothingChanges() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  const QString path = dir_->filePath("bad.txt");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("VN=S\nVT=ab\nS0=S\nS=aC\n");
+  file.close();
+  menuOf(form).compareWithFile(path);
+  QCOMPARE(fixture.reporter.errors,
+           QStringList({"Грамматика из файла «bad.txt»: Не задан символ \"C\""}));
+  QVERIFY(!menuOf(form).compareWindow());
+  QCOMPARE(gridRules(*form.StringGrid1), QStringList({"S/aA", "S/bS", "A/aA", "A/a"}));
+}
+
+// A comparison of two large grammars shows its progress and can be cancelled.
+void WorkbenchTest::longComparisonCanBeCancelled() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  setAllChainsGrammar(form, 24);
+  const QString path = dir_->filePath("large.txt");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("VN=S\nVT=ab\nS0=S\nS=aS\nS=bS\nS=a\nS=b\n");
+  file.close();
+  WorkbenchMenu& menu = menuOf(form);
+  menu.compareWithFile(path);
+  CompareWindow* window = menu.compareWindow();
+  QVERIFY(window);
+  QSignalSpy compared(window, &CompareWindow::compared);
+  QTRY_VERIFY_WITH_TIMEOUT(window->job()->progressDialog(), 20000);
+  QVERIFY(compared.isEmpty());
+  QCOMPARE(window->job()->progressDialog()->windowTitle(), QString("Сравнение грамматик"));
+  auto* cancel = window->job()->progressDialog()->findChild<QPushButton*>();
+  QVERIFY(cancel);
+  QCOMPARE(cancel->text(), QString("Отмена"));
+  cancel->click();
+  QVERIFY(compared.wait(20000));
+  QCOMPARE(window->verdict()->text(), QString("Сравнение отменено"));
+  QVERIFY(fixture.reporter.empty());
 }
 
 QTEST_MAIN(WorkbenchTest)

@@ -1,0 +1,87 @@
+// Makes the README's pictures of the windows, with the program's own code:
+// fills in a grammar, runs it, opens the window in question and saves what
+// it shows as a PNG.
+//
+//   make_screenshots FOLDER
+//
+// Run it on a real display or a virtual one (`./dev.sh screenshots` uses
+// Xvfb), so the fonts and the style are the platform's own.
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextStream>
+#include <QTimer>
+
+#include "ui/Unit1.h"
+#include "ui/background_job.h"
+#include "ui/grammar_analysis_window.h"
+#include "ui/limited_line_edit.h"
+#include "ui/rule_grid.h"
+#include "ui/workbench_menu.h"
+
+using namespace chaingen::ui;
+
+namespace {
+
+// Waits for `signal` of `sender`, at most a minute.
+template <typename Sender, typename Signal>
+bool waitFor(Sender* sender, Signal signal) {
+  QSignalSpy spy(sender, signal);
+  return !spy.isEmpty() || spy.wait(60000);
+}
+
+bool save(QWidget* window, const QString& path) {
+  window->raise();
+  window->activateWindow();
+  QApplication::processEvents();
+  QTimer pause;
+  QSignalSpy settled(&pause, &QTimer::timeout);
+  pause.start(300);
+  settled.wait(1000);
+  return window->grab().save(path, "PNG");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QTextStream err(stderr);
+  if (argc != 2) {
+    err << "usage: make_screenshots FOLDER\n";
+    return 2;
+  }
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+
+  TForm1 form;
+  form.show();
+  // A grammar with something to find: B is unreachable, C derives nothing.
+  form.Edit1->setText("SABC");
+  form.Edit2->setText("abc");
+  form.Edit3->setText("8");
+  form.Edit6->setText("12");
+  const QList<QPair<QString, QString>> rules = {{"S", "aSb"}, {"S", "A"}, {"A", "aA"}, {"A", "b"},
+                                                {"A", "#"},   {"B", "b"}, {"S", "C"},  {"C", "cC"}};
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    const bool filled = row - 1 < rules.size();
+    form.StringGrid1->setCell(0, row, filled ? rules[row - 1].first : QString());
+    form.StringGrid1->setCell(1, row, filled ? rules[row - 1].second : QString());
+  }
+  form.Button2->click();
+  if (!waitFor(&form, &TForm1::runFinished)) return 1;
+
+  auto* menu = form.findChild<WorkbenchMenu*>();
+  menu->analyze();
+  GrammarAnalysisWindow* analysis = menu->analysisWindow();
+  if (!analysis || !waitFor(analysis, &GrammarAnalysisWindow::analyzed)) return 1;
+  analysis->findingsList()->setCurrentRow(0);
+  const QString path = folder.filePath(QStringLiteral("analysis-window.png"));
+  if (!save(analysis, path)) {
+    err << "make_screenshots: cannot write " << path << '\n';
+    return 1;
+  }
+  err << path << '\n';
+  return 0;
+}
