@@ -1,8 +1,8 @@
 // chaingen-cli: lists the chains of a grammar, as the window's derivation
 // buttons do, on standard output.
 //
-// Exit codes: 0 success, 1 a grammar, file or memory fault (message on
-// standard error), 2 a usage error; --check and --tree exit with 3 when the
+// Exit codes: 0 success, 1 a grammar, file, memory or output fault (message
+// on standard error), 2 a usage error; --check and --tree exit with 3 when the
 // chain is not listed (--check) or has no such tree (--tree).
 #include <unistd.h>
 
@@ -97,7 +97,12 @@ constexpr Option kOptions[] = {
     {"--depth", "T", "[--depth T]", "глубина рекурсии: число шагов вывода (по умолчанию 10)",
      setInput<&chaingen::RunInput::depth>},
     {"--empty", "T", "[--empty T]", "пустой символ (по умолчанию #)",
-     setInput<&chaingen::RunInput::emptySymbol>},
+     [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       // Several symbols would make one output line stand for two chains.
+       if (chaingen::symbolCount(v) > 1) return usageError(chaingen::messages::kEmptySymbolForm);
+       o.input.emptySymbol = v;
+       return std::nullopt;
+     }},
     {"--nonterminals", "T", "[--nonterminals T]", "нетерминальный алфавит (по умолчанию SA)",
      set<&Options::nonterminals>},
     {"--terminals", "T", "[--terminals T]", "терминальный алфавит (по умолчанию ab)",
@@ -359,6 +364,21 @@ std::optional<chaingen::GrammarState> readState(const Options& options) {
   return state;
 }
 
+// Writes `buffer` to standard output; `flush` also sends it on, so that a
+// failure shows here.
+bool writeAll(const std::string& buffer, bool flush = true) {
+  return std::fwrite(buffer.data(), 1, buffer.size(), stdout) == buffer.size() &&
+         (!flush || std::fflush(stdout) == 0);
+}
+
+// Says why the output could not be written (right after the failing call).
+int cannotWrite() {
+  std::fprintf(stderr, "chaingen-cli: %.*s%s\n",
+               static_cast<int>(chaingen::messages::kCannotWrite.size()),
+               chaingen::messages::kCannotWrite.data(), std::strerror(errno));
+  return 1;
+}
+
 // --derive: the derivation of one chain.
 int derive(const Options& options) {
   const std::optional<chaingen::GrammarState> state = readState(options);
@@ -372,8 +392,9 @@ int derive(const Options& options) {
                  chaingen::messages::kNotDerivable.data());
     return 1;
   }
-  for (const std::string& form : derivation.forms) std::printf("%s\n", form.c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  std::string out;
+  for (const std::string& form : derivation.forms) out += form + "\n";
+  return writeAll(out) ? 0 : cannotWrite();
 }
 
 // --check and --tree: the explanation of one chain.
@@ -409,15 +430,9 @@ int explain(const Options& options) {
       out += chaingen::treeCountText(check.trees) + "\n";
     }
   }
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-    return 1;
-  }
+  if (!writeAll(out)) return cannotWrite();
   if (options.tree) return 0;
   return check.verdict == chaingen::Verdict::kListed ? 0 : 3;
-}
-
-bool writeAll(const std::string& buffer) {
-  return std::fwrite(buffer.data(), 1, buffer.size(), stdout) == buffer.size();
 }
 
 }  // namespace
@@ -457,16 +472,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < result.chains.size() && written; i += kChainsPerWrite) {
       buffer.clear();
       result.chains.appendLines(i, i + kChainsPerWrite, buffer);
-      written = writeAll(buffer);
+      written = writeAll(buffer, false);
     }
     buffer.clear();
   }
-  written = written && writeAll(buffer) && std::fflush(stdout) == 0;
-  if (!written) {
-    std::fprintf(stderr, "chaingen-cli: %.*s%s\n",
-                 static_cast<int>(chaingen::messages::kCannotWrite.size()),
-                 chaingen::messages::kCannotWrite.data(), std::strerror(errno));
-    return 1;
-  }
+  if (!written || !writeAll(buffer)) return cannotWrite();
   return 0;
 }

@@ -10,6 +10,8 @@ namespace chaingen::messages {
 inline constexpr std::string_view kOneFile = "можно указать только один файл FILE";
 inline constexpr std::string_view kNeedsValue = ": нужно значение";
 inline constexpr std::string_view kRuleForm = "--rule: нужно LEFT=RIGHT";
+inline constexpr std::string_view kEmptySymbolForm =
+    "--empty: нужен один символ или пустое значение";
 inline constexpr std::string_view kTooManyRules = "можно задать не более 20 правил";
 inline constexpr std::string_view kMemoryLimit = "--memory-limit: нужно положительное число МиБ";
 inline constexpr std::string_view kUnknownOption = "неизвестный параметр ";
