@@ -3,7 +3,8 @@
 //
 // Exit codes: 0 success, 1 a grammar, file, memory or output fault (message
 // on standard error), 2 a usage error; --check and --tree exit with 3 when the
-// chain is not listed (--check) or has no such tree (--tree).
+// chain is not listed (--check) or has no such tree (--tree), --compare when
+// the two languages differ up to the length.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/json_output.h"
 #include "cli/messages.h"
+#include "grammar/chain_lengths.h"
 #include "grammar/chain_parser.h"
+#include "grammar/comparison.h"
+#include "grammar/diagnostics.h"
 #include "grammar/generation_run.h"
 #include "grammar/messages.h"
 #include "grammar/text.h"
@@ -40,10 +45,14 @@ struct Options {
   bool rulesGiven = false;
   bool countOnly = false;
   std::optional<std::string> derive;
-  std::optional<std::string> check;   // --check CHAIN
-  std::optional<std::string> tree;    // --tree CHAIN
-  bool secondTree = false;            // --second
-  std::optional<std::string> format;  // --format: "text" or "dot"
+  std::optional<std::string> check;    // --check CHAIN
+  std::optional<std::string> tree;     // --tree CHAIN
+  bool secondTree = false;             // --second
+  std::optional<std::string> format;   // --format: "text", "dot" or "json"
+  bool analyze = false;                // --analyze
+  bool byLength = false;               // --by-length
+  std::optional<std::string> compare;  // --compare FILE
+  bool unbounded = false;              // --unbounded
   std::uint64_t memoryLimit = 0;
   std::optional<std::string> file;
 };
@@ -120,8 +129,12 @@ constexpr Option kOptions[] = {
        o.rulesGiven = true;
        return std::nullopt;
      }},
-    {"--count", "", "[--count | --derive CHAIN | --check CHAIN]", "вывести только число цепочек",
-     turnOn<&Options::countOnly>},
+    {"--count", "", "[--count | --by-length | --derive CHAIN | --check CHAIN]",
+     "вывести только число цепочек", turnOn<&Options::countOnly>},
+    {"--by-length", "", "",
+     "вывести число цепочек каждой длины от 0 до длины цепочек,\n"
+     "строками «длина число»",
+     turnOn<&Options::byLength>},
     {"--derive", "CHAIN", "",
      "вывести кратчайший вывод цепочки CHAIN, по одной\n"
      "сентенциальной форме в строке, в выбранном направлении",
@@ -131,7 +144,7 @@ constexpr Option kOptions[] = {
      "вывод в выбранном направлении и число деревьев вывода;\n"
      "код выхода 0, если цепочка входит в список, иначе 3",
      set<&Options::check>},
-    {"--tree", "CHAIN", "[--tree CHAIN [--second] [--format text|dot]]",
+    {"--tree", "CHAIN", "[--tree CHAIN [--second]]",
      "вывести дерево вывода цепочки CHAIN с наименьшим\n"
      "числом шагов; код выхода 3, если такого дерева нет",
      set<&Options::tree>},
@@ -139,11 +152,27 @@ constexpr Option kOptions[] = {
      "с --tree: второе дерево, самое короткое из деревьев,\n"
      "отличных от первого",
      turnOn<&Options::secondTree>},
-    {"--format", "FORMAT", "",
-     "вид дерева: text (отступами, по умолчанию)\n"
-     "или dot (граф Graphviz)",
+    {"--analyze", "", "[--analyze]",
+     "вывести замечания о грамматике, по одному в строке:\n"
+     "недостижимые, непродуктивные и обнуляемые нетерминалы,\n"
+     "циклы, повторные правила, конечен ли язык и т. п.",
+     turnOn<&Options::analyze>},
+    {"--compare", "FILE2", "[--compare FILE2 [--unbounded]]",
+     "сравнить языки этой грамматики и грамматики из файла\n"
+     "FILE2 на цепочках до длины цепочек; код выхода 0,\n"
+     "если они совпадают, иначе 3",
+     set<&Options::compare>},
+    {"--unbounded", "", "",
+     "с --compare: без предела глубины рекурсии (глубина,\n"
+     "при которой выводятся все цепочки до этой длины)",
+     turnOn<&Options::unbounded>},
+    {"--format", "FORMAT", "[--format text|dot|json]",
+     "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
+     "для --tree; json для --check, --analyze и --compare",
      [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
-       if (v != "text" && v != "dot") return usageError(chaingen::messages::kTreeFormat);
+       if (v != "text" && v != "dot" && v != "json") {
+         return usageError(chaingen::messages::kFormatValue);
+       }
        o.format = v;
        return std::nullopt;
      }},
@@ -287,7 +316,10 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
   const std::pair<std::string_view, bool> tasks[] = {{"--count", options.countOnly},
                                                      {"--derive", options.derive.has_value()},
                                                      {"--check", options.check.has_value()},
-                                                     {"--tree", options.tree.has_value()}};
+                                                     {"--tree", options.tree.has_value()},
+                                                     {"--analyze", options.analyze},
+                                                     {"--by-length", options.byLength},
+                                                     {"--compare", options.compare.has_value()}};
   for (std::size_t a = 0; a < std::size(tasks); ++a) {
     for (std::size_t b = a + 1; b < std::size(tasks); ++b) {
       if (tasks[a].second && tasks[b].second) {
@@ -295,28 +327,34 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
       }
     }
   }
-  if ((options.secondTree || options.format) && !options.tree) {
-    return usageError(chaingen::messages::kTreeOptionsAlone);
+  if (options.secondTree && !options.tree) return usageError(chaingen::messages::kSecondAlone);
+  if (options.format == "dot" && !options.tree) return usageError(chaingen::messages::kDotAlone);
+  if (options.format == "json" && !options.check && !options.analyze && !options.compare) {
+    return usageError(chaingen::messages::kJsonAlone);
+  }
+  if (options.unbounded && !options.compare) {
+    return usageError(chaingen::messages::kUnboundedAlone);
   }
   return std::nullopt;
 }
 
-// Loads FILE as the window would right after start-up.
-std::optional<int> loadFile(Options& options) {
+// Loads a grammar file into `input` as the window would right after
+// start-up; prints the fault and returns 1 when it cannot.
+std::optional<int> loadFile(const std::string& path, chaingen::RunInput& input) {
   chaingen::GrammarState state;
   const chaingen::RunInput sample = chaingen::sampleInput();
   state.Nonterminals = sample.nonterminals;
   state.Terminals = sample.terminals;
   state.StartSymbol = sample.startSymbol;
-  chaingen::LoadedRules loaded = chaingen::loadGrammarFile(*options.file, state);
+  chaingen::LoadedRules loaded = chaingen::loadGrammarFile(path, state);
   if (loaded.error) {
     std::fprintf(stderr, "%s\n", loaded.error->c_str());
     return 1;
   }
-  options.input.nonterminals = state.Nonterminals;
-  options.input.terminals = state.Terminals;
-  options.input.startSymbol = state.StartSymbol;
-  options.input.rules = std::move(loaded.rows);
+  input.nonterminals = state.Nonterminals;
+  input.terminals = state.Terminals;
+  input.startSymbol = state.StartSymbol;
+  input.rules = std::move(loaded.rows);
   return std::nullopt;
 }
 
@@ -408,6 +446,18 @@ int explain(const Options& options) {
   const chaingen::ChainExplanation explanation = chaingen::explainChain(state, chain, control);
   if (explanation.status != chaingen::RunStatus::kOk) return stopped(explanation.status);
   const chaingen::ChainCheck& check = explanation.check;
+  if (options.format == "json") {
+    std::vector<std::string> forms;
+    if (chaingen::isDerivable(check)) {
+      const chaingen::TreeDerivation derivation =
+          chaingen::deriveTree(explanation.tree, state.RightmostMode, state.EmptySymbol, control);
+      if (derivation.status != chaingen::RunStatus::kOk) return stopped(derivation.status);
+      forms.push_back(derivation.start);
+      for (const chaingen::DerivationStep& step : derivation.steps) forms.push_back(step.form);
+    }
+    if (!writeAll(chaingen::cli::checkJson(chain, check, forms))) return cannotWrite();
+    return check.verdict == chaingen::Verdict::kListed ? 0 : 3;
+  }
   std::string out;
   if (options.tree) {
     const chaingen::ParseTree& tree = options.secondTree ? explanation.second : explanation.tree;
@@ -435,13 +485,66 @@ int explain(const Options& options) {
   return check.verdict == chaingen::Verdict::kListed ? 0 : 3;
 }
 
+// --analyze: the findings, one a line, or as JSON.
+int analyze(const Options& options) {
+  chaingen::RunControl control;
+  control.memoryLimit = options.memoryLimit;
+  const chaingen::AnalysisResult result = chaingen::analyzeGrammar(options.input, control);
+  if (result.status == chaingen::RunStatus::kInvalidGrammar) {
+    std::fprintf(stderr, "%s\n", result.message.c_str());
+    return 1;
+  }
+  if (result.status != chaingen::RunStatus::kOk) return stopped(result.status);
+  std::string out;
+  if (options.format == "json") {
+    out = chaingen::cli::analysisJson(result.analysis);
+  } else {
+    for (const chaingen::Diagnostic& diagnostic : result.analysis.diagnostics) {
+      out += chaingen::describe(diagnostic, result.analysis) + "\n";
+    }
+  }
+  return writeAll(out) ? 0 : cannotWrite();
+}
+
+// --compare: this grammar against the one in FILE2, with this one's empty
+// symbol, limits and direction (the file holds none of them).
+int compare(const Options& options) {
+  const std::optional<chaingen::GrammarState> first = readState(options);
+  if (!first) return 1;
+  chaingen::RunInput secondInput = options.input;
+  if (std::optional<int> code = loadFile(*options.compare, secondInput)) return *code;
+  chaingen::GrammarState second;
+  if (std::optional<std::string> fault = chaingen::readGrammar(secondInput, second)) {
+    std::fprintf(stderr, "%s\n", chaingen::messages::secondGrammar(*fault).c_str());
+    return 1;
+  }
+  ProgressLine progress;
+  chaingen::RunControl control;
+  control.memoryLimit = options.memoryLimit;
+  control.progress = [&progress](std::uint64_t found) { progress.show(found); };
+  chaingen::CompareOptions compareOptions;
+  compareOptions.unboundedDepth = options.unbounded;
+  const chaingen::GrammarComparison comparison =
+      chaingen::compareGrammars(*first, second, compareOptions, control);
+  progress.clear();
+  if (comparison.status != chaingen::RunStatus::kOk) return stopped(comparison.status);
+  std::string out;
+  if (options.format == "json") {
+    out = chaingen::cli::comparisonJson(comparison);
+  } else {
+    for (const std::string& line : chaingen::describe(comparison)) out += line + "\n";
+  }
+  if (!writeAll(out)) return cannotWrite();
+  return comparison.agree() ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (std::optional<int> code = parse(argc, argv, options)) return *code;
   if (options.file) {
-    if (std::optional<int> code = loadFile(options)) return *code;
+    if (std::optional<int> code = loadFile(*options.file, options.input)) return *code;
   }
   if (options.nonterminals) options.input.nonterminals = *options.nonterminals;
   if (options.terminals) options.input.terminals = *options.terminals;
@@ -450,6 +553,8 @@ int main(int argc, char** argv) {
 
   if (options.derive) return derive(options);
   if (options.check || options.tree) return explain(options);
+  if (options.analyze) return analyze(options);
+  if (options.compare) return compare(options);
 
   ProgressLine progress;
   chaingen::RunControl control;
@@ -467,6 +572,12 @@ int main(int argc, char** argv) {
   bool written = true;
   if (options.countOnly) {
     buffer = std::to_string(result.chainCount) + "\n";
+  } else if (options.byLength) {
+    const std::vector<std::uint64_t> counts =
+        chaingen::chainsPerLength(result.chains, state.MaxChainLength);
+    for (std::size_t length = 0; length < counts.size(); ++length) {
+      buffer += std::to_string(length) + " " + std::to_string(counts[length]) + "\n";
+    }
   } else {
     constexpr std::size_t kChainsPerWrite = 1 << 16;
     for (std::size_t i = 0; i < result.chains.size() && written; i += kChainsPerWrite) {

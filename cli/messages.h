@@ -16,12 +16,23 @@ inline constexpr std::string_view kTooManyRules = "можно задать не 
 inline constexpr std::string_view kMemoryLimit = "--memory-limit: нужно положительное число МиБ";
 inline constexpr std::string_view kUnknownOption = "неизвестный параметр ";
 inline constexpr std::string_view kRuleWithFile = "--rule нельзя использовать вместе с FILE";
-inline constexpr std::string_view kTreeFormat = "--format: нужно text или dot";
-inline constexpr std::string_view kTreeOptionsAlone =
-    "--second и --format задаются только с --tree";
+inline constexpr std::string_view kFormatValue = "--format: нужно text, dot или json";
+inline constexpr std::string_view kSecondAlone = "--second задаётся только с --tree";
+inline constexpr std::string_view kDotAlone = "--format dot задаётся только с --tree";
+inline constexpr std::string_view kJsonAlone =
+    "--format json задаётся только с --check, --analyze или --compare";
+inline constexpr std::string_view kUnboundedAlone = "--unbounded задаётся только с --compare";
 inline constexpr std::string_view kFound = "Найдено цепочек: ";
 inline constexpr std::string_view kNotUtf8 = ": значение не в кодировке UTF-8";
 inline constexpr std::string_view kCannotWrite = "не удалось записать результат: ";
+
+// A fault of the grammar from --compare's file: "Вторая грамматика: " and
+// the fault.
+inline std::string secondGrammar(std::string_view fault) {
+  std::string text = "Вторая грамматика: ";
+  text.append(fault);
+  return text;
+}
 
 // "A и B несовместимы": two options that cannot be given together.
 inline std::string incompatible(std::string_view first, std::string_view second) {

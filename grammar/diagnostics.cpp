@@ -33,7 +33,7 @@ struct Symbol {
 struct Rule {
   std::uint32_t lhs;
   std::vector<Symbol> rhs;  // empty when the rule erases
-  RuleRef ref;
+  FindingRule ref;
 };
 
 // The grammar as a run reads it from the state.
@@ -41,7 +41,7 @@ struct Grammar {
   std::vector<char32_t> nonterminals;  // id -> symbol, in alphabet order
   std::unordered_map<char32_t, std::uint32_t> ids;
   std::vector<Rule> rules;                          // in table order
-  std::vector<RuleRef> ignored;                     // rules in rows no run reads
+  std::vector<FindingRule> ignored;                 // rules in rows no run reads
   std::vector<std::vector<std::uint32_t>> rulesOf;  // id -> its rules
   std::uint32_t start = 0;
 };
@@ -66,7 +66,7 @@ Grammar buildGrammar(const GrammarState& state,
   }
   grammar.rulesOf.resize(grammar.nonterminals.size());
   const auto refOf = [&](int row, int slot, const std::string& text) {
-    RuleRef ref;
+    FindingRule ref;
     ref.tableRow = row;
     ref.slot = slot;
     ref.left = symbolText(alphabet[static_cast<std::size_t>(row) - 1]);
@@ -82,7 +82,7 @@ Grammar buildGrammar(const GrammarState& state,
     const std::vector<std::string> alternatives = state.RuleTable.alternatives(row);
     for (std::size_t slot = 0; slot < alternatives.size(); ++slot) {
       const std::string& text = alternatives[slot];
-      RuleRef ref = refOf(row, static_cast<int>(slot + 1), text);
+      FindingRule ref = refOf(row, static_cast<int>(slot + 1), text);
       if (!read) {
         grammar.ignored.push_back(std::move(ref));
         continue;
@@ -324,7 +324,7 @@ const char* plural(std::uint64_t n, const char* const (&forms)[3]) {
   return forms[2];
 }
 
-std::string ruleText(const RuleRef& rule) { return rule.left + " → " + rule.right; }
+std::string ruleText(const FindingRule& rule) { return rule.left + " → " + rule.right; }
 
 std::string gridRowsText(const std::vector<int>& rows) {
   std::vector<int> known;
@@ -343,10 +343,10 @@ std::string gridRowsText(const std::vector<int>& rows) {
 
 // Rules as "S → aA (строка 1), A → a (строка 4)"; copies of one rule
 // together, as "S → a (строки 1, 3)".
-std::string rulesText(const std::vector<RuleRef>& rules) {
+std::string rulesText(const std::vector<FindingRule>& rules) {
   std::vector<std::pair<std::pair<int, std::string>, std::vector<int>>> groups;
   std::vector<std::string> texts;
-  for (const RuleRef& rule : rules) {
+  for (const FindingRule& rule : rules) {
     const std::pair<int, std::string> key{rule.tableRow, rule.right};
     auto found = std::find_if(groups.begin(), groups.end(),
                               [&](const auto& group) { return group.first == key; });
@@ -387,7 +387,7 @@ GrammarAnalysis analyzeGrammar(const GrammarState& state, const std::vector<Rule
   analysis.emptySymbol = state.EmptySymbol;
   std::vector<Diagnostic>& out = analysis.diagnostics;
   const auto add = [&](DiagnosticKind kind, std::vector<std::string> symbols,
-                       std::vector<RuleRef> rules = {}) {
+                       std::vector<FindingRule> rules = {}) {
     if (symbols.empty() && rules.empty()) return;
     out.push_back({kind, std::move(symbols), std::move(rules)});
   };
@@ -418,7 +418,7 @@ GrammarAnalysis analyzeGrammar(const GrammarState& state, const std::vector<Rule
 
   std::vector<char> finishing(grammar.rules.size(), 1);
   {
-    std::vector<RuleRef> never;
+    std::vector<FindingRule> never;
     for (std::size_t r = 0; r < grammar.rules.size(); ++r) {
       const Rule& rule = grammar.rules[r];
       finishing[r] = std::all_of(rule.rhs.begin(), rule.rhs.end(), [&](const Symbol& s) {
@@ -475,7 +475,7 @@ GrammarAnalysis analyzeGrammar(const GrammarState& state, const std::vector<Rule
     for (std::size_t r = 0; r < grammar.rules.size(); ++r) {
       copies[{grammar.rules[r].ref.tableRow, grammar.rules[r].ref.right}].push_back(r);
     }
-    std::vector<RuleRef> duplicates;
+    std::vector<FindingRule> duplicates;
     for (std::size_t r = 0; r < grammar.rules.size(); ++r) {
       if (copies[{grammar.rules[r].ref.tableRow, grammar.rules[r].ref.right}].size() > 1) {
         duplicates.push_back(grammar.rules[r].ref);

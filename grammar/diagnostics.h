@@ -40,7 +40,7 @@ enum class DiagnosticKind {
 };
 
 // One rule as the grid and the rule table hold it.
-struct RuleRef {
+struct FindingRule {
   int gridRow = 0;    // rule-grid row it was read from (1 to 20); 0 when not known
   int tableRow = 0;   // rule-table row: the nonterminal's index in the alphabet
   int slot = 0;       // its alternative in that row, from 1
@@ -51,7 +51,7 @@ struct RuleRef {
 struct Diagnostic {
   DiagnosticKind kind;
   std::vector<std::string> symbols;  // one UTF-8 symbol each, in alphabet order
-  std::vector<RuleRef> rules;        // in table order
+  std::vector<FindingRule> rules;    // in table order
 };
 
 // The size of the grammar's whole language (no length or depth limit).

@@ -103,7 +103,7 @@ QList<GrammarAnalysisWindow::Finding> GrammarAnalysisWindow::findingsOf(
   QList<Finding> findings;
   for (const Diagnostic& diagnostic : analysis.diagnostics) {
     Finding finding{QString::fromStdString(describe(diagnostic, analysis)), {}};
-    for (const RuleRef& rule : diagnostic.rules)
+    for (const FindingRule& rule : diagnostic.rules)
       if (rule.gridRow >= 1) finding.rows.append(rule.gridRow);
     // A finding about nonterminals concerns the rows that rewrite them.
     if (aboutNonterminals(diagnostic.kind))

@@ -42,7 +42,7 @@ std::vector<std::string> summary(const GrammarAnalysis& analysis) {
     std::string line = kindName(d.kind);
     std::string items;
     for (const std::string& symbol : d.symbols) items += (items.empty() ? "" : ",") + symbol;
-    for (const RuleRef& rule : d.rules) {
+    for (const FindingRule& rule : d.rules) {
       items += (items.empty() ? "r" : ",r") + std::to_string(rule.gridRow);
     }
     if (d.kind == DiagnosticKind::kLanguageFinite) {

@@ -1,0 +1,123 @@
+// JSON objects for --analyze, --compare and --check.
+#include "cli/json_output.h"
+
+#include <nlohmann/json.hpp>
+
+namespace chaingen::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Texts are UTF-8 on every path that reaches here; a stray byte is replaced
+// rather than ending the program.
+std::string dump(const Json& json) {
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+const char* languageKind(LanguageSize::Kind kind) {
+  switch (kind) {
+    case LanguageSize::Kind::kEmpty:
+      return "empty";
+    case LanguageSize::Kind::kFinite:
+      return "finite";
+    case LanguageSize::Kind::kInfinite:
+      return "infinite";
+  }
+  return "";
+}
+
+const char* verdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kForeignSymbol:
+      return "foreign-symbol";
+    case Verdict::kListed:
+      return "listed";
+    case Verdict::kTooLong:
+      return "too-long";
+    case Verdict::kTooDeep:
+      return "too-deep";
+    case Verdict::kNotDerivable:
+      return "not-derivable";
+  }
+  return "";
+}
+
+const char* treeKind(TreeCount::Kind kind) {
+  switch (kind) {
+    case TreeCount::Kind::kExact:
+      return "exact";
+    case TreeCount::Kind::kMoreThan:
+      return "more-than";
+    case TreeCount::Kind::kInfinite:
+      return "infinite";
+  }
+  return "";
+}
+
+Json side(const ComparedGrammar& grammar) {
+  return Json{{"depth", grammar.depth},
+              {"depthCoversLength", grammar.depthCoversLength},
+              {"chains", grammar.chainCount},
+              {"onlyHere", grammar.onlyHere},
+              {"shortestOnlyHere", grammar.shortestOnlyHere}};
+}
+
+}  // namespace
+
+std::string analysisJson(const GrammarAnalysis& analysis) {
+  Json findings = Json::array();
+  for (const Diagnostic& diagnostic : analysis.diagnostics) {
+    Json rules = Json::array();
+    for (const FindingRule& rule : diagnostic.rules) {
+      rules.push_back({{"row", rule.gridRow}, {"left", rule.left}, {"right", rule.right}});
+    }
+    findings.push_back({{"kind", kindName(diagnostic.kind)},
+                        {"text", describe(diagnostic, analysis)},
+                        {"symbols", diagnostic.symbols},
+                        {"rules", rules}});
+  }
+  const LanguageSize& size = analysis.language;
+  Json language{{"kind", languageKind(size.kind)}};
+  if (size.kind == LanguageSize::Kind::kFinite) {
+    language["count"] = size.countOverflow ? Json(nullptr) : Json(size.count);
+    language["countExact"] = size.countExact;
+    language["longestLength"] = size.longestOverflow ? Json(nullptr) : Json(size.longestLength);
+    language["longestChain"] = size.longestChain ? Json(*size.longestChain) : Json(nullptr);
+  }
+  return dump(Json{{"findings", findings}, {"language", language}});
+}
+
+std::string comparisonJson(const GrammarComparison& comparison) {
+  const Json json{{"agree", comparison.agree()},
+                  {"maxChainLength", comparison.maxChainLength},
+                  {"unboundedDepth", comparison.unboundedDepth},
+                  {"inBoth", comparison.inBoth},
+                  {"first", side(comparison.grammars[0])},
+                  {"second", side(comparison.grammars[1])}};
+  return dump(json);
+}
+
+std::string checkJson(const std::string& chain, const ChainCheck& check,
+                      const std::vector<std::string>& derivation) {
+  const bool derivable = isDerivable(check);
+  Json json{{"chain", chain},
+            {"verdict", verdictName(check.verdict)},
+            {"text", verdictText(check)},
+            {"listed", check.verdict == Verdict::kListed},
+            {"length", check.length},
+            {"maxChainLength", check.maxChainLength},
+            {"maxDepth", check.maxDepth}};
+  if (check.verdict == Verdict::kForeignSymbol) json["symbol"] = check.symbol;
+  if (derivable) {
+    json["steps"] = check.steps;
+    json["derivation"] = derivation;
+    json["trees"] = {{"kind", treeKind(check.trees.kind)},
+                     {"value", check.trees.value},
+                     {"text", treeCountText(check.trees)}};
+    json["secondSteps"] = check.secondSteps >= 0 ? Json(check.secondSteps) : Json(nullptr);
+    json["secondWithinDepth"] = check.secondWithinDepth;
+  }
+  return dump(json);
+}
+
+}  // namespace chaingen::cli

@@ -1,0 +1,26 @@
+// The command line's machine-readable output (--format json): one JSON
+// object per run, built with nlohmann::json, so every text is escaped by the
+// library. The shapes are documented in the README.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "grammar/chain_parser.h"
+#include "grammar/comparison.h"
+#include "grammar/diagnostics.h"
+
+namespace chaingen::cli {
+
+// --analyze: the findings and the language's size.
+std::string analysisJson(const GrammarAnalysis& analysis);
+
+// --compare: the verdict, the limits, the counts and the shortest differences.
+std::string comparisonJson(const GrammarComparison& comparison);
+
+// --check: the verdict on one chain, its derivation (the start symbol, then
+// each form) when it has one, and its number of trees.
+std::string checkJson(const std::string& chain, const ChainCheck& check,
+                      const std::vector<std::string>& derivation);
+
+}  // namespace chaingen::cli
