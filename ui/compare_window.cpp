@@ -64,6 +64,7 @@ CompareWindow::CompareWindow(ErrorReporter* reporter, QWidget* parent)
   counts_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   counts_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   counts_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  counts_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   auto* differences = new QGridLayout;
   const auto caption = [](const QString& text, QWidget* buddy) {

@@ -118,12 +118,19 @@ QString WorkbenchMenu::selectedChainsText() const {
   for (const QItemSelectionRange& range : selection->selection())
     ranges.append({range.top(), range.bottom()});
   std::sort(ranges.begin(), ranges.end());
+  const ChainList* chains = list->chains();
   std::string text;
   int next = 0;
   for (auto [top, bottom] : ranges) {
-    for (int row = std::max(top, next); row <= bottom; ++row) {
-      text += list->at(row);
-      text += '\n';
+    const int first = std::max(top, next);
+    if (chains && first <= bottom) {
+      chains->appendLines(static_cast<std::size_t>(first), static_cast<std::size_t>(bottom) + 1,
+                          text);
+    } else {
+      for (int row = first; row <= bottom; ++row) {
+        text += list->at(row);
+        text += '\n';
+      }
     }
     next = std::max(next, bottom + 1);
   }
