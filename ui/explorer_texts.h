@@ -44,6 +44,7 @@ inline const QString kSaveTreeFilters = QStringLiteral("Рисунок SVG (*.sv
 inline const QString kSaveTreeFailed = QStringLiteral("Не удалось записать файл «%1»");
 inline const QString kChecking = QStringLiteral("Идёт разбор…");
 inline const QString kCheckCancelled = QStringLiteral("Разбор отменён");
-inline const QString kCheckProgress = QStringLiteral("Разбор цепочки… (%1)");
+// The progress dialog counts the chain's symbols parsed so far.
+inline const QString kCheckProgress = QStringLiteral("Разобрано символов цепочки: %1");
 
 }  // namespace chaingen::ui::texts

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QSvgRenderer>
 #include <QTableWidget>
@@ -81,6 +82,7 @@ class ExplorerTest : public QObject {
   void savesTheTree_data();
   void savesTheTree();
   void unwritableFileGivesAMessage();
+  void longCheckCanBeCancelled();
 };
 
 void ExplorerTest::opensFromTheResultList() {
@@ -399,6 +401,34 @@ void ExplorerTest::unwritableFileGivesAMessage() {
   const QString path = dir.filePath("missing/tree.png");
   QCOMPARE(explorer->saveTree(path).value_or(QString()),
            QString("Не удалось записать файл «%1»").arg(path));
+}
+
+void ExplorerTest::longCheckCanBeCancelled() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.Edit1->setText("S");
+  form.Edit2->setText("a");
+  setRules(form, {{"S", "SS"}, {"S", "a"}});
+  listAction(form, "Проверить цепочку…")->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  // Thousands of symbols with every split possible: seconds of parsing.
+  explorer->chainField()->setText(QString(4000, u'a'));
+  QSignalSpy checked(explorer, &ChainExplorer::checked);
+  explorer->check();
+  QTRY_VERIFY_WITH_TIMEOUT(explorer->progressDialog() && explorer->progressDialog()->isVisible(),
+                           5000);
+  QCOMPARE(explorer->progressDialog()->windowTitle(), QString("Разбор цепочки"));
+  QVERIFY(explorer->progressDialog()->labelText().startsWith("Разобрано символов цепочки: "));
+  // The window keeps answering meanwhile.
+  QVERIFY(explorer->isChecking());
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Идёт разбор…"));
+  auto* cancel = explorer->progressDialog()->findChild<QPushButton*>();
+  QCOMPARE(cancel->text(), QString("Отмена"));
+  cancel->click();
+  QVERIFY(checked.wait(10000));
+  QVERIFY(!explorer->isChecking());
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Разбор отменён"));
+  QCOMPARE(explorer->stepsTable()->rowCount(), 0);
 }
 
 QTEST_MAIN(ExplorerTest)
