@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -121,6 +122,16 @@ ChainExplorer::ChainExplorer(QWidget* parent)
 ChainExplorer::~ChainExplorer() { job_->abandon(); }
 
 bool ChainExplorer::isChecking() const { return job_->busy(); }
+
+void ChainExplorer::closeEvent(QCloseEvent* event) {
+  if (isChecking()) {
+    job_->abandon();
+    report_ = {};
+    report_.verdictText = texts::kCheckCancelled.toStdString();
+    showReport();
+  }
+  QWidget::closeEvent(event);
+}
 
 QProgressDialog* ChainExplorer::progressDialog() const { return job_->progressDialog(); }
 

@@ -73,6 +73,10 @@ class ChainExplorer : public QWidget {
   // A check has ended, whatever its outcome.
   void checked();
 
+ protected:
+  // Closing the window stops a check that is still running.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void createControls();
   void showReport();

@@ -14,6 +14,8 @@
 #include <QSvgRenderer>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -83,6 +85,8 @@ class ExplorerTest : public QObject {
   void savesTheTree();
   void unwritableFileGivesAMessage();
   void longCheckCanBeCancelled();
+  void closingStopsTheCheck();
+  void zoomsAndFits();
 };
 
 void ExplorerTest::opensFromTheResultList() {
@@ -429,6 +433,61 @@ void ExplorerTest::longCheckCanBeCancelled() {
   QVERIFY(!explorer->isChecking());
   QCOMPARE(explorer->verdictLabel()->text(), QString("Разбор отменён"));
   QCOMPARE(explorer->stepsTable()->rowCount(), 0);
+}
+
+void ExplorerTest::closingStopsTheCheck() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.Edit1->setText("S");
+  form.Edit2->setText("a");
+  setRules(form, {{"S", "SS"}, {"S", "a"}});
+  listAction(form, "Проверить цепочку…")->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  explorer->chainField()->setText(QString(4000, u'a'));
+  explorer->check();
+  QVERIFY(explorer->isChecking());
+  explorer->close();
+  QVERIFY(!explorer->isChecking());
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Разбор отменён"));
+  // Opened again, it checks as before.
+  form.ListBox1->findChild<QAction*>("checkChainAction")->trigger();
+  QVERIFY(explorer->isVisible());
+  explorer->chainField()->setText("aa");
+  explorer->check();
+  QVERIFY(waitForCheck(*explorer));
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 3 шагов"));
+}
+
+void ExplorerTest::zoomsAndFits() {
+  FormFixture fixture;
+  ChainExplorer* explorer = exploreAmbiguous(*fixture.form, "aaaaaa");
+  QVERIFY(explorer);
+  explorer->show();
+  QVERIFY(QTest::qWaitForWindowExposed(explorer));
+  ParseTreeView& tree = *explorer->treeView();
+  const auto wholeTreeVisible = [&tree] {
+    const QRect shown = tree.mapFromScene(tree.sceneRect()).boundingRect();
+    return tree.viewport()->rect().adjusted(-1, -1, 1, 1).contains(shown);
+  };
+  QVERIFY(wholeTreeVisible());  // fitted when shown
+
+  const double fitted = tree.zoom();
+  QWheelEvent up(QPointF(20, 20), tree.viewport()->mapToGlobal(QPointF(20, 20)), {}, {0, 120},
+                 Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(tree.viewport(), &up);
+  QVERIFY(tree.zoom() > fitted);
+  for (QToolButton* button : explorer->findChildren<QToolButton*>())
+    if (button->text() == "+") button->click();
+  const double zoomedIn = tree.zoom();
+  QVERIFY(!wholeTreeVisible());
+  // Resizing no longer refits once zoomed by hand.
+  explorer->resize(explorer->width() + 50, explorer->height() + 50);
+  QTest::qWait(50);
+  QCOMPARE(tree.zoom(), zoomedIn);
+
+  QTest::keyClick(explorer, Qt::Key_0, Qt::ControlModifier);
+  QVERIFY(wholeTreeVisible());
+  QVERIFY(tree.zoom() < zoomedIn);
 }
 
 QTEST_MAIN(ExplorerTest)
