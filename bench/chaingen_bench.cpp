@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grammar/comparison.h"
 #include "grammar/generation_run.h"
 #include "grammar/grammar_state.h"
 #include "tests/reference/reference_generator.h"
@@ -271,6 +272,41 @@ Report engineWriterSide(const RunInput& input, const std::string& path, bool bat
   return report;
 }
 
+// The two listing runs a comparison needs, one after the other.
+Report twoRunsSide(const RunInput& first, const RunInput& second) {
+  Report report;
+  const auto start = Clock::now();
+  for (const RunInput* input : {&first, &second}) {
+    chaingen::GrammarState state;
+    const RunResult result = chaingen::runGeneration(*input, state);
+    if (result.status != RunStatus::kOk) {
+      fail(report, result.message);
+      return report;
+    }
+    report.chains += result.chains.size();
+  }
+  report.seconds = secondsSince(start);
+  return report;
+}
+
+// The comparison of the same two grammars: both runs (on two threads) and the
+// merge of their lists. It must come to `agree`.
+Report compareSide(const RunInput& first, const RunInput& second, bool agree) {
+  Report report;
+  const auto start = Clock::now();
+  chaingen::GrammarState a, b;
+  if (chaingen::readGrammar(first, a) || chaingen::readGrammar(second, b)) {
+    fail(report, "invalid grammar");
+    return report;
+  }
+  const chaingen::GrammarComparison comparison = chaingen::compareGrammars(a, b);
+  report.seconds = secondsSince(start);
+  if (comparison.status != RunStatus::kOk) fail(report, comparison.message);
+  if (comparison.agree() != agree) fail(report, "the comparison came to the wrong verdict");
+  report.chains = comparison.grammars[0].chainCount + comparison.grammars[1].chainCount;
+  return report;
+}
+
 std::string mib(long kib) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kib) / 1024.0);
@@ -298,7 +334,7 @@ struct Row {
   Side baseline;
   unsigned baselineTimeout;
   Side engine;
-  bool engineAgainstWriter;  // ratio is engine / writer instead of baseline / engine
+  bool engineAgainstWriter;  // ratio is engine / baseline instead of baseline / engine
 };
 
 bool usable(const Side& side) { return side.finished && side.report.error[0] == '\0'; }
@@ -311,7 +347,8 @@ void printRow(const Row& row) {
   if (usable(b) && usable(e) && b.report.seconds > 0 && e.report.seconds > 0) {
     char text[48];
     if (row.engineAgainstWriter) {
-      std::snprintf(text, sizeof text, "%.2fx the writer", e.report.seconds / b.report.seconds);
+      std::snprintf(text, sizeof text, "%.2fx the %s", e.report.seconds / b.report.seconds,
+                    row.baselineName.c_str());
     } else {
       const double speedUp = b.report.seconds / e.report.seconds;
       std::snprintf(text, sizeof text, speedUp >= 10 ? "%.0fx faster" : "%.2fx faster", speedUp);
@@ -423,6 +460,25 @@ int main(int argc, char** argv) {
   referenceRow(caseName("S->aS|bS|a|b", outputLength, outputLength), outputCase,
                outputReferenceTimeout);
 
+  // Comparing two grammars of 2^(L+1) - 2 chains each: one with the same
+  // language (left recursion instead of right), one with another.
+  const RunInput leftCase = grammar({{"S", "Sa"}, {"S", "Sb"}, {"S", "a"}, {"S", "b"}},
+                                    outputLength, outputLength);
+  const RunInput otherCase = grammar({{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "bb"}},
+                                     outputLength, outputLength);
+  for (const bool same : {true, false}) {
+    const RunInput& second = same ? leftCase : otherCase;
+    Row row{std::string(same ? "compare with S->Sa|Sb|a|b" : "compare with S->aS|bS|a|bb") +
+                " L" + std::to_string(outputLength),
+            "two runs",
+            inChild([&] { return twoRunsSide(outputCase, second); }, 600),
+            600,
+            inChild([&] { return compareSide(outputCase, second, same); }, 600),
+            true};
+    printRow(row);
+    rows.push_back(std::move(row));
+  }
+
   const Side idle = inChild([] { return Report{}; }, 10);
   const auto bytes = outputBytes(2, static_cast<std::uint64_t>(outputLength));
   const Row& written = rows[2];
@@ -437,7 +493,9 @@ int main(int argc, char** argv) {
   std::printf(
       "An idle child peaks at %s. Engine times of the small cases are means of\n"
       "repeated runs over at least 0.3 s. The appendLines and appendTo rows include\n"
-      "writing the lines: the writer in one write, the engine through a 1 MiB buffer.\n",
+      "writing the lines: the writer in one write, the engine through a 1 MiB buffer.\n"
+      "The compare rows: two listing runs one after the other against the comparison\n"
+      "(both runs on two threads, then one merge); chains are those of both grammars.\n",
       mib(idle.peakKiB).c_str());
 
   bool ok = true;
