@@ -462,14 +462,14 @@ int main(int argc, char** argv) {
 
   // Comparing two grammars of 2^(L+1) - 2 chains each: one with the same
   // language (left recursion instead of right), one with another.
-  const RunInput leftCase = grammar({{"S", "Sa"}, {"S", "Sb"}, {"S", "a"}, {"S", "b"}},
-                                    outputLength, outputLength);
-  const RunInput otherCase = grammar({{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "bb"}},
-                                     outputLength, outputLength);
+  const RunInput leftCase =
+      grammar({{"S", "Sa"}, {"S", "Sb"}, {"S", "a"}, {"S", "b"}}, outputLength, outputLength);
+  const RunInput otherCase =
+      grammar({{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "bb"}}, outputLength, outputLength);
   for (const bool same : {true, false}) {
     const RunInput& second = same ? leftCase : otherCase;
-    Row row{std::string(same ? "compare with S->Sa|Sb|a|b" : "compare with S->aS|bS|a|bb") +
-                " L" + std::to_string(outputLength),
+    Row row{std::string(same ? "compare with S->Sa|Sb|a|b" : "compare with S->aS|bS|a|bb") + " L" +
+                std::to_string(outputLength),
             "two runs",
             inChild([&] { return twoRunsSide(outputCase, second); }, 600),
             600,
