@@ -437,15 +437,19 @@ void TForm1::StringGrid1Enter(const QString& key) {
 void TForm1::Load() {
   guarded([this] {
     if (state_.Generating) return;  // the run's state comes back when it ends
-    if (!OpenDialog1) OpenDialog1 = new QFileDialog(this);
+    // A dialog of its own each time, gone once it closes: its name box's
+    // completion popup can still come up after a quick Enter, and would stay
+    // over the window taking the next click.
+    OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setNameFilter(texts::kTextFilesFilter);
     OpenDialog1->setDirectory(QDir::currentPath());
     if (!lastChosenFile_.isEmpty()) OpenDialog1->selectFile(lastChosenFile_);
-    if (OpenDialog1->exec() != QDialog::Accepted) return;
-    const QStringList chosen = OpenDialog1->selectedFiles();
+    const bool accepted = OpenDialog1->exec() == QDialog::Accepted;
+    const QStringList chosen = accepted ? OpenDialog1->selectedFiles() : QStringList();
+    delete OpenDialog1;
     if (chosen.isEmpty()) return;
     lastChosenFile_ = chosen.front();
     loadFile(lastChosenFile_);

@@ -55,7 +55,7 @@ class TForm1 : public QWidget {
   QLabel* Label4;
   QLabel* Label10;
   LimitedLineEdit* Edit5;
-  QFileDialog* OpenDialog1 = nullptr;  // made on first use
+  QPointer<QFileDialog> OpenDialog1;  // while it is shown
   QPushButton* Button1;
   RuleGrid* StringGrid1;
   QLabel* Label5;

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Starts the real program under a virtual X server and checks that its window
-# appears with its caption, at its size, centred on the screen; then that
-# closing it the way a window manager does (WM_DELETE_WINDOW, the close box)
-# while a run's progress dialog is up stops the run and ends the program.
+# appears with its caption, at its size, centred on the screen; that closing
+# it the way a window manager does (WM_DELETE_WINDOW, the close box) while a
+# run's progress dialog is up stops the run and ends the program; and that
+# nothing of the file dialog stays behind to take the next click.
 #
 #   smoke_window.sh PROGRAM
 #
@@ -10,6 +11,7 @@
 # wm_close.py, next to this script).
 set -u
 program=${1:?usage: smoke_window.sh PROGRAM}
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb xwininfo xdotool python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -91,6 +93,32 @@ check_close_during_run() {
   echo "smoke_window: the close box over the progress dialog ended the program"
 }
 
+# "Загрузить язык", a file name typed and Enter at once; a second later a
+# click on "Выход" must reach the window, not a completion popup left over.
+check_file_dialog() {
+  folder=$(mktemp -d)
+  for name in sample.txt sample2.txt samples.txt; do
+    printf 'VN=SA\nVT=ab\nS0=S\nS=aA\nS=bS\nA=aA\nA=a\n' >"$folder/$name"
+  done
+  (cd "$folder" && exec "$program") &
+  pid=$!
+  window=$(wait_for_window "$caption" 300) || fail "no window captioned \"$caption\" appeared"
+  xdotool windowfocus --sync "$window"
+  # From the terminal alphabet field, six Tabs to "Загрузить язык".
+  xdotool key --delay 20 Tab Tab Tab Tab Tab Tab space
+  dialog=$(wait_for_window "Open" 100) || fail "no file dialog appeared"
+  xdotool windowfocus --sync "$dialog"
+  xdotool type --delay 10 sample.txt
+  xdotool key Return
+  sleep 1
+  # "Выход" sits at 384, 124 in the window, 137 by 25.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + 452)) $((Y + 136)) click 1
+  wait_for_exit 20 || fail "a click on \"Выход\" after the file dialog did not reach the window"
+  rm -rf "$folder"
+  echo "smoke_window: nothing of the file dialog outlived it"
+}
+
 # A server of our own on a display number it picks itself (-displayfd), so
 # test runs side by side never meet on one display.
 start_server() {
@@ -112,3 +140,4 @@ start_server() {
 start_server
 check_window
 check_close_during_run
+check_file_dialog

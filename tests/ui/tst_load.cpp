@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 #include "form_test_support.h"
 
@@ -31,6 +32,7 @@ class LoadTest : public QObject {
   void loadedGrammarRuns();
   void dialogAsksForAnExistingTextFile();
   void noFileDialogDuringARun();
+  void nothingOfTheDialogOutlivesIt();
 
  private:
   QString write(const QString& name, const QByteArray& bytes);
@@ -314,6 +316,45 @@ void LoadTest::noFileDialogDuringARun() {
   form.Button1->click();
   QVERIFY(seen.shown);
   QVERIFY(fixture.reporter.empty());
+}
+
+// Typing a name and pressing Enter at once: the name box's completion popup,
+// which comes up as soon as the directory has been read, must go with the
+// dialog, or it stays over the window and swallows the next click.
+void LoadTest::nothingOfTheDialogOutlivesIt() {
+  const QString oldCurrent = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(dir_->path()));
+  for (const char* name : {"sample.txt", "sample2.txt", "samples.txt"}) write(name, kSampleFile);
+
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  bool accepted = false;
+  std::function<void()> typeName = [&accepted, &typeName] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (!name) {
+      QTimer::singleShot(0, typeName);
+      return;
+    }
+    connect(dialog, &QDialog::accepted, [&accepted] { accepted = true; });
+    QTest::keyClicks(name, "sample.txt");
+    QTest::keyClick(name, Qt::Key_Return);
+    // Should Enter not have chosen the file, fail instead of waiting.
+    QTimer::singleShot(5000, dialog, &QDialog::reject);
+  };
+  QTimer::singleShot(0, typeName);
+  form.Button1->click();
+  QVERIFY(accepted);
+  QCOMPARE(gridRules(*form.StringGrid1), QStringList({"S/bS", "S/aA", "A/aA", "A/a"}));
+  QTest::qWait(1000);
+  QVERIFY(!QApplication::activePopupWidget());
+  for (QWidget* window : QApplication::topLevelWidgets())
+    QVERIFY2(window == &form || !window->isVisible(), qPrintable(window->objectName()));
+  QVERIFY(!form.OpenDialog1);
+  QVERIFY(fixture.reporter.empty());
+  QDir::setCurrent(oldCurrent);
 }
 
 QTEST_MAIN(LoadTest)
