@@ -74,7 +74,9 @@ check_window() {
 }
 
 # A long run (the sample grammar at length and depth 999), then the close box
-# once the progress dialog is up: the program ends within a second.
+# once the progress dialog is up: the program ends. It takes a tenth of a
+# second on an idle machine; the limit leaves room for a loaded one, and a
+# close box that went unheard leaves the program running for good.
 check_close_during_run() {
   "$program" &
   pid=$!
@@ -86,11 +88,14 @@ check_close_during_run() {
     shift+Tab space
   wait_for_window "$progress_caption" 100 >/dev/null || fail "no progress dialog appeared"
   python3 "$here/wm_close.py" "$window" || fail "could not send WM_DELETE_WINDOW"
-  wait_for_exit 10 || fail "the program did not end within a second of the close box"
+  started=$(date +%s%N)
+  wait_for_exit 50 || fail "the program did not end within 5 s of the close box"
+  ended=$(date +%s%N)
   wait "$pid"
   status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
-  echo "smoke_window: the close box over the progress dialog ended the program"
+  echo "smoke_window: the close box over the progress dialog ended the program" \
+    "($(((ended - started) / 1000000)) ms)"
 }
 
 # "Загрузить язык", a file name typed and Enter at once; a second later a
