@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <set>
 
@@ -157,6 +158,21 @@ TEST(ComparisonTest, RandomPairsMatchSetArithmetic) {
       EXPECT_EQ(kept, expected) << "round " << round << ", grammar " << k + 1;
     }
   }
+}
+
+TEST(ComparisonTest, StopFlagCancelsAndProgressCountsBothRuns) {
+  Grammar many{"S", {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}}, "ab", "#", "16", "16"};
+  std::atomic<bool> stop{true};
+  RunControl control;
+  control.stop = &stop;
+  EXPECT_EQ(compareGrammars(stateOf(many), stateOf(many), {}, control).status,
+            RunStatus::kCancelled);
+  stop = false;
+  std::uint64_t reported = 0;
+  control.progress = [&](std::uint64_t found) { reported = std::max(reported, found); };
+  const GrammarComparison comparison = compareGrammars(stateOf(many), stateOf(many), {}, control);
+  EXPECT_TRUE(comparison.agree());
+  EXPECT_LE(reported, 2 * comparison.inBoth);
 }
 
 TEST(ChainsPerLengthTest, CountsEachLengthWithTheEmptyChainAtZero) {

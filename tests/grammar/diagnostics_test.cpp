@@ -218,7 +218,7 @@ TEST(SufficientDepthTest, ListsWhatAnUnlimitedDepthLists) {
   }
 }
 
-TEST(SufficientDepthTest, FiniteLanguagesAgreeWithTheListing) {
+TEST(DiagnosticsTest, RandomGrammarsAgreeWithTheListing) {
   std::mt19937 random(11);
   for (int round = 0; round < 300; ++round) {
     const RunInput input = randomGrammar(random);
@@ -231,6 +231,14 @@ TEST(SufficientDepthTest, FiniteLanguagesAgreeWithTheListing) {
         size.kind == LanguageSize::Kind::kFinite ? size.longestLength + 3 : 12);
     const std::vector<std::string> chains =
         listAll(state, length, std::numeric_limits<std::int32_t>::max());
+    // The start symbol is nullable exactly when the empty chain is listed.
+    const bool startNullable = std::any_of(
+        analysis.diagnostics.begin(), analysis.diagnostics.end(), [](const Diagnostic& d) {
+          return d.kind == DiagnosticKind::kNullable &&
+                 std::find(d.symbols.begin(), d.symbols.end(), "S") != d.symbols.end();
+        });
+    EXPECT_EQ(startNullable, std::find(chains.begin(), chains.end(), "#") != chains.end())
+        << "round " << round;
     switch (size.kind) {
       case LanguageSize::Kind::kEmpty:
         EXPECT_TRUE(chains.empty()) << "round " << round;
