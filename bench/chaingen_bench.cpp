@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "grammar/comparison.h"
 #include "grammar/generation_run.h"
 #include "grammar/grammar_state.h"
@@ -48,12 +49,7 @@ struct Report {
 };
 
 // What the parent knows of one side.
-struct Side {
-  Report report;
-  long peakKiB = 0;
-  bool finished = false;
-  bool timedOut = false;
-};
+using Side = chaingen::bench::ChildRun<Report>;
 
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ULL;
 
@@ -77,42 +73,7 @@ void fail(Report& report, std::string_view text) {
 
 // Runs `work` in a child process; kills it after `timeoutSeconds`.
 Side inChild(const std::function<Report()>& work, unsigned timeoutSeconds) {
-  Side side;
-  int fds[2];
-  if (pipe(fds) != 0) {
-    std::perror("pipe");
-    return side;
-  }
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid < 0) {
-    std::perror("fork");
-    return side;
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    alarm(timeoutSeconds);
-    const Report report = work();
-    const ssize_t written = write(fds[1], &report, sizeof report);
-    _exit(written == static_cast<ssize_t>(sizeof report) ? 0 : 3);
-  }
-  close(fds[1]);
-  Report report;
-  std::size_t got = 0;
-  while (got < sizeof report) {
-    const ssize_t n = read(fds[0], reinterpret_cast<char*>(&report) + got, sizeof report - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  side.peakKiB = usage.ru_maxrss;
-  side.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
-  side.finished = got == sizeof report && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (side.finished) side.report = report;
-  return side;
+  return chaingen::bench::inChild<Report>(work, timeoutSeconds);
 }
 
 RunInput grammar(std::vector<chaingen::RuleRow> rules, int length, int depth) {
@@ -316,16 +277,8 @@ std::string mib(long kib) {
 std::string seconds(const Side& side, unsigned timeout) {
   if (side.timedOut) return "> " + std::to_string(timeout) + " s";
   if (!side.finished) return "crashed";
-  if (side.report.error[0]) return "error";
-  char text[32];
-  if (side.report.seconds >= 0.1) {
-    std::snprintf(text, sizeof text, "%.2f s", side.report.seconds);
-  } else if (side.report.seconds >= 1e-4) {
-    std::snprintf(text, sizeof text, "%.2f ms", side.report.seconds * 1e3);
-  } else {
-    std::snprintf(text, sizeof text, "%.1f us", side.report.seconds * 1e6);
-  }
-  return text;
+  if (side.result.error[0]) return "error";
+  return chaingen::bench::formatSeconds(side.result.seconds);
 }
 
 struct Row {
@@ -337,20 +290,20 @@ struct Row {
   bool engineAgainstWriter;  // ratio is engine / baseline instead of baseline / engine
 };
 
-bool usable(const Side& side) { return side.finished && side.report.error[0] == '\0'; }
+bool usable(const Side& side) { return side.finished && side.result.error[0] == '\0'; }
 
 void printRow(const Row& row) {
   const Side& b = row.baseline;
   const Side& e = row.engine;
-  std::string chains = usable(e) ? std::to_string(e.report.chains) : "-";
+  std::string chains = usable(e) ? std::to_string(e.result.chains) : "-";
   std::string ratio = "-";
-  if (usable(b) && usable(e) && b.report.seconds > 0 && e.report.seconds > 0) {
+  if (usable(b) && usable(e) && b.result.seconds > 0 && e.result.seconds > 0) {
     char text[48];
     if (row.engineAgainstWriter) {
-      std::snprintf(text, sizeof text, "%.2fx the %s", e.report.seconds / b.report.seconds,
+      std::snprintf(text, sizeof text, "%.2fx the %s", e.result.seconds / b.result.seconds,
                     row.baselineName.c_str());
     } else {
-      const double speedUp = b.report.seconds / e.report.seconds;
+      const double speedUp = b.result.seconds / e.result.seconds;
       std::snprintf(text, sizeof text, speedUp >= 10 ? "%.0fx faster" : "%.2fx faster", speedUp);
     }
     ratio = text;
@@ -368,18 +321,18 @@ bool agree(const Row& row) {
   bool ok = true;
   if (!usable(e)) {
     std::printf("%s: the engine %s%s\n", row.name.c_str(), e.finished ? "failed: " : "crashed",
-                e.report.error);
+                e.result.error);
     ok = false;
   }
-  if (b.finished && b.report.error[0]) {
+  if (b.finished && b.result.error[0]) {
     std::printf("%s: the %s failed: %s\n", row.name.c_str(), row.baselineName.c_str(),
-                b.report.error);
+                b.result.error);
     ok = false;
   }
   if (usable(b) && usable(e) &&
-      (b.report.chains != e.report.chains || b.report.hash != e.report.hash)) {
+      (b.result.chains != e.result.chains || b.result.hash != e.result.hash)) {
     std::printf("%s: MISMATCH: %s lists %" PRIu64 " chains, engine %" PRIu64 "\n", row.name.c_str(),
-                row.baselineName.c_str(), b.report.chains, e.report.chains);
+                row.baselineName.c_str(), b.result.chains, e.result.chains);
     ok = false;
   }
   return ok;

@@ -1,0 +1,350 @@
+// chaingen-parser-bench: explaining one long chain with the chain parser
+// (checked, derived leftmost, its trees counted up to 1000000 and the witness
+// tree built), side by side with the two ways of answering "is it listed?"
+// without it: the engine listing every chain up to the chain's length within
+// its fewest steps, and the literal search doing the same, where those finish.
+//
+// Every side runs in a child process of its own (peak = its ru_maxrss). The
+// growth column is the exponent k in time ~ n^k between a row and the row of
+// the same grammar with half its length.
+//
+//   chaingen-parser-bench [--quick]
+//
+// --quick runs small sizes (a smoke test of seconds).
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "grammar/chain_parser.h"
+#include "grammar/generation_run.h"
+#include "grammar/parse_tree.h"
+#include "tests/reference/reference_generator.h"
+
+namespace {
+
+using chaingen::RuleRow;
+using chaingen::RunInput;
+using Clock = std::chrono::steady_clock;
+
+struct Report {
+  double seconds = 0;
+  std::int64_t steps = -1;   // the chain's fewest steps (parser, literal search)
+  std::uint64_t listed = 0;  // chains listed (engine, literal search)
+  bool found = false;        // the chain is derivable (parser) or listed (the others)
+  char trees[96] = {};       // parser: the trees line
+  char error[120] = {};
+};
+
+using Side = chaingen::bench::ChildRun<Report>;
+
+void copy(char* to, std::size_t size, std::string_view text) {
+  const std::size_t n = std::min(text.size(), size - 1);
+  std::memcpy(to, text.data(), n);
+  to[n] = '\0';
+}
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Grammar {
+  const char* name;
+  RunInput input;  // length and depth are set per chain
+};
+
+RunInput withLimits(RunInput input, std::size_t length, std::int64_t depth) {
+  input.chainLength = std::to_string(length);
+  input.depth = std::to_string(depth);
+  return input;
+}
+
+// Reads the grammar; a fault goes into the report.
+bool read(const RunInput& input, chaingen::GrammarState& state, Report& report) {
+  const auto fault = chaingen::readGrammar(input, state);
+  if (fault) copy(report.error, sizeof report.error, *fault);
+  return !fault;
+}
+
+// The parser's whole answer: the check, the fewest-steps tree and its
+// leftmost derivation, the tree count and the witness tree.
+Report parserSide(const RunInput& input, const std::string& chain) {
+  Report report;
+  chaingen::GrammarState state;
+  if (!read(input, state, report)) return report;
+  const auto start = Clock::now();
+  const chaingen::ChainExplanation explanation = chaingen::explainChain(state, chain);
+  const chaingen::TreeDerivation derivation =
+      chaingen::deriveTree(explanation.tree, false, state.EmptySymbol);
+  report.seconds = secondsSince(start);
+  if (explanation.status != chaingen::RunStatus::kOk ||
+      derivation.status != chaingen::RunStatus::kOk) {
+    copy(report.error, sizeof report.error, "the parser ran out of memory");
+    return report;
+  }
+  report.found = chaingen::isDerivable(explanation.check);
+  report.steps = explanation.check.steps;
+  copy(report.trees, sizeof report.trees, chaingen::treeCountText(explanation.check.trees));
+  return report;
+}
+
+// `once` (which measures its own seconds) repeated until the runs add up to
+// 0.3 s; the report of the last run with the mean time.
+template <class Work>
+Report repeated(Work once) {
+  double total = 0;
+  int runs = 0;
+  Report report;
+  do {
+    report = once();
+    total += report.seconds;
+    ++runs;
+  } while (total < 0.3 && report.error[0] == '\0');
+  report.seconds = total / runs;
+  return report;
+}
+
+// The engine listing every chain of at most the chain's length and steps.
+Report engineSide(const RunInput& input, const std::string& chain) {
+  Report report;
+  chaingen::GrammarState state;
+  const auto start = Clock::now();
+  const chaingen::RunResult result = chaingen::runGeneration(input, state);
+  if (result.status != chaingen::RunStatus::kOk) {
+    copy(report.error, sizeof report.error, result.message);
+    return report;
+  }
+  const std::vector<std::string> chains = result.chains.toVector();
+  report.found = std::find(chains.begin(), chains.end(), chain) != chains.end();
+  report.seconds = secondsSince(start);
+  report.listed = chains.size();
+  return report;
+}
+
+// The literal search doing the same.
+Report literalSide(const RunInput& input, const std::string& chain) {
+  Report report;
+  chaingen::GrammarState state;
+  if (!read(input, state, report)) return report;
+  const auto start = Clock::now();
+  const chaingen::reference::Result result = chaingen::reference::generate(state, UINT64_MAX);
+  report.seconds = secondsSince(start);
+  if (!result.complete) copy(report.error, sizeof report.error, "the search nested too deep");
+  const auto at = std::find(result.chains.begin(), result.chains.end(), chain);
+  report.found = at != result.chains.end();
+  if (report.found)
+    report.steps = result.fewestSteps[static_cast<std::size_t>(at - result.chains.begin())];
+  report.listed = result.chains.size();
+  return report;
+}
+
+// A balanced chain of a and b of `length` symbols (even), the same every run:
+// nested and side-by-side pairs mixed.
+std::string balancedChain(std::size_t length, std::mt19937& random) {
+  std::string chain;
+  std::size_t open = 0;
+  while (chain.size() < length) {
+    const std::size_t left = length - chain.size();
+    const bool mustClose = open == left;
+    const bool mayClose = open > 0;
+    if (mustClose || (mayClose && random() % 2 == 0)) {
+      chain += 'b', --open;
+    } else {
+      chain += 'a', ++open;
+    }
+  }
+  return chain;
+}
+
+// a^length.
+std::string sumsChain(std::size_t length, std::mt19937&) { return std::string(length, 'a'); }
+
+// An arithmetic expression of about `length` symbols, the same every run.
+std::string expressionChain(std::size_t length, std::mt19937& random) {
+  const char* const operands[] = {"a", "b", "(a+b)", "f(a,b)", "-a", "101", "(b-a)*a", "f(b)"};
+  const char* const operators[] = {"+", "-", "*", "/"};
+  std::string chain = "a";
+  while (chain.size() + 2 <= length) {
+    const std::string next = operands[random() % std::size(operands)];
+    if (chain.size() + 1 + next.size() > length) {
+      chain += operators[random() % std::size(operators)];
+      chain += 'b';
+      continue;
+    }
+    chain += operators[random() % std::size(operators)];
+    chain += next;
+  }
+  return chain;
+}
+
+std::string timeText(const Side& side, unsigned timeout) {
+  if (side.timedOut) return "> " + std::to_string(timeout) + " s";
+  if (!side.finished) return "crashed";
+  if (side.result.error[0]) return "error";
+  return chaingen::bench::formatSeconds(side.result.seconds);
+}
+
+bool usable(const Side& side) { return side.finished && side.result.error[0] == '\0'; }
+
+std::string ratioText(const Side& baseline, const Side& parser) {
+  if (!usable(baseline) || !usable(parser)) return "-";
+  char text[32];
+  const double ratio = baseline.result.seconds / parser.result.seconds;
+  std::snprintf(text, sizeof text, ratio >= 10 ? "%.0fx" : "%.2fx", ratio);
+  return text;
+}
+
+std::string mib(const Side& side) {
+  if (!side.finished) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(side.peakKiB) / 1024.0);
+  return text;
+}
+
+// "больше 1000000" of "Деревьев вывода: больше 1000000".
+std::string treesOnly(std::string_view line) {
+  const std::size_t colon = line.find(": ");
+  return std::string(colon == line.npos ? line : line.substr(colon + 2));
+}
+
+struct Plan {
+  std::size_t length;
+  bool engine;   // run the engine side
+  bool literal;  // run the literal search side
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--quick") {
+      quick = true;
+    } else {
+      std::fprintf(stderr, "usage: chaingen-parser-bench [--quick]\n");
+      return 2;
+    }
+  }
+  RunInput balanced = chaingen::sampleInput();
+  balanced.nonterminals = "S";
+  balanced.rules = {{"S", "aSb"}, {"S", "SS"}, {"S", "ab"}, {"S", "#"}};
+  // 20 rules: sums, differences, products and quotients with an ambiguous
+  // E+E and T*T, signs, parentheses, calls with argument lists, numbers.
+  RunInput expressions = chaingen::sampleInput();
+  expressions.nonterminals = "ETFLND";
+  expressions.terminals = "+-*/(),fab01";
+  expressions.startSymbol = "E";
+  expressions.rules = {{"E", "E+T"},  {"E", "E-T"}, {"E", "E+E"}, {"E", "T"},   {"T", "T*F"},
+                       {"T", "T/F"},  {"T", "T*T"}, {"T", "F"},   {"F", "(E)"}, {"F", "-F"},
+                       {"F", "f(L)"}, {"F", "a"},   {"F", "b"},   {"F", "N"},   {"L", "L,E"},
+                       {"L", "E"},    {"N", "ND"},  {"N", "D"},   {"D", "0"},   {"D", "1"}};
+  // The engine and the literal search only where they finish in seconds.
+  const std::vector<Plan> balancedPlan =
+      quick ? std::vector<Plan>{{8, true, true}, {40, false, false}}
+            : std::vector<Plan>{{8, true, true},     {12, true, true},    {20, true, false},
+                                {28, true, false},   {100, false, false}, {200, false, false},
+                                {400, false, false}, {500, false, false}, {800, false, false}};
+  const std::vector<Plan> expressionPlan =
+      quick ? std::vector<Plan>{{5, true, true}, {40, false, false}}
+            : std::vector<Plan>{{5, true, true},     {7, true, false},    {9, true, false},
+                                {11, true, false},   {100, false, false}, {200, false, false},
+                                {400, false, false}, {500, false, false}, {800, false, false}};
+  // The densest chart: every part of a^n has trees (a Catalan number of them).
+  RunInput sums = chaingen::sampleInput();
+  sums.nonterminals = "S";
+  sums.terminals = "a";
+  sums.rules = {{"S", "SS"}, {"S", "a"}};
+  const std::vector<Plan> sumsPlan =
+      quick ? std::vector<Plan>{{6, true, true}, {40, false, false}}
+            : std::vector<Plan>{{6, true, true},     {8, true, true},     {100, false, false},
+                                {200, false, false}, {400, false, false}, {500, false, false},
+                                {800, false, false}};
+  const unsigned timeout = quick ? 20 : 120;
+
+  std::printf(
+      "chaingen-parser-bench%s: each side in its own child process; peak = ru_maxrss\n\n"
+      "| grammar | n | steps | trees | parser | growth | engine lists | engine | ratio | "
+      "literal | ratio | parser peak | engine peak |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+      quick ? " --quick" : "");
+  bool ok = true;
+  for (const auto& [name, input, plan, makeChain] :
+       {std::tuple{"S→aSb\\|SS\\|ab\\|#", balanced, balancedPlan, &balancedChain},
+        std::tuple{"20-rule expressions", expressions, expressionPlan, &expressionChain},
+        std::tuple{"S→SS\\|a, every part derivable", sums, sumsPlan, &sumsChain}}) {
+    std::mt19937 random(2026);
+    std::vector<std::pair<std::size_t, double>> earlier;  // length, parser seconds
+    for (const Plan& step : plan) {
+      const std::string chain = makeChain(step.length, random);
+      const std::size_t n = chain.size();
+      const Side parser = chaingen::bench::inChild<Report>(
+          [&] {
+            return repeated([&] { return parserSide(withLimits(input, n, INT32_MAX), chain); });
+          },
+          timeout);
+      if (!usable(parser) || !parser.result.found) {
+        std::printf("%s n=%zu: the parser %s\n", name, n,
+                    usable(parser) ? "finds no tree" : "failed");
+        ok = false;
+        continue;
+      }
+      const RunInput limited = withLimits(input, n, parser.result.steps);
+      const Side engine =
+          step.engine
+              ? chaingen::bench::inChild<Report>(
+                    [&] { return repeated([&] { return engineSide(limited, chain); }); }, timeout)
+              : Side{};
+      const Side literal =
+          step.literal
+              ? chaingen::bench::inChild<Report>(
+                    [&] { return repeated([&] { return literalSide(limited, chain); }); }, timeout)
+              : Side{};
+      // Against the row of about half the length, when there is one.
+      std::string growth = "-";
+      for (const auto& [length, time] : earlier) {
+        if (2 * length < n * 9 / 10 || 2 * length > n * 11 / 10) continue;
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f",
+                      std::log(parser.result.seconds / time) /
+                          std::log(static_cast<double>(n) / static_cast<double>(length)));
+        growth = text;
+      }
+      earlier.emplace_back(n, parser.result.seconds);
+      const std::string listed = usable(engine) ? std::to_string(engine.result.listed) : "-";
+      std::printf("| %s | %zu | %" PRId64 " | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                  name, n, parser.result.steps, treesOnly(parser.result.trees).c_str(),
+                  timeText(parser, timeout).c_str(), growth.c_str(), listed.c_str(),
+                  step.engine ? timeText(engine, timeout).c_str() : "-",
+                  ratioText(engine, parser).c_str(),
+                  step.literal ? timeText(literal, timeout).c_str() : "-",
+                  ratioText(literal, parser).c_str(), mib(parser).c_str(), mib(engine).c_str());
+      if (usable(engine) && !engine.result.found) {
+        std::printf("%s n=%zu: MISMATCH: the engine does not list the chain\n", name, n);
+        ok = false;
+      }
+      if (usable(literal) &&
+          (!literal.result.found || literal.result.steps != parser.result.steps)) {
+        std::printf("%s n=%zu: MISMATCH: the literal search finds %" PRId64 " steps\n", name, n,
+                    literal.result.steps);
+        ok = false;
+      }
+    }
+  }
+  std::printf(
+      "\nTimes are means of repeated runs over at least 0.3 s. Each parser run checks\n"
+      "the chain, builds its fewest-steps tree and leftmost derivation, counts its\n"
+      "trees up to 1000000 and builds the witness tree. The engine and the literal\n"
+      "search list every chain of at most n symbols within the chain's fewest steps.\n"
+      "%s\n",
+      ok ? "All sides agree." : "FAILED");
+  return ok ? 0 : 1;
+}
