@@ -20,12 +20,14 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -176,6 +178,7 @@ void ChainExplorer::createControls() {
   steps_->setSelectionMode(QAbstractItemView::SingleSelection);
   steps_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   steps_->verticalHeader()->hide();
+  steps_->verticalHeader()->setDefaultSectionSize(steps_->fontMetrics().height() + 8);
   steps_->horizontalHeader()->setStretchLastSection(true);
   steps_->setItemDelegateForColumn(2, new MarkedFormDelegate(steps_));
   steps_->setWordWrap(false);
@@ -445,9 +448,27 @@ class ListEnterFilter : public QObject {
   std::function<void()> onEnter_;
 };
 
+// A new explorer goes to the right of the main window, else to its left,
+// else to the screen's left edge, where it leaves the result list in view on
+// a wide enough screen.
+void placeBeside(ChainExplorer& explorer, const TForm1& form) {
+  const QRect main = form.frameGeometry();
+  const QRect room = form.screen() ? form.screen()->availableGeometry() : QRect();
+  const int gap = 8;
+  int left = main.right() + gap;
+  if (room.isValid() && left + explorer.width() > room.right()) {
+    left = main.left() - gap - explorer.width();
+    if (left < room.left()) left = room.left();
+  }
+  explorer.move(left, std::max(main.top(), room.top()));
+}
+
 ChainExplorer* openExplorer(TForm1& form) {
   ChainExplorer* explorer = chainExplorerOf(form);
-  if (!explorer) explorer = new ChainExplorer(&form);
+  if (!explorer) {
+    explorer = new ChainExplorer(&form);
+    placeBeside(*explorer, form);
+  }
   explorer->show();
   explorer->raise();
   explorer->activateWindow();

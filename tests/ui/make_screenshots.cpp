@@ -7,16 +7,22 @@
 // Run it on a real display or a virtual one (`./dev.sh screenshots` uses
 // Xvfb), so the fonts and the style are the platform's own.
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
 
 #include "ui/Unit1.h"
 #include "ui/background_job.h"
+#include "ui/chain_explorer.h"
 #include "ui/grammar_analysis_window.h"
 #include "ui/limited_line_edit.h"
 #include "ui/rule_grid.h"
@@ -83,5 +89,29 @@ int main(int argc, char** argv) {
     return 1;
   }
   err << path << '\n';
+
+  // The chain explorer: S → SS | a and the second of the five trees of aaaa,
+  // with the nodes the first tree lacks, and one step chosen.
+  analysis->close();
+  form.Edit1->setText("S");
+  form.Edit2->setText("a");
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    form.StringGrid1->setCell(0, row, row == 1 || row == 2 ? QStringLiteral("S") : QString());
+    form.StringGrid1->setCell(1, row, row == 1 ? QStringLiteral("SS") : row == 2 ? "a" : QString());
+  }
+  form.ListBox1->findChild<QAction*>(QStringLiteral("checkChainAction"))->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  if (!explorer) return 1;
+  explorer->chainField()->setText(QStringLiteral("aaaa"));
+  explorer->check();
+  if (!waitFor(explorer, &ChainExplorer::checked)) return 1;
+  explorer->secondTreeButton()->click();
+  explorer->stepsTable()->selectRow(1);
+  const QString explorerPath = folder.filePath(QStringLiteral("explorer.png"));
+  if (!save(explorer, explorerPath)) {
+    err << "make_screenshots: cannot write " << explorerPath << '\n';
+    return 1;
+  }
+  err << explorerPath << '\n';
   return 0;
 }

@@ -2,15 +2,15 @@
 // sample grammar, the explorer of one chain is opened from the result list
 // and the screen is grabbed; the tree's part of it must show the nonterminals'
 // fill, the terminals' boxes and, once a step is chosen, the marked node.
-//
-// With CHAINGEN_SCREENSHOT set, the explorer's window is also saved there as a
-// PNG (the README's picture is made this way).
+// For an ambiguous chain, the witness tree's differing nodes must show.
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QtTest>
@@ -46,6 +46,7 @@ class ExplorerScreenTest : public QObject {
 
  private slots:
   void treeIsDrawn();
+  void differencesAreDrawn();
 };
 
 void ExplorerScreenTest::treeIsDrawn() {
@@ -83,11 +84,36 @@ void ExplorerScreenTest::treeIsDrawn() {
   explorer->stepsTable()->selectRow(3);
   screen = grabScreen(*explorer);
   QVERIFY(countColour(screen, treeArea, qRgb(0xff, 0xb3, 0x47)) > 100);
+}
 
-  if (const QByteArray path = qgetenv("CHAINGEN_SCREENSHOT"); !path.isEmpty()) {
-    const QRect frame = explorer->frameGeometry();
-    QVERIFY(screen.copy(frame).save(QString::fromLocal8Bit(path), "PNG"));
-  }
+void ExplorerScreenTest::differencesAreDrawn() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    QSKIP("needs a real X server (run under xvfb-run)");
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.Edit1->setText("S");
+  form.Edit2->setText("a");
+  setRules(form, {{"S", "SS"}, {"S", "a"}});
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.ListBox1->findChild<QAction*>("checkChainAction")->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  QVERIFY(explorer);
+  QSignalSpy checked(explorer, &ChainExplorer::checked);
+  QTest::keyClicks(explorer->chainField(), "aaaa");
+  QTest::keyClick(explorer->chainField(), Qt::Key_Return);
+  QVERIFY(checked.wait(30000));
+  explorer->secondTreeButton()->click();
+  explorer->stepsTable()->selectRow(1);
+  explorer->move(0, 0);
+  QVERIFY(QTest::qWaitForWindowExposed(explorer));
+
+  ParseTreeView& tree = *explorer->treeView();
+  const QRect treeArea(tree.viewport()->mapToGlobal(QPoint(0, 0)), tree.viewport()->size());
+  const QImage screen = grabScreen(*explorer);
+  const int differingFill = countColour(screen, treeArea, qRgb(0xf8, 0xc8, 0xc8));
+  QVERIFY2(differingFill > 100, qPrintable(QString::number(differingFill)));
+  QVERIFY(countColour(screen, treeArea, qRgb(0xc0, 0x00, 0x00)) > 50);
 }
 
 QTEST_MAIN(ExplorerScreenTest)
