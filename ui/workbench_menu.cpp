@@ -65,9 +65,23 @@ WorkbenchMenu::WorkbenchMenu(TForm1* form, ErrorReporter* reporter)
   connect(copyRulesAction, &QAction::triggered, this, &WorkbenchMenu::copyRules);
   connect(selectAllRulesAction, &QAction::triggered, grid, &RuleGrid::selectAll);
   form_->installEventFilter(this);
+  // The chart follows the list: at once when a run ends, and soon after the
+  // list changes otherwise (a file loaded), once however many changes come.
   connect(form_, &TForm1::runFinished, this, [this] {
-    if (form_->resultList()->chains()) runLength_ = form_->grammarState().MaxChainLength;
+    chartPending_ = false;
     updateAnalysisChart();
+  });
+  connect(form_->resultList(), &QAbstractItemModel::modelReset, this, [this] {
+    if (chartPending_) return;
+    chartPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!chartPending_) return;
+          chartPending_ = false;
+          updateAnalysisChart();
+        },
+        Qt::QueuedConnection);
   });
 
   // One menu for both widgets; the two last entries act on the widget itself.
@@ -238,12 +252,14 @@ void WorkbenchMenu::analyze() {
   analysis_->analyze(grammar, input.rules);
 }
 
-// The chart follows the result list while it holds a run's chains.
+// The chart follows the result list while it holds the chains of the last
+// run that listed them (a cancelled run leaves them there).
 void WorkbenchMenu::updateAnalysisChart() {
   if (!analysis_) return;
   const ChainList* chains = form_->resultList()->chains();
-  analysis_->setLengthCounts(chains ? chainsPerLength(*chains, runLength_)
-                                    : std::vector<std::uint64_t>());
+  const auto run = form_->lastRunGrammar();
+  analysis_->setLengthCounts(chains && run ? chainsPerLength(*chains, run->MaxChainLength)
+                                           : std::vector<std::uint64_t>());
 }
 
 void WorkbenchMenu::compare() {

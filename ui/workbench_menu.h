@@ -17,7 +17,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <cstdint>
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -88,7 +87,7 @@ class WorkbenchMenu : public QObject {
   ErrorReporter* reporter_;
   QPointer<GrammarAnalysisWindow> analysis_;
   QPointer<CompareWindow> compare_;
-  std::int32_t runLength_ = 0;  // the length limit of the last run
+  bool chartPending_ = false;
 };
 
 // Asks for a file name to save to, in the program's own file dialog, with

@@ -126,6 +126,7 @@ class WorkbenchTest : public QObject {
   void grammarThatWouldLoadDifferentlyIsNotSaved();
   void comparisonListsTheDifferences_data();
   void comparisonListsTheDifferences();
+  void compareEntryAsksForAGrammarFile();
   void faultyFileGrammarIsNamedAndNothingChanges();
   void longComparisonCanBeCancelled();
   void analysisWindowChartsTheLastRun();
@@ -348,6 +349,16 @@ void WorkbenchTest::analysisWindowChartsTheLastRun() {
     columns += filled > image.height() / 2;
   }
   QVERIFY2(columns > 10, qPrintable(QString::number(columns)));
+
+  // A file loaded into the list leaves no run's chains to chart.
+  const QString path = dir_->filePath("sample.txt");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("VN=SA\nVT=ab\nS0=S\nS=aA\n");
+  file.close();
+  form.loadFile(path);
+  QTRY_VERIFY(window->chart()->counts().empty());
+  QCOMPARE(window->chart()->accessibleDescription(), QString("Генерации ещё не было"));
 }
 
 // The grid rows a finding is about are selected in the grid when the
@@ -496,6 +507,42 @@ void WorkbenchTest::comparisonListsTheDifferences() {
   QCOMPARE(form.grammarState().Nonterminals, before.Nonterminals);
   QCOMPARE(gridRules(*form.StringGrid1), QStringList({"S/aSb", "S/#"}));
   QCOMPARE(form.Edit1->text(), QString("S"));
+}
+
+// The menu entry asks for an existing text file; cancelling does nothing.
+void WorkbenchTest::compareEntryAsksForAGrammarFile() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  WorkbenchMenu& menu = menuOf(form);
+  const QString path = dir_->filePath("sample.txt");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("VN=SA\nVT=ab\nS0=S\nS=aA\nS=bS\nA=aA\nA=a\n");
+  file.close();
+
+  answerModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+  menu.compareAction->trigger();
+  QVERIFY(!menu.compareWindow());
+
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  QStringList filters;
+  answerModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    QVERIFY(dialog);
+    mode = dialog->fileMode();
+    filters = dialog->nameFilters();
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  menu.compareAction->trigger();
+  QCOMPARE(mode, QFileDialog::ExistingFile);
+  QCOMPARE(filters, QStringList({"Text files (*.txt)"}));
+  QVERIFY(menu.compareWindow());
+  QSignalSpy compared(menu.compareWindow(), &CompareWindow::compared);
+  QVERIFY(compared.wait(20000));
+  QCOMPARE(menu.compareWindow()->verdict()->text(),
+           QString("Языки совпадают на цепочках длины до 5\nЦепочек в обеих грамматиках: 10"));
 }
 
 void WorkbenchTest::faultyFileGrammarIsNamedAndNothingChanges() {
