@@ -76,6 +76,21 @@ Side inChild(const std::function<Report()>& work, unsigned timeoutSeconds) {
   return chaingen::bench::inChild<Report>(work, timeoutSeconds);
 }
 
+// One long right side: S -> X^k (X = S or A), with the given rules for A.
+RunInput longRule(char symbol, std::size_t k, std::vector<chaingen::RuleRow> more,
+                  const char* terminals, int length, int depth) {
+  RunInput input;
+  input.nonterminals = symbol == 'S' ? "S" : "SA";
+  input.terminals = terminals;
+  input.startSymbol = "S";
+  input.emptySymbol = "#";
+  input.chainLength = std::to_string(length);
+  input.depth = std::to_string(depth);
+  input.rules = {{"S", std::string(k, symbol)}};
+  for (auto& rule : more) input.rules.push_back(std::move(rule));
+  return input;
+}
+
 RunInput grammar(std::vector<chaingen::RuleRow> rules, int length, int depth) {
   RunInput input;
   input.nonterminals = "S";
@@ -307,6 +322,10 @@ void printRow(const Row& row) {
       std::snprintf(text, sizeof text, speedUp >= 10 ? "%.0fx faster" : "%.2fx faster", speedUp);
     }
     ratio = text;
+  } else if (b.timedOut && usable(e) && e.report.seconds > 0 && !row.engineAgainstWriter) {
+    char text[48];
+    std::snprintf(text, sizeof text, "> %.0fx faster", row.baselineTimeout / e.report.seconds);
+    ratio = text;
   }
   std::printf("| %-32s | %9s | %-9s | %10s | %10s | %-18s | %10s | %10s |\n", row.name.c_str(),
               chains.c_str(), row.baselineName.c_str(), seconds(b, row.baselineTimeout).c_str(),
@@ -431,6 +450,24 @@ int main(int argc, char** argv) {
     printRow(row);
     rows.push_back(std::move(row));
   }
+
+  // Long right sides: the literal search cannot finish these; the engine's
+  // work is bounded by rules x positions x pieces.
+  const unsigned longTimeout = quick ? 2 : 10;
+  const std::size_t power = quick ? 2000 : 100000;
+  const int power2 = static_cast<int>(power);
+  referenceRow("S->A^30, A->a|#, L15 D1000",
+               longRule('A', 30, {{"A", "a"}, {"A", "#"}}, "a", 15, 1000), longTimeout);
+  referenceRow("S->S^8|a|#, L40 D1000", longRule('S', 8, {{"S", "a"}, {"S", "#"}}, "a", 40, 1000),
+               longTimeout);
+  for (const std::size_t k : {100, 200}) {
+    referenceRow("S->A^" + std::to_string(k) + ", A->a|b|#, L4 D1000",
+                 longRule('A', k, {{"A", "a"}, {"A", "b"}, {"A", "#"}}, "ab", 4, 1000),
+                 longTimeout);
+  }
+  referenceRow("S->A^" + std::to_string(power) + ", A->a, L" + std::to_string(power) + " D" +
+                   std::to_string(2 * power + 1),
+               longRule('A', power, {{"A", "a"}}, "a", power2, 2 * power2 + 1), longTimeout);
 
   const Side idle = inChild([] { return Report{}; }, 10);
   const auto bytes = outputBytes(2, static_cast<std::uint64_t>(outputLength));

@@ -30,13 +30,13 @@ std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b) {
   return (a >= kInfinite || b >= kInfinite || a + b >= kInfinite) ? kInfinite : a + b;
 }
 
-// Items waiting to be finalized, by cost: one bucket of (nonterminal, id)
-// entries per cost, taken cheapest first. Buckets are made of blocks that
+// Items waiting to be finalized, by cost: one bucket of (node, id) entries
+// per cost, taken cheapest first. Buckets are made of blocks that
 // are reused from bucket to bucket.
 class CostQueue {
  public:
   struct Entry {
-    std::uint32_t nonterminal;
+    std::uint32_t node;  // a nonterminal, or a rule's partial items
     std::uint32_t id;
   };
 
@@ -44,7 +44,7 @@ class CostQueue {
 
   bool empty() const { return buckets_.empty(); }
 
-  void push(std::uint32_t nonterminal, std::uint32_t id, std::uint64_t cost) {
+  void push(std::uint32_t node, std::uint32_t id, std::uint64_t cost) {
     if (cached_ == nullptr || cachedCost_ != cost) {
       cached_ = &buckets_[cost];
       cachedCost_ = cost;
@@ -59,7 +59,7 @@ class CostQueue {
       freeBlocks_.pop_back();
       bucket.lastSize = 0;
     }
-    bucket.blocks.back()[bucket.lastSize++] = {nonterminal, id};
+    bucket.blocks.back()[bucket.lastSize++] = {node, id};
   }
 
   // Takes the cheapest bucket out and calls `visit(cost, entry)` for each of
@@ -99,7 +99,7 @@ class CostQueue {
   std::vector<std::unique_ptr<Entry[]>> freeBlocks_;
 };
 
-// The distinct pieces of one nonterminal: open addressing over slots of
+// The distinct pieces of one node: open addressing over slots of
 // hash << 32 | (id + 1), 0 being free, at most 60% full.
 class PieceTable {
  public:
@@ -167,13 +167,20 @@ class PieceTable {
 
 struct NoRecord {};
 
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
 // What a run that parses one chain keeps besides the costs: the chain, and
-// how each piece was made at its least cost. Listing runs keep none of it.
+// how each item (or partial item) was made at its least cost. Listing runs
+// keep none of it.
 template <class Pieces>
 struct TreeRecord {
+  // `rule` made an item from `left` (the piece of its nonterminals but the
+  // last; for a single nonterminal, that one's) and `right` (the last
+  // nonterminal's); a partial item of a rule is made the same way.
   struct Made {
-    std::uint32_t rule = 0;               // the rule applied at the top
-    std::vector<std::uint32_t> children;  // its nonterminals' pieces
+    std::uint32_t rule = 0;
+    std::uint32_t left = kNone;
+    std::uint32_t right = kNone;
   };
   typename Pieces::Candidate target{};
   std::unordered_map<std::uint32_t, Made> best;
@@ -218,6 +225,7 @@ class Engine {
         output.sortedIds.reserve(listed);
         tables_[grammar_.start].forEachId(
             [&](std::uint32_t id) { output.sortedIds.push_back(id); });
+        for (std::uint32_t id : output.sortedIds) budget_.charge(pieces_.settle(id));
         // The rest of the search can go now, and the start symbol's table
         // makes room for sorting.
         LargeArray<std::uint64_t> sortSpace = tables_[grammar_.start].takeSlots();
@@ -263,7 +271,22 @@ class Engine {
     for (std::size_t next = 0; next < items.size(); ++next) {
       const auto& made = record_.best.at(items[next]);
       ParseTree::Node node{made.rule, {}};
-      for (std::uint32_t child : made.children) {
+      const std::size_t count = plans_[made.rule].positions.size();
+      std::vector<std::uint32_t> children(count);
+      if (count == 1) {
+        children[0] = made.left;
+      } else if (count > 1) {
+        // The partial items of the rule, from the last nonterminal back.
+        children[count - 1] = made.right;
+        std::uint32_t left = made.left;
+        for (std::size_t j = count - 1; j-- > 1;) {
+          const auto& partial = record_.best.at(left);
+          children[j] = partial.right;
+          left = partial.left;
+        }
+        children[0] = left;
+      }
+      for (std::uint32_t child : children) {
         node.children.push_back(static_cast<std::uint32_t>(items.size()));
         items.push_back(child);
       }
@@ -278,27 +301,42 @@ class Engine {
   // Item ids are 32 bits; one id is kept free.
   static constexpr std::size_t kMaxItems = 0xFFFFFFFEu;
 
-  struct Occurrence {
-    std::uint32_t rule;
+  // A rule as the search combines it, one nonterminal at a time (as a
+  // binarized grammar would): the terminals before its first nonterminal,
+  // then each nonterminal with the terminals after it. Those terminals are
+  // stored once, as literal pieces. The pieces of the first j + 1
+  // nonterminals with their terminals are partial items of the rule, kept
+  // at their least cost in a node of their own (for 1 <= j <= n - 2); the
+  // last position makes items of the rule's left side.
+  struct Position {
+    std::uint32_t nonterminal = 0;
+    std::uint32_t literal = kNone;  // the terminals after it
+    std::int64_t literalLength = 0;
+    std::uint32_t node = 0;       // where partial items up to here go
+    std::int64_t restLength = 0;  // least symbols of the positions after it
+    std::int64_t restCost = 0;    // least steps of the positions after it
+  };
+  struct Plan {
+    std::uint32_t lhs = 0;
+    std::uint32_t applyCost = 0;
+    std::uint32_t prefix = kNone;  // the terminals before the first nonterminal
+    std::int64_t prefixLength = 0;
+    std::vector<Position> positions;
+  };
+  // Where a nonterminal occurs: rule `plan`, position `position`.
+  struct Use {
+    std::uint32_t plan;
     std::uint32_t position;
   };
 
   // A candidate waiting for its table lookup; see `offer`.
   struct Deferred {
-    std::uint32_t nonterminal = 0;
+    std::uint32_t node = 0;
     std::uint32_t hash = 0;
     std::uint64_t cost = 0;
     typename Pieces::Candidate piece{};
     [[no_unique_address]] std::conditional_t<kParse, typename TreeRecord<Pieces>::Made, NoRecord>
         made;
-  };
-
-  struct Frame {
-    std::int64_t length;  // symbols before this position
-    std::int64_t cost;    // steps before this position
-    std::size_t mark;     // scratch size before this position
-    std::size_t cursorLength;
-    std::size_t cursorIndex;
   };
 
   // The cheapest-first loop: every item is finalized at its least cost, and
@@ -307,14 +345,14 @@ class Engine {
     setUpCodes();
     computeLowerBounds();
     computeBudgets();
-    selectRules();
+    makePlans();
     lastReport_ = std::chrono::steady_clock::now();
     seed();
     flushOffers();
     while (!queue_.empty()) {
       queue_.popCheapest([&](std::uint64_t cost, const CostQueue::Entry& entry) {
         // Entries whose item got cheaper since are stale.
-        if (pieces_.cost(entry.id) == cost) finalize(entry.nonterminal, entry.id);
+        if (pieces_.cost(entry.id) == cost) finalize(entry.node, entry.id);
       });
       flushOffers();
     }
@@ -327,13 +365,12 @@ class Engine {
     queue_.release();
   }
 
-  std::optional<std::uint32_t> find(std::uint32_t nonterminal,
-                                    const typename Pieces::Candidate& piece) const {
-    const PieceTable& table = tables_[nonterminal];
+  std::optional<std::uint32_t> find(std::uint32_t node, typename Pieces::Candidate& piece) const {
+    const PieceTable& table = tables_[node];
     if (!table.isOpen()) return std::nullopt;
     std::size_t slot = 0;
     return table.find(
-        Pieces::hash(piece), [&](std::uint32_t id) { return pieces_.equals(id, piece); }, slot);
+        pieces_.hash(piece), [&](std::uint32_t id) { return pieces_.equals(id, piece); }, slot);
   }
 
   void setUpCodes() {
@@ -405,47 +442,102 @@ class Engine {
     }
   }
 
-  void selectRules() {
+  // A literal piece of `count` terminals from `symbols`; kNone when empty.
+  std::uint32_t literal(const Symbol* symbols, std::size_t count) {
+    if (count == 0) return kNone;
+    pieces_.clearScratch();
+    for (std::size_t i = 0; i < count; ++i) pieces_.appendCode(symbols[i].id);
+    typename Pieces::Candidate piece{};
+    pieces_.copyScratch(piece);
+    pieces_.hash(piece);
+    if (pieces_.size() >= kMaxItems) throw OutOfBudget{};
+    const auto id = static_cast<std::uint32_t>(pieces_.size());
+    budget_.charge(pieces_.add(piece, 0));
+    return id;
+  }
+
+  // Plans for the rules that can be part of a listed chain, and the nodes
+  // of their partial items.
+  void makePlans() {
     std::vector<Rule> usable;
     for (Rule& rule : grammar_.rules) {
       if (ruleFits(rule)) usable.push_back(std::move(rule));
     }
     grammar_.rules = std::move(usable);
-    occurrences_.assign(grammar_.nonterminalCount, {});
+    const std::uint32_t nonterminals = grammar_.nonterminalCount;
+    uses_.assign(nonterminals, {});
+    recorded_.assign(nonterminals, 0);
+    partials_.clear();
+    plans_.clear();
     for (std::uint32_t r = 0; r < grammar_.rules.size(); ++r) {
       const Rule& rule = grammar_.rules[r];
-      for (std::uint32_t p = 0; p < rule.rhs.size(); ++p) {
-        if (rule.rhs[p].nonterminal) occurrences_[rule.rhs[p].id].push_back({r, p});
+      Plan plan;
+      plan.lhs = rule.lhs;
+      plan.applyCost = rule.applyCost;
+      const std::vector<Symbol>& rhs = rule.rhs;
+      std::size_t p = 0;
+      while (p < rhs.size() && !rhs[p].nonterminal) ++p;
+      if (p == rhs.size()) {
+        plans_.push_back(std::move(plan));  // terminals only: a seed
+        continue;
       }
+      plan.prefix = literal(rhs.data(), p);
+      plan.prefixLength = static_cast<std::int64_t>(p);
+      while (p < rhs.size()) {
+        Position position;
+        position.nonterminal = rhs[p].id;
+        const std::size_t first = ++p;
+        while (p < rhs.size() && !rhs[p].nonterminal) ++p;
+        position.literal = literal(rhs.data() + first, p - first);
+        position.literalLength = static_cast<std::int64_t>(p - first);
+        plan.positions.push_back(position);
+      }
+      const std::size_t n = plan.positions.size();
+      std::int64_t restLength = 0;
+      std::int64_t restCost = 0;
+      for (std::size_t j = n; j-- > 0;) {
+        Position& position = plan.positions[j];
+        position.restLength = restLength;
+        position.restCost = restCost;
+        restLength +=
+            static_cast<std::int64_t>(minLength_[position.nonterminal]) + position.literalLength;
+        restCost += static_cast<std::int64_t>(minCost_[position.nonterminal]);
+      }
+      for (std::size_t j = 0; j < n; ++j) {
+        Position& position = plan.positions[j];
+        uses_[position.nonterminal].push_back({r, static_cast<std::uint32_t>(j)});
+        if (n >= 2) recorded_[position.nonterminal] = 1;
+        if (j >= 1 && j + 1 < n) {
+          position.node = nonterminals + static_cast<std::uint32_t>(partials_.size());
+          partials_.push_back({r, static_cast<std::uint32_t>(j)});
+        } else {
+          position.node = plan.lhs;
+        }
+      }
+      plans_.push_back(std::move(plan));
     }
-    // Finalized pieces are looked up only at positions that a rule walks,
-    // i.e. nonterminals sharing a rule with another nonterminal.
-    enumerated_.assign(grammar_.nonterminalCount, 0);
-    singleNonterminal_.assign(grammar_.rules.size(), 0);
-    for (std::size_t r = 0; r < grammar_.rules.size(); ++r) {
-      const Rule& rule = grammar_.rules[r];
-      const auto nonterminals = std::count_if(rule.rhs.begin(), rule.rhs.end(),
-                                              [](const Symbol& s) { return s.nonterminal; });
-      singleNonterminal_[r] = nonterminals == 1 ? 1 : 0;
-      if (nonterminals < 2) continue;
-      for (const Symbol& symbol : rule.rhs) {
-        if (symbol.nonterminal) enumerated_[symbol.id] = 1;
-      }
+    // Budgets of the partial nodes: their rule's, less what the rest needs.
+    const std::size_t nodes = nonterminals + partials_.size();
+    maxCost_.resize(nodes);
+    maxLen_.resize(nodes);
+    recorded_.resize(nodes, 1);
+    for (std::size_t i = 0; i < partials_.size(); ++i) {
+      const Plan& plan = plans_[partials_[i].plan];
+      const Position& position = plan.positions[partials_[i].position];
+      maxCost_[nonterminals + i] = maxCost_[plan.lhs] - plan.applyCost - position.restCost;
+      maxLen_[nonterminals + i] = maxLen_[plan.lhs] - position.restLength;
     }
     tables_.clear();
-    tables_.resize(grammar_.nonterminalCount);
-    finals_.assign(grammar_.nonterminalCount, {});
+    tables_.resize(nodes);
+    finals_.assign(nodes, {});
   }
 
   // The rules without nonterminals give the first candidates.
   void seed() {
     for (std::uint32_t r = 0; r < grammar_.rules.size(); ++r) {
+      if (!plans_[r].positions.empty()) continue;
       const Rule& rule = grammar_.rules[r];
-      if (std::any_of(rule.rhs.begin(), rule.rhs.end(),
-                      [](const Symbol& s) { return s.nonterminal; })) {
-        continue;
-      }
-      if constexpr (kParse) record_.current = {r, {}};
+      if constexpr (kParse) record_.current = {r, kNone, kNone};
       pieces_.clearScratch();
       for (const Symbol& symbol : rule.rhs) pieces_.appendCode(symbol.id);
       offer(rule.lhs, rule.applyCost);
@@ -462,13 +554,13 @@ class Engine {
     }
   }
 
-  // The scratch piece as a candidate of `nonterminal` with `cost` steps. Its
-  // table slot is fetched from memory now and the lookup done a few
-  // candidates later, so that the cache misses of several lookups overlap.
-  // Candidates only need to be in place before the next batch of costs.
-  void offer(std::uint32_t nonterminal, std::uint64_t cost) {
+  // The scratch piece as a candidate of `node` with `cost` steps. Its table
+  // slot is fetched from memory now and the lookup done a few candidates
+  // later, so that the cache misses of several lookups overlap. Candidates
+  // only need to be in place before the next batch of costs.
+  void offer(std::uint32_t node, std::uint64_t cost) {
     tick();
-    if (cost > static_cast<std::uint64_t>(maxCost_[nonterminal])) return;
+    if (cost > static_cast<std::uint64_t>(maxCost_[node])) return;
     if (deferredCount_ == kDeferred) {
       lookUp(deferred_[deferredHead_]);
       deferredHead_ = (deferredHead_ + 1) % kDeferred;
@@ -480,12 +572,12 @@ class Engine {
       if (!pieces_.within(record_.target, entry.piece)) return;
       entry.made = record_.current;
     }
-    PieceTable& table = tables_[nonterminal];
+    PieceTable& table = tables_[node];
     table.open(budget_);
-    const std::uint32_t hash = Pieces::hash(entry.piece);
+    const std::uint32_t hash = pieces_.hash(entry.piece);
     table.prefetch(hash);
     ++deferredCount_;
-    entry.nonterminal = nonterminal;
+    entry.node = node;
     entry.hash = hash;
     entry.cost = cost;
   }
@@ -500,7 +592,7 @@ class Engine {
 
   // Stores a new piece, or lowers the cost of a known one.
   void lookUp(const Deferred& candidate) {
-    PieceTable& table = tables_[candidate.nonterminal];
+    PieceTable& table = tables_[candidate.node];
     std::size_t slot = 0;
     const std::optional<std::uint32_t> known = table.find(
         candidate.hash, [&](std::uint32_t id) { return pieces_.equals(id, candidate.piece); },
@@ -512,19 +604,20 @@ class Engine {
       budget_.charge(pieces_.add(candidate.piece, cost));
       table.insert(slot, candidate.hash, id, budget_);
       if constexpr (kParse) record_.best[id] = candidate.made;
-      queue_.push(candidate.nonterminal, id, cost);
+      queue_.push(candidate.node, id, cost);
     } else if (cost < pieces_.cost(*known)) {
       pieces_.setCost(*known, cost);
       if constexpr (kParse) record_.best[*known] = candidate.made;
-      queue_.push(candidate.nonterminal, *known, cost);
+      queue_.push(candidate.node, *known, cost);
     }
   }
 
-  // The item's cost is final: list it, then combine it with every finalized
-  // piece in each rule where its nonterminal occurs.
-  void finalize(std::uint32_t nonterminal, std::uint32_t id) {
+  // The item's cost is final: list it, then combine it with the finalized
+  // pieces next to it in every rule where it occurs. Each pair is combined
+  // once, when the second of the two is finalized.
+  void finalize(std::uint32_t node, std::uint32_t id) {
     tick();
-    if (nonterminal == grammar_.start) {
+    if (node == grammar_.start) {
       ++found_;
       if constexpr (Pieces::kPacked) {
         if (startItems_.size() <= id)
@@ -532,17 +625,46 @@ class Engine {
         startItems_[id] = 1;
       }
     }
-    if (enumerated_[nonterminal]) record(nonterminal, id);
-    for (const Occurrence& occurrence : occurrences_[nonterminal]) {
-      combine(occurrence.rule, occurrence.position, nonterminal, id);
+    if (recorded_[node]) record(node, id);
+    if (node >= grammar_.nonterminalCount) {
+      const Use& partial = partials_[node - grammar_.nonterminalCount];
+      asLeft(partial.plan, partial.position + 1, id);
+      return;
+    }
+    for (const Use& use : uses_[node]) {
+      const Plan& plan = plans_[use.plan];
+      if (plan.positions.size() == 1) {
+        // The piece with the rule's terminals around it.
+        if constexpr (kParse) record_.current = {use.plan, id, kNone};
+        pieces_.clearScratch();
+        appendFirst(plan, id);
+        if (static_cast<std::int64_t>(pieces_.symbols(id)) + plan.prefixLength +
+                plan.positions[0].literalLength <=
+            maxLen_[plan.lhs]) {
+          offer(plan.lhs, std::uint64_t{pieces_.cost(id)} + plan.applyCost);
+        }
+      } else if (use.position == 0) {
+        asLeft(use.plan, 1, id);
+      } else {
+        asRight(use.plan, use.position, id);
+      }
     }
   }
 
-  void record(std::uint32_t nonterminal, std::uint32_t id) {
+  void record(std::uint32_t node, std::uint32_t id) {
     const std::uint64_t length = pieces_.symbols(id);
-    auto& byLength = finals_[nonterminal];
-    if (byLength.size() <= length) byLength.resize(length + 1);
-    std::vector<std::uint32_t>& list = byLength[length];
+    Finals& finals = finals_[node];
+    std::size_t lists = finals.byLength.size();
+    if (lists == 0) finals.shortest = length;
+    if (length < finals.shortest) {
+      finals.byLength.insert(finals.byLength.begin(), finals.shortest - length, {});
+      finals.shortest = length;
+    }
+    if (length - finals.shortest >= finals.byLength.size()) {
+      finals.byLength.resize(length - finals.shortest + 1);
+    }
+    budget_.charge((finals.byLength.size() - lists) * sizeof(std::vector<std::uint32_t>));
+    std::vector<std::uint32_t>& list = finals.byLength[length - finals.shortest];
     const std::size_t capacity = list.capacity();
     list.push_back(id);
     if (list.capacity() != capacity) {
@@ -550,150 +672,88 @@ class Engine {
     }
   }
 
-  // Every combination of finalized pieces for `rule` that holds the new item
-  // at `fixed` and nowhere before it (so each combination is made once, when
-  // its last piece is finalized). An explicit stack walks the positions.
-  void combine(std::uint32_t ruleIndex, std::uint32_t fixed, std::uint32_t newNonterminal,
-               std::uint32_t newId) {
-    const Rule& rule = grammar_.rules[ruleIndex];
-    const std::size_t k = rule.rhs.size();
-    const std::uint64_t newLength = pieces_.symbols(newId);
-    const std::uint32_t newCost = pieces_.cost(newId);
-    const std::int64_t lengthBudget = maxLen_[rule.lhs];
-    const std::int64_t costBudget = maxCost_[rule.lhs] - rule.applyCost;
-
-    if (singleNonterminal_[ruleIndex]) {
-      // The new piece with the rule's terminals around it: nothing to walk.
-      const std::size_t terminals = k - 1;
-      if (static_cast<std::int64_t>(newLength + terminals) > lengthBudget ||
-          static_cast<std::int64_t>(newCost) > costBudget) {
-        return;
+  // Calls visit(id) for each finalized piece of `node` with at most
+  // `lengthRoom` symbols and `costRoom` steps.
+  template <class Visit>
+  void forEachFinal(std::uint32_t node, std::int64_t lengthRoom, std::int64_t costRoom,
+                    Visit&& visit) {
+    const Finals& finals = finals_[node];
+    if (costRoom < 0 || lengthRoom < static_cast<std::int64_t>(finals.shortest)) return;
+    const std::size_t end = std::min<std::size_t>(
+        finals.byLength.size(), static_cast<std::size_t>(lengthRoom) - finals.shortest + 1);
+    for (std::size_t i = 0; i < end; ++i) {
+      for (std::uint32_t id : finals.byLength[i]) {
+        if (static_cast<std::int64_t>(pieces_.cost(id)) > costRoom) break;
+        visit(id);
       }
-      pieces_.clearScratch();
-      for (std::size_t p = 0; p < k; ++p) {
-        if (p == fixed) {
-          pieces_.appendItem(newId);
-        } else {
-          pieces_.appendCode(rule.rhs[p].id);
-        }
-      }
-      if constexpr (kParse) record_.current = {ruleIndex, {newId}};
-      offer(rule.lhs, std::uint64_t{newCost} + rule.applyCost);
-      return;
-    }
-
-    // Least length and cost of positions p.. to the end.
-    restLength_.assign(k + 1, 0);
-    restCost_.assign(k + 1, 0);
-    for (std::size_t p = k; p-- > 0;) {
-      const Symbol& symbol = rule.rhs[p];
-      std::int64_t length = 1;
-      std::int64_t cost = 0;
-      if (p == fixed) {
-        length = static_cast<std::int64_t>(newLength);
-        cost = newCost;
-      } else if (symbol.nonterminal) {
-        length = static_cast<std::int64_t>(minLength_[symbol.id]);
-        cost = static_cast<std::int64_t>(minCost_[symbol.id]);
-      }
-      restLength_[p] = restLength_[p + 1] + length;
-      restCost_[p] = restCost_[p + 1] + cost;
-    }
-    if (restLength_[0] > lengthBudget || restCost_[0] > costBudget) return;
-
-    frames_.resize(k + 1);
-    pieces_.clearScratch();
-    frames_[0] = {0, 0, 0, 0, 0};
-    std::size_t p = 0;
-    bool descending = true;
-    while (true) {
-      if (descending) {
-        if (p == k) {
-          if constexpr (kParse) recordChildren(ruleIndex, fixed, newId);
-          offer(rule.lhs, static_cast<std::uint64_t>(frames_[k].cost) + rule.applyCost);
-          descending = false;
-          if (p == 0) return;
-          --p;
-          continue;
-        }
-        Frame& frame = frames_[p];
-        frame.mark = pieces_.scratchMark();
-        const Symbol& symbol = rule.rhs[p];
-        if (p == fixed || !symbol.nonterminal) {
-          std::uint64_t pieceLength = 1;
-          std::uint64_t pieceCost = 0;
-          if (p == fixed) {
-            pieces_.appendItem(newId);
-            pieceLength = newLength;
-            pieceCost = newCost;
-          } else {
-            pieces_.appendCode(symbol.id);
-          }
-          frames_[p + 1].length = frame.length + static_cast<std::int64_t>(pieceLength);
-          frames_[p + 1].cost = frame.cost + static_cast<std::int64_t>(pieceCost);
-          ++p;
-          continue;
-        }
-        frame.cursorLength = minLength_[symbol.id];
-        frame.cursorIndex = 0;
-      } else {
-        // Back at position p: try its next choice, or go further back.
-        Frame& frame = frames_[p];
-        pieces_.truncateScratch(frame.mark);
-        if (p == fixed || !rule.rhs[p].nonterminal) {
-          if (p == 0) return;
-          --p;
-          continue;
-        }
-        ++frame.cursorIndex;
-      }
-      Frame& frame = frames_[p];
-      const std::uint32_t nonterminal = rule.rhs[p].id;
-      const std::int64_t lengthRoom = lengthBudget - frame.length - restLength_[p + 1];
-      const std::int64_t costRoom = costBudget - frame.cost - restCost_[p + 1];
-      const auto& byLength = finals_[nonterminal];
-      bool found = false;
-      while (!found && static_cast<std::int64_t>(frame.cursorLength) <= lengthRoom &&
-             frame.cursorLength < byLength.size()) {
-        const std::vector<std::uint32_t>& list = byLength[frame.cursorLength];
-        while (frame.cursorIndex < list.size()) {
-          const std::uint32_t id = list[frame.cursorIndex];
-          if (static_cast<std::int64_t>(pieces_.cost(id)) > costRoom) break;
-          if (p < fixed && nonterminal == newNonterminal && id == newId) {
-            ++frame.cursorIndex;
-            continue;
-          }
-          found = true;
-          break;
-        }
-        if (!found) ++frame.cursorLength, frame.cursorIndex = 0;
-      }
-      if (!found) {
-        descending = false;
-        if (p == 0) return;
-        --p;
-        continue;
-      }
-      const std::uint32_t chosen = byLength[frame.cursorLength][frame.cursorIndex];
-      pieces_.appendItem(chosen);
-      frames_[p + 1].length = frame.length + static_cast<std::int64_t>(frame.cursorLength);
-      frames_[p + 1].cost = frame.cost + pieces_.cost(chosen);
-      ++p;
-      descending = true;
-      tick();
     }
   }
 
-  void recordChildren(std::uint32_t ruleIndex, std::uint32_t fixed,
-                      std::uint32_t newId) requires kParse {
-    const Rule& rule = grammar_.rules[ruleIndex];
-    record_.current.rule = ruleIndex;
-    record_.current.children.clear();
-    for (std::size_t p = 0; p < rule.rhs.size(); ++p) {
-      if (!rule.rhs[p].nonterminal) continue;
-      record_.current.children.push_back(
-          p == fixed ? newId
-                     : finals_[rule.rhs[p].id][frames_[p].cursorLength][frames_[p].cursorIndex]);
+  // The first nonterminal's piece with the terminals before and after it.
+  void appendFirst(const Plan& plan, std::uint32_t id) {
+    if (plan.prefix != kNone) pieces_.appendItem(plan.prefix);
+    pieces_.appendItem(id);
+    if (plan.positions[0].literal != kNone) pieces_.appendItem(plan.positions[0].literal);
+  }
+
+  // Symbols of a left piece for position j, terminals included.
+  std::int64_t leftLength(const Plan& plan, std::size_t j, std::uint32_t left) const {
+    std::int64_t length = static_cast<std::int64_t>(pieces_.symbols(left));
+    if (j == 1) length += plan.prefixLength + plan.positions[0].literalLength;
+    return length;
+  }
+
+  // A finalized left piece (positions 0..j-1) meets the finalized pieces of
+  // the nonterminal at position j.
+  void asLeft(std::uint32_t planIndex, std::size_t j, std::uint32_t left) {
+    const Plan& plan = plans_[planIndex];
+    const Position& position = plan.positions[j];
+    const std::int64_t lengthRoom = maxLen_[plan.lhs] - position.restLength -
+                                    position.literalLength - leftLength(plan, j, left);
+    const std::int64_t costRoom = maxCost_[plan.lhs] - plan.applyCost - position.restCost -
+                                  static_cast<std::int64_t>(pieces_.cost(left));
+    forEachFinal(position.nonterminal, lengthRoom, costRoom,
+                 [&](std::uint32_t right) { join(planIndex, j, left, right); });
+  }
+
+  // A finalized piece of the nonterminal at position j meets the finalized
+  // left pieces (positions 0..j-1).
+  void asRight(std::uint32_t planIndex, std::size_t j, std::uint32_t right) {
+    const Plan& plan = plans_[planIndex];
+    const Position& position = plan.positions[j];
+    std::int64_t lengthRoom = maxLen_[plan.lhs] - position.restLength - position.literalLength -
+                              static_cast<std::int64_t>(pieces_.symbols(right));
+    const std::int64_t costRoom = maxCost_[plan.lhs] - plan.applyCost - position.restCost -
+                                  static_cast<std::int64_t>(pieces_.cost(right));
+    std::uint32_t lefts = plan.positions[j - 1].node;
+    if (j == 1) {
+      lefts = plan.positions[0].nonterminal;
+      lengthRoom -= plan.prefixLength + plan.positions[0].literalLength;
+    }
+    forEachFinal(lefts, lengthRoom, costRoom, [&](std::uint32_t left) {
+      // The pair of a piece with itself was made when it was the left one.
+      if (j != 1 || left != right) join(planIndex, j, left, right);
+    });
+  }
+
+  // The candidate of positions 0..j from a left piece and a right piece.
+  void join(std::uint32_t planIndex, std::size_t j, std::uint32_t left, std::uint32_t right) {
+    const Plan& plan = plans_[planIndex];
+    const Position& position = plan.positions[j];
+    pieces_.clearScratch();
+    if (j == 1) {
+      appendFirst(plan, left);
+    } else {
+      pieces_.appendItem(left);
+    }
+    pieces_.appendItem(right);
+    if (position.literal != kNone) pieces_.appendItem(position.literal);
+    if constexpr (kParse) record_.current = {planIndex, left, right};
+    const std::uint64_t cost = std::uint64_t{pieces_.cost(left)} + pieces_.cost(right);
+    if (j + 1 == plan.positions.size()) {
+      offer(plan.lhs, cost + plan.applyCost);
+    } else {
+      offer(position.node, cost);
     }
   }
 
@@ -707,15 +767,23 @@ class Engine {
   std::int64_t maxLength_ = 0;
   std::int64_t maxDepth_ = 0;
 
+  // Per nonterminal; the budgets and lists also per partial node, whose ids
+  // follow the nonterminals'.
   std::vector<std::uint64_t> minCost_, minLength_;
   std::vector<std::int64_t> maxCost_, maxLen_;
-  std::vector<std::vector<Occurrence>> occurrences_;
-  std::vector<unsigned char> enumerated_;         // nonterminal whose finalized pieces a rule walks
-  std::vector<unsigned char> singleNonterminal_;  // rule with exactly one nonterminal
-  std::vector<unsigned char> startItems_;         // item ids of the start symbol (packed pieces)
+  std::vector<Plan> plans_;                // one per rule
+  std::vector<std::vector<Use>> uses_;     // where each nonterminal occurs
+  std::vector<Use> partials_;              // partial node -> its rule and position
+  std::vector<unsigned char> recorded_;    // node whose finalized pieces a rule walks
+  std::vector<unsigned char> startItems_;  // item ids of the start symbol (packed pieces)
   std::vector<PieceTable> tables_;
-  // Finalized items per nonterminal and length, in cost order.
-  std::vector<std::vector<std::vector<std::uint32_t>>> finals_;
+  // Finalized items of one node by length (from the shortest on), each list
+  // in cost order.
+  struct Finals {
+    std::size_t shortest = 0;
+    std::vector<std::vector<std::uint32_t>> byLength;
+  };
+  std::vector<Finals> finals_;
 
   static constexpr std::size_t kDeferred = 16;
   Deferred deferred_[kDeferred];
@@ -723,9 +791,6 @@ class Engine {
   std::size_t deferredCount_ = 0;
 
   [[no_unique_address]] std::conditional_t<kParse, TreeRecord<Pieces>, NoRecord> record_;
-
-  std::vector<Frame> frames_;
-  std::vector<std::int64_t> restLength_, restCost_;
 
   std::uint64_t ticks_ = 0;
   std::uint64_t found_ = 0;

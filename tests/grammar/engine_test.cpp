@@ -2,6 +2,7 @@
 // ways a run can end early.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "grammar/generation_run.h"
@@ -136,6 +137,62 @@ TEST(LimitsTest, SortsLongPiecesBeyondOneKey) {
   EXPECT_EQ(std::adjacent_find(chains.begin(), chains.end()), chains.end());
   // a^i b a^j b with i + j + 2 <= 60, and the depth allows all of them.
   EXPECT_EQ(chains.size(), 59u * 60u / 2u);
+}
+
+TEST(LimitsTest, LongRightSideWithErasingKeepsPiecesLongerThanACopy) {
+  // Pieces of up to 140 symbols, each reached by many ways of spreading it
+  // over the 150 A's: they must merge into one item per piece.
+  const std::string right = std::string(150, 'A') + "B";
+  Grammar g{
+      "SAB", "ab", "140", "1000", {{"S", right}, {"A", "a"}, {"A", "#"}, {"B", "b"}, {"B", "bb"}}};
+  std::vector<std::string> expected;
+  for (std::size_t j = 0; j <= 139; ++j) expected.push_back(std::string(j, 'a') + "b");
+  for (std::size_t j = 0; j <= 138; ++j) expected.push_back(std::string(j, 'a') + "bb");
+  std::sort(expected.begin(), expected.end());
+  for (const bool compact : {true, false}) {
+    for (const bool rightmost : {false, true}) {
+      GrammarState state;
+      RunControl control;
+      control.compactPieces = compact;
+      RunResult result = runGeneration(inputFor(g, rightmost), state, control);
+      ASSERT_EQ(result.status, RunStatus::kOk) << result.message;
+      EXPECT_EQ(result.chains.toVector(), expected) << "rightmost " << rightmost;
+      // S, then every A and the B: 152 steps.
+      const Derivation derivation = deriveChain(state, expected.front(), control);
+      ASSERT_TRUE(derivation.found);
+      EXPECT_EQ(derivation.forms.size(), 153u);
+      EXPECT_EQ(derivation.forms.back(), expected.front());
+    }
+  }
+}
+
+TEST(LimitsTest, LongRightSideWithoutErasingIsOneChain) {
+  const std::size_t k = 20000;
+  GrammarState state;
+  RunResult result = runGeneration(inputFor({"SA",
+                                             "a",
+                                             std::to_string(k),
+                                             std::to_string(2 * k + 1),
+                                             {{"S", std::string(k, 'A')}, {"A", "a"}}},
+                                            false),
+                                   state);
+  ASSERT_EQ(result.status, RunStatus::kOk) << result.message;
+  ASSERT_EQ(result.chainCount, 1);
+  EXPECT_EQ(result.chains.at(0), std::string(k, 'a'));
+}
+
+TEST(LimitsTest, SmallMemoryLimitIsChargedOnlyWhatTheRunUses) {
+  // The sample needs a few kilobytes; a limit of one MiB is plenty.
+  GrammarState state;
+  RunControl control;
+  control.memoryLimit = 1u << 20;
+  for (const bool compact : {true, false}) {
+    control.compactPieces = compact;
+    RunResult result = runGeneration(sampleInput(), state, control);
+    ASSERT_EQ(result.status, RunStatus::kOk) << result.message;
+    EXPECT_EQ(result.chainCount, 10);
+    EXPECT_TRUE(deriveChain(state, "bbaa", control).found);
+  }
 }
 
 TEST(LimitsTest, MemoryBudgetEndsTheRunWithOutOfMemory) {

@@ -311,7 +311,8 @@ TEST(Differential, KnownGrammars) {
 
 class GrammarMaker {
  public:
-  explicit GrammarMaker(std::uint64_t seed) : random_(seed) {}
+  // Right-hand sides of up to `longest` symbols.
+  explicit GrammarMaker(std::uint64_t seed, int longest = 3) : random_(seed), longest_(longest) {}
 
   RunInput make() {
     RunInput input;
@@ -393,7 +394,7 @@ class GrammarMaker {
     if (r < 0.18 && !empty.empty()) return empty;
     if (r < 0.21) return "";
     std::string text;
-    const int length = r < 0.45 ? 1 : between(1, 3);
+    const int length = r < 0.45 ? 1 : between(1, longest_);
     for (int i = 0; i < length; ++i) {
       const auto& from = chance(0.55) ? terminals : nonterminals;
       const std::string& symbol = from.empty() ? oneOf(nonterminals) : oneOf(from);
@@ -426,6 +427,7 @@ class GrammarMaker {
   bool chance(double p) { return unit() < p; }
 
   std::mt19937_64 random_;
+  int longest_;
 };
 
 std::uint64_t envOr(const char* name, std::uint64_t fallback) {
@@ -433,12 +435,9 @@ std::uint64_t envOr(const char* name, std::uint64_t fallback) {
   return text && *text ? std::strtoull(text, nullptr, 0) : fallback;
 }
 
-TEST(Differential, RandomGrammars) {
-  // CHAINGEN_DIFF_SEED and CHAINGEN_DIFF_CASES widen the search locally.
-  const std::uint64_t seed = envOr("CHAINGEN_DIFF_SEED", 20240611);
-  const std::uint64_t cases = envOr("CHAINGEN_DIFF_CASES", 4000);
+// Compares `cases` random grammars from `maker`; `seed` is only reported.
+void compareRandomGrammars(GrammarMaker& maker, std::uint64_t seed, std::uint64_t cases) {
   constexpr std::uint64_t kBudget = 5000;  // calls of the literal search per run
-  GrammarMaker maker(seed);
   int failures = 0;
   std::uint64_t invalid = 0, withChains = 0, withDuplicates = 0, shallower = 0;
   for (std::uint64_t n = 0; n < cases && failures < 5; ++n) {
@@ -495,6 +494,49 @@ TEST(Differential, RandomGrammars) {
   std::cout << "random grammars: " << cases << ", invalid " << invalid << ", with chains "
             << withChains << ", with duplicate listings " << withDuplicates
             << ", depth lowered to fit the budget " << shallower << "\n";
+}
+
+TEST(Differential, RandomGrammars) {
+  // CHAINGEN_DIFF_SEED and CHAINGEN_DIFF_CASES widen the search locally.
+  const std::uint64_t seed = envOr("CHAINGEN_DIFF_SEED", 20240611);
+  GrammarMaker maker(seed);
+  compareRandomGrammars(maker, seed, envOr("CHAINGEN_DIFF_CASES", 4000));
+}
+
+// Right sides of up to eight symbols: rules the engine takes apart into
+// partial items, one nonterminal at a time.
+TEST(Differential, RandomGrammarsWithLongRightSides) {
+  const std::uint64_t seed = envOr("CHAINGEN_DIFF_SEED", 20261221);
+  GrammarMaker maker(seed, 8);
+  compareRandomGrammars(maker, seed, envOr("CHAINGEN_DIFF_CASES", 1500));
+}
+
+// The shapes whose cost once grew with the ways of spreading a chain over a
+// long right side, at sizes the literal search can do.
+TEST(Differential, LongRightSides) {
+  const std::string a8(8, 'A');
+  const std::vector<RunInput> inputs = {
+      makeInput("SA", "a", "S", "#", 5, 9, {{"S", a8}, {"A", "a"}, {"A", "#"}}, false),
+      makeInput("S", "a", "S", "#", 3, 7, {{"S", "SSSS"}, {"S", "a"}, {"S", "#"}}, false),
+      makeInput("SA", "ab", "S", "#", 3, 7, {{"S", "AAAAAA"}, {"A", "a"}, {"A", "b"}, {"A", "#"}},
+                false),
+      makeInput("SA", "a", "S", "#", 8, 17, {{"S", a8}, {"A", "a"}}, false),
+      makeInput("SAB", "ab", "S", "#", 4, 12,
+                {{"S", "aAbAB"}, {"S", "ABABA"}, {"A", "a"}, {"A", "#"}, {"B", "bB"}, {"B", "b"}},
+                false),
+  };
+  for (RunInput input : inputs) {
+    for (const bool rightmost : {false, true}) {
+      input.rightmost = rightmost;
+      SCOPED_TRACE(describe(input));
+      const auto read = reference::readInput(input);
+      ASSERT_TRUE(std::holds_alternative<reference::Grammar>(read));
+      const reference::Result want = reference::generate(std::get<reference::Grammar>(read));
+      ASSERT_TRUE(want.complete);
+      ASSERT_FALSE(want.chains.empty());
+      EXPECT_EQ(compareWithProduct(input, read, &want, want.chains.size()), "");
+    }
+  }
 }
 
 }  // namespace
