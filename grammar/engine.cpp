@@ -225,7 +225,13 @@ class Engine {
         output.sortedIds.reserve(listed);
         tables_[grammar_.start].forEachId(
             [&](std::uint32_t id) { output.sortedIds.push_back(id); });
-        for (std::uint32_t id : output.sortedIds) budget_.charge(pieces_.settle(id));
+        // In id order, a rope's listed parts are bytes already when it is
+        // turned into bytes itself.
+        std::sort(output.sortedIds.begin(), output.sortedIds.end());
+        for (std::size_t i = 0; i < output.sortedIds.size(); ++i) {
+          if ((i & 4095) == 0) checkStop(control_.stop);
+          budget_.charge(pieces_.settle(output.sortedIds[i]));
+        }
         // The rest of the search can go now, and the start symbol's table
         // makes room for sorting.
         LargeArray<std::uint64_t> sortSpace = tables_[grammar_.start].takeSlots();
