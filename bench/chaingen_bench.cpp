@@ -322,9 +322,9 @@ void printRow(const Row& row) {
       std::snprintf(text, sizeof text, speedUp >= 10 ? "%.0fx faster" : "%.2fx faster", speedUp);
     }
     ratio = text;
-  } else if (b.timedOut && usable(e) && e.report.seconds > 0 && !row.engineAgainstWriter) {
+  } else if (b.timedOut && usable(e) && e.result.seconds > 0 && !row.engineAgainstWriter) {
     char text[48];
-    std::snprintf(text, sizeof text, "> %.0fx faster", row.baselineTimeout / e.report.seconds);
+    std::snprintf(text, sizeof text, "> %.0fx faster", row.baselineTimeout / e.result.seconds);
     ratio = text;
   }
   std::printf("| %-32s | %9s | %-9s | %10s | %10s | %-18s | %10s | %10s |\n", row.name.c_str(),
