@@ -1,8 +1,12 @@
 #include "ui/length_chart.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPalette>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <utility>
 
@@ -10,8 +14,28 @@
 
 namespace chaingen::ui {
 
+namespace {
+
+// Screen readers are told the chart is a chart; its description holds the
+// numbers.
+QAccessibleInterface* chartInterface(const QString& className, QObject* object) {
+  if (className == QLatin1String(LengthChart::staticMetaObject.className()) &&
+      object->isWidgetType())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+  return nullptr;
+}
+
+}  // namespace
+
 LengthChart::LengthChart(QWidget* parent) : QWidget(parent) {
+  static const bool installed = [] {
+    QAccessible::installFactory(chartInterface);
+    return true;
+  }();
+  (void)installed;
   setAccessibleName(texts::kAnalysisChart);
+  // Reachable by Tab, so a screen reader reads it out in turn.
+  setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
@@ -45,6 +69,16 @@ void LengthChart::describe() {
   setAccessibleDescription(bars.join(QStringLiteral("; ")));
 }
 
+void LengthChart::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void LengthChart::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
 void LengthChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -53,6 +87,12 @@ void LengthChart::paintEvent(QPaintEvent*) {
   const QFontMetrics metrics = fontMetrics();
   const int textHeight = metrics.height();
 
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(1, 1, -1, -1);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  }
   if (counts_.empty()) {
     painter.setPen(colours.color(QPalette::PlaceholderText));
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, emptyText_);

@@ -3,6 +3,7 @@
 // saving the chains and the grammar, the analysis window with its chart, and
 // the comparison with a grammar file.
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -336,6 +337,12 @@ void WorkbenchTest::analysisWindowChartsTheLastRun() {
   form.Edit3->setText("3");
   QVERIFY(runWith(form, form.Button3));
   QCOMPARE(window->chart()->counts(), (std::vector<std::uint64_t>{0, 0, 1, 2}));
+  // A screen reader meets a chart and reads its numbers.
+  QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(window->chart());
+  QVERIFY(readable);
+  QCOMPARE(readable->role(), QAccessible::Chart);
+  QCOMPARE(readable->text(QAccessible::Description),
+           QString("длина 0: 0; длина 1: 0; длина 2: 1; длина 3: 2"));
 
   // The bars are drawn: the tallest one (length 3) fills most of the chart's
   // height in the highlight colour.
