@@ -239,7 +239,8 @@ TEST(ChainParserTest, AgreesWithTheEngineAndTheLiteralSearch) {
     ++compared;
     for (const std::string& chain : allChains(kLength + 1)) {
       const std::string shown = chain.empty() ? "#" : chain;
-      const ChainCheck check = explainChain(state, chain).check;
+      const ChainExplanation explanation = explainChain(state, chain);
+      const ChainCheck& check = explanation.check;
       ASSERT_EQ(check.status, RunStatus::kOk);
       const auto at = [&](const reference::Result& result) {
         return std::find(result.chains.begin(), result.chains.end(), shown) - result.chains.begin();
@@ -267,6 +268,18 @@ TEST(ChainParserTest, AgreesWithTheEngineAndTheLiteralSearch) {
       }
       if (check.trees.kind == TreeCount::Kind::kExact) {
         EXPECT_LE(beyond.derivations[where], check.trees.value);
+      }
+      // Both trees are trees of the chain, cycles or not, and the witness is
+      // another one exactly when there are two.
+      EXPECT_EQ(checkTree(state, chain, explanation.tree), "");
+      EXPECT_EQ(explanation.tree.steps, check.steps);
+      const bool several = check.trees.kind != TreeCount::Kind::kExact || check.trees.value >= 2;
+      ASSERT_EQ(check.secondSteps >= 0, several);
+      if (several) {
+        EXPECT_EQ(checkTree(state, chain, explanation.second), "");
+        EXPECT_EQ(explanation.second.steps, check.secondSteps);
+        EXPECT_GE(check.secondSteps, check.steps);
+        EXPECT_FALSE(sameTree(explanation.tree, explanation.second));
       }
     }
   }
