@@ -176,16 +176,17 @@ QString WorkbenchMenu::selectedRulesText() const {
   return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
 }
 
-void WorkbenchMenu::copyChains() { QApplication::clipboard()->setText(selectedChainsText()); }
+// With nothing to copy the clipboard keeps what it holds.
+void WorkbenchMenu::copyChains() {
+  const QString text = selectedChainsText();
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
 
 void WorkbenchMenu::copyRules() {
-  const QString text = selectedRulesText();
-  if (text.isEmpty() && form_->StringGrid1->currentIndex().isValid()) {
-    // Nothing selected: the current cell, as the grid copies it by itself.
-    QApplication::clipboard()->setText(form_->StringGrid1->currentIndex().data().toString());
-    return;
-  }
-  QApplication::clipboard()->setText(text);
+  QString text = selectedRulesText();
+  // No filled cell selected: the current cell, as the grid copies it itself.
+  if (text.isEmpty()) text = form_->StringGrid1->currentIndex().data().toString();
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
 void WorkbenchMenu::highlightRows(const QList<int>& rows) {

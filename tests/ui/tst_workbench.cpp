@@ -186,6 +186,11 @@ void WorkbenchTest::copyAndSelectAllActOnTheChains() {
   selection->select(form.resultList()->index(1), QItemSelectionModel::Select);
   menuOf(form).copyChainsAction->trigger();
   QCOMPARE(QApplication::clipboard()->text(), QString("aaa\nbbaa\n"));
+
+  // Nothing selected: the clipboard keeps what it holds.
+  selection->clearSelection();
+  menuOf(form).copyChainsAction->trigger();
+  QCOMPARE(QApplication::clipboard()->text(), QString("aaa\nbbaa\n"));
 }
 
 void WorkbenchTest::copyAndSelectAllActOnTheRules() {
