@@ -339,7 +339,6 @@ class Parser {
   // A tree of `steps` rule applications has to fit, with its items.
   void reserveTree(Cost steps);
   void checkStop() const;
-  const RunControl& control() const { return control_; }
 
  private:
   struct Entry {
