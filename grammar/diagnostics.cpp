@@ -580,10 +580,8 @@ GrammarAnalysis analyzeGrammar(const GrammarState& state, const std::vector<Rule
   const std::optional<std::int32_t> depth = sufficientDepth(state, limits.MaxChainLength);
   if (work <= kExactCountLimit && language.longestLength <= kMaxField && depth) {
     limits.MaxDepth = *depth;
-    RunControl quiet;
-    quiet.stop = control.stop;
-    quiet.memoryLimit = control.memoryLimit;
-    const RunResult run = generateChains(limits, quiet);
+    // The stop flag, the progress (chains found) and the budget are the caller's.
+    const RunResult run = generateChains(limits, control);
     if (run.status == RunStatus::kOk) {
       language.count = run.chains.size();
       language.countExact = true;

@@ -87,8 +87,10 @@ struct AnalysisResult {
 };
 
 // Validates `input` as a run does (`readGrammar`) and analyses the grammar.
-// The rules carry the grid rows they came from. `control` can stop the one
-// listing run that an exact count of a small finite language needs.
+// The rules carry the grid rows they came from. `control` (stop flag,
+// progress in chains found, memory budget) governs the one listing run that
+// an exact count of a small finite language needs; when it is stopped the
+// status is kCancelled and the count stays an upper bound.
 AnalysisResult analyzeGrammar(const RunInput& input, const RunControl& control = {});
 
 // The same on a state that `readGrammar` filled; `rows` are the rule grid's
