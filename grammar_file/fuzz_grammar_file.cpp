@@ -1,7 +1,7 @@
 // libFuzzer target: a grammar file's bytes through decoding, line splitting
 // and reading the lines, in file order and in sorted order (the order the
-// window visits them in after a run). Besides the sanitizers it checks what
-// each step promises and traps when a promise is broken.
+// window visits them in after a run), and read straight from the bytes. Besides the sanitizers it
+// checks what each step promises and traps when a promise is broken.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +85,25 @@ void checkRead(const std::vector<std::string_view>& lines) {
   }
 }
 
+// Reading the bytes straight (a Windows-1251 value decoded as it is kept)
+// ends where decoding the whole text and reading its lines ends.
+void checkSameAsDecodedLines(std::string_view bytes, const std::vector<std::string_view>& lines) {
+  GrammarState viaLines;
+  GrammarState viaBytes;
+  viaLines.Nonterminals = viaBytes.Nonterminals = "old";
+  const LoadedRules fromLines = readGrammarLines(lines, viaLines);
+  const LoadedRules fromBytes = readGrammarBytes(std::string(bytes), viaBytes);
+  require(fromBytes.error == fromLines.error);
+  require(viaBytes.Nonterminals == viaLines.Nonterminals);
+  require(viaBytes.Terminals == viaLines.Terminals);
+  require(viaBytes.StartSymbol == viaLines.StartSymbol);
+  require(fromBytes.rows.size() == fromLines.rows.size());
+  for (std::size_t i = 0; i < fromBytes.rows.size(); ++i) {
+    require(fromBytes.rows[i].left == fromLines.rows[i].left);
+    require(fromBytes.rows[i].right == fromLines.rows[i].right);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -95,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string_view> lines = splitLines(text);
   checkSplit(text, lines);
   checkRead(lines);
+  checkSameAsDecodedLines(bytes, lines);
   std::sort(lines.begin(), lines.end());
   checkRead(lines);
 

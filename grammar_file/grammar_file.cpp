@@ -257,9 +257,12 @@ LoadedRules loadGrammarFile(const std::string& path, GrammarState& state, FileKi
     loaded.error = std::move(file.error);
     return loaded;
   }
-  // A Windows-1251 file is decoded a kept value at a time, never as a whole.
-  const Encoding encoding = prepareBytes(file.text);
-  return readLines(TextLines(file.text), encoding, state);
+  return readGrammarBytes(std::move(file.text), state);
+}
+
+LoadedRules readGrammarBytes(std::string bytes, GrammarState& state) {
+  const Encoding encoding = prepareBytes(bytes);
+  return readLines(TextLines(bytes), encoding, state);
 }
 
 }  // namespace chaingen

@@ -109,8 +109,13 @@ struct FileLines {
 };
 FileLines readGrammarFile(const std::string& path, FileKinds kinds = FileKinds::kAny);
 
-// Reads the file and its lines, in file order, into `state` and the rows, as
-// a load right after start-up does; `error` is the file's or the bad line's
+// A file's bytes, decoded as `decodeGrammarBytes` does, read line by line in
+// file order into `state` and the rows, as `readGrammarLines` reads them. A
+// Windows-1251 text is decoded a kept value at a time, never as a whole.
+LoadedRules readGrammarBytes(std::string bytes, GrammarState& state);
+
+// Reads the file and then its bytes as `readGrammarBytes` does, as a load
+// right after start-up does; `error` is the file's or the bad line's
 // message. Costs the file's size a few times over, whatever its lines.
 LoadedRules loadGrammarFile(const std::string& path, GrammarState& state,
                             FileKinds kinds = FileKinds::kAny);

@@ -73,6 +73,12 @@ TEST_P(ReadFileTest, LoadsGrammar) {
   GrammarState state = test::oldState();
   const LoadedRules loaded = readGrammarLines(file.lines, state);
   test::expectLoaded(loaded, state, GetParam().expected);
+
+  // Straight from the file, as the command line loads it: the same grammar.
+  GrammarState direct = test::oldState();
+  const LoadedRules loadedDirectly =
+      loadGrammarFile(dir.write("again.txt", GetParam().bytes), direct);
+  test::expectLoaded(loadedDirectly, direct, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadFileTest, testing::ValuesIn(cases()),
