@@ -10,7 +10,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include "ui/limited_line_edit.h"
 #include "ui/progress_dialog.h"
 #include "ui/result_list_model.h"
+#include "ui/result_list_view.h"
 #include "ui/rule_grid.h"
 #include "ui/ui_texts.h"
 #include "ui/workbench_menu.h"
@@ -66,16 +66,6 @@ std::int32_t strictFieldInt(const QString& text) {
   if (const auto value = parseFieldInt(text.toStdString())) return *value;
   throw std::invalid_argument(texts::kNotAnInteger.arg(text).toStdString());
 }
-
-// Every row of the result list is one line of text, 13 pixels high.
-class ListItemDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), kListItemHeight};
-  }
-};
 
 }  // namespace
 
@@ -174,16 +164,13 @@ void TForm1::createControls() {
   Edit1 = makeEdit(this, "Edit1", {8, 58, 181, 21}, 8, sample.nonterminals);
   Edit4 = makeEdit(this, "Edit4", {158, 166, 31, 21}, 1, sample.startSymbol);
 
-  ListBox1 = new QListView(this);
+  // Every row of the result list is one line of text, 13 pixels high.
+  ListBox1 = new ResultListView(kListItemHeight, this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setGeometry(246, 230, 222, 332);
   ListBox1->setModel(resultList_);
-  ListBox1->setItemDelegate(new ListItemDelegate(ListBox1));
-  ListBox1->setUniformItemSizes(true);
   ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ListBox1->setTextElideMode(Qt::ElideNone);
 
   Label4 = makeLabel(this, "Label4", texts::kLabel4, {171, 8, 196, 20}, kMaroon);
   Label10 = makeLabel(this, "Label10", texts::kLabel10, {7, 189, 114, 20}, kMaroon);

@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 #include <QtTest>
 
@@ -36,6 +37,9 @@ class WindowTest : public QObject {
   void cancelLeavesListAndCountAsTheyWere();
   void outOfMemoryEndsTheRunAndTheNextOneWorks();
   void largeResultIsShownByTheList();
+  void takingAResultCostsTheSameWhateverItsSize_data();
+  void takingAResultCostsTheSameWhateverItsSize();
+  void wideChainsScrollSideways();
   void closingDuringARunStopsIt_data();
   void closingDuringARunStopsIt();
   void exitButtonClosesTheWindow();
@@ -469,6 +473,83 @@ void WindowTest::largeResultIsShownByTheList() {
   const int found = form.ListBox1->currentIndex().row();
   QVERIFY(model->index(found, 0).data().toString().startsWith("bb"));
   QVERIFY(!model->index(found - 1, 0).data().toString().startsWith("bb"));
+}
+
+// Generated lines; counts how often a view asks for an index or a row's data.
+class CountingModel : public QAbstractListModel {
+ public:
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : rows_;
+  }
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override {
+    ++asked;
+    return QAbstractListModel::index(row, column, parent);
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    ++asked;
+    return role == Qt::DisplayRole ? QVariant(QString("ab%1").arg(index.row())) : QVariant();
+  }
+  void setRows(int rows) {
+    beginResetModel();
+    rows_ = rows;
+    endResetModel();
+  }
+
+  mutable qint64 asked = 0;
+
+ private:
+  int rows_ = 0;
+};
+
+void WindowTest::takingAResultCostsTheSameWhateverItsSize_data() {
+  QTest::addColumn<int>("rows");
+  QTest::newRow("a hundred rows") << 100;
+  QTest::newRow("five million rows") << 5'000'000;
+}
+
+// The list asks only for the rows it shows, however many there are: no pass
+// over every row when a result arrives.
+void WindowTest::takingAResultCostsTheSameWhateverItsSize() {
+  QFETCH(int, rows);
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  CountingModel model;
+  form.ListBox1->setModel(&model);
+  QCoreApplication::processEvents();
+  model.asked = 0;
+  model.setRows(rows);
+  QCoreApplication::processEvents();
+  form.ListBox1->repaint();
+  QVERIFY2(model.asked < 2000, qPrintable(QString::number(model.asked)));
+  const QModelIndex first = model.index(0, 0);
+  QCOMPARE(form.ListBox1->indexAt(form.ListBox1->visualRect(first).center()), first);
+  form.ListBox1->setModel(form.resultList());
+}
+
+void WindowTest::wideChainsScrollSideways() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QScrollBar* sideways = form.ListBox1->horizontalScrollBar();
+  form.resultList()->loadLines({"S=a", "VN=S"});
+  QTest::qWait(50);
+  QVERIFY(!sideways->isVisible());
+
+  form.resultList()->loadLines({"S=" + std::string(300, 'a'), "VN=S"});
+  QTRY_VERIFY(sideways->isVisible());
+  QVERIFY(sideways->maximum() > 0);
+  form.ListBox1->setFocus();
+  QTest::keyClick(form.ListBox1, Qt::Key_Right);
+  QVERIFY(sideways->value() > 0);
+  QTest::keyClick(form.ListBox1, Qt::Key_Left);
+  QCOMPARE(sideways->value(), 0);
+  // The whole width scrolls into view.
+  sideways->setValue(sideways->maximum());
+  const QRect row = form.ListBox1->visualRect(form.resultList()->index(0));
+  QCOMPARE(row.right(), form.ListBox1->viewport()->width() - 1);
 }
 
 void WindowTest::closingDuringARunStopsIt_data() {

@@ -1,0 +1,180 @@
+// chaingen-window-bench: how long the window takes from a click on
+// "Левосторонний вывод" to the count being shown, side by side with
+// `chaingen-cli --count` on the same grammar.
+//
+// The grammar is S -> aS | bS | a | b with length and depth N (default 20:
+// 2,097,150 chains). Each round times the command line as a child process
+// (start to exit) and then the window in this process: the click, the run on
+// the worker, the result list taking the chains and the window repainted
+// with the count. The rounds alternate the two sides; the table gives each
+// side's median and the ratio of the medians. Both sides must report the
+// same count, or the exit status is 1.
+//
+//   chaingen-window-bench [--quick] [--length N] [--rounds R] [--cli PATH]
+//
+// --quick is a smoke test (length 12, two rounds). The command line is
+// looked for next to this program's folder (../cli/chaingen-cli) unless
+// --cli names it. Without a display the window uses the offscreen platform.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "ui/Unit1.h"
+#include "ui/error_reporting.h"
+#include "ui/limited_line_edit.h"
+#include "ui/rule_grid.h"
+
+namespace {
+
+using chaingen::ui::TForm1;
+
+// Keeps errors as text; any error spoils the measurement.
+class CountingReporter final : public chaingen::ui::ErrorReporter {
+ public:
+  void reportError(const QString& message) override { errors << message; }
+  void reportRaised(const QString& message) override { errors << message; }
+  QStringList errors;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Seconds for one `chaingen-cli --count`, or a negative value on failure;
+// `count` gets what it printed.
+double timeCommandLine(const QString& cli, int length, QString& count) {
+  const QString limit = QString::number(length);
+  const QStringList arguments = {
+      "--count", "--nonterminals", "S",    "--terminals", "ab",  "--rule",
+      "S=aS",    "--rule",         "S=bS", "--rule",      "S=a", "--rule",
+      "S=b",     "--length",       limit,  "--depth",     limit};
+  QProcess process;
+  QElapsedTimer clock;
+  clock.start();
+  process.start(cli, arguments);
+  if (!process.waitForFinished(-1) || process.exitCode() != 0) return -1;
+  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  count = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+  return seconds;
+}
+
+// Seconds from the click to the count shown, or a negative value on failure.
+double timeWindow(TForm1& form, QString& count) {
+  QEventLoop loop;
+  const QMetaObject::Connection ended =
+      QObject::connect(&form, &TForm1::runFinished, &loop, &QEventLoop::quit);
+  QElapsedTimer clock;
+  clock.start();
+  form.Button2->click();
+  if (!form.isGenerating()) return -1;
+  loop.exec();
+  QObject::disconnect(ended);
+  // The list's layout and the paint of the window with its new count.
+  QCoreApplication::processEvents();
+  form.repaint();
+  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  count = form.Label8->text();
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+
+  int length = 20;
+  int rounds = 5;
+  QString cli = QCoreApplication::applicationDirPath() + "/../cli/chaingen-cli";
+  const QStringList arguments = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (argument == "--quick") {
+      length = 12;
+      rounds = 2;
+    } else if (argument == "--length" && hasValue) {
+      length = arguments[++i].toInt();
+    } else if (argument == "--rounds" && hasValue) {
+      rounds = arguments[++i].toInt();
+    } else if (argument == "--cli" && hasValue) {
+      cli = arguments[++i];
+    } else {
+      std::fprintf(stderr,
+                   "usage: chaingen-window-bench [--quick] [--length N] [--rounds R] [--cli "
+                   "PATH]\n");
+      return 2;
+    }
+  }
+  if (length < 1 || length > 30 || rounds < 1) {
+    std::fprintf(stderr, "chaingen-window-bench: length 1 to 30, at least one round\n");
+    return 2;
+  }
+
+  CountingReporter reporter;
+  TForm1 form(&reporter);
+  form.Edit1->setText("S");
+  form.Edit2->setText("ab");
+  form.Edit3->setText(QString::number(length));
+  form.Edit4->setText("S");
+  form.Edit6->setText(QString::number(length));
+  const QList<QPair<QString, QString>> rules = {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}};
+  for (int row = 1; row < chaingen::ui::RuleGrid::kRows; ++row) {
+    const bool filled = row - 1 < rules.size();
+    form.StringGrid1->setCell(0, row, filled ? rules[row - 1].first : QString());
+    form.StringGrid1->setCell(1, row, filled ? rules[row - 1].second : QString());
+  }
+  form.show();
+  QCoreApplication::processEvents();
+
+  const QString expected = QString::number((2LL << length) - 2);
+  std::vector<double> cliSeconds;
+  std::vector<double> windowSeconds;
+  bool agree = true;
+  for (int round = 0; round < rounds; ++round) {
+    QString cliCount;
+    QString windowCount;
+    const double cliTime = timeCommandLine(cli, length, cliCount);
+    const double windowTime = timeWindow(form, windowCount);
+    if (cliTime < 0) {
+      std::fprintf(stderr, "chaingen-window-bench: %s --count failed\n", qPrintable(cli));
+      return 1;
+    }
+    if (windowTime < 0 || !reporter.errors.isEmpty()) {
+      std::fprintf(stderr, "chaingen-window-bench: the window's run failed: %s\n",
+                   qPrintable(reporter.errors.join("; ")));
+      return 1;
+    }
+    agree = agree && cliCount == expected && windowCount == expected;
+    cliSeconds.push_back(cliTime);
+    windowSeconds.push_back(windowTime);
+  }
+
+  const double cliMedian = median(cliSeconds);
+  const double windowMedian = median(windowSeconds);
+  std::printf("S -> aS | bS | a | b, length and depth %d: %s chains, %d rounds\n", length,
+              qPrintable(expected), rounds);
+  std::printf("%-44s %10s\n", "side", "median s");
+  std::printf("%-44s %10.3f\n", "chaingen-cli --count (start to exit)", cliMedian);
+  std::printf("%-44s %10.3f\n", "window (click to count shown)", windowMedian);
+  std::printf("%-44s %10.2f\n", "ratio window / command line", windowMedian / cliMedian);
+  if (!agree) {
+    std::fprintf(stderr, "chaingen-window-bench: the counts differ from %s\n",
+                 qPrintable(expected));
+    return 1;
+  }
+  return 0;
+}

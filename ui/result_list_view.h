@@ -1,0 +1,61 @@
+// The result list's view: one line of text per row, every row the same
+// height, so where a row sits is arithmetic, not a layout.
+//
+// QListView lays its items out with a pass over every row whenever the model
+// is reset, even with uniform item sizes: after a run of millions of chains
+// the window was busy for seconds. This view asks the model only for the
+// rows it shows, so taking a new result costs the same whatever the row
+// count. It scrolls by whole rows vertically and by pixels horizontally; the
+// horizontal range is the widest row shown so far (measuring every row would
+// again be a pass over all of them), so a scroll bar appears as soon as a
+// row wider than the list comes into view. Left and Right scroll sideways.
+#pragma once
+
+#include <QListView>
+
+namespace chaingen::ui {
+
+class ResultListView : public QListView {
+  Q_OBJECT
+
+ public:
+  explicit ResultListView(int rowHeight, QWidget* parent = nullptr);
+
+  int rowHeight() const { return rowHeight_; }
+  // The widest row measured so far, in pixels.
+  int contentWidth() const { return contentWidth_; }
+
+  QRect visualRect(const QModelIndex& index) const override;
+  QModelIndex indexAt(const QPoint& point) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  void doItemsLayout() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  int horizontalOffset() const override;
+  int verticalOffset() const override;
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+  QSize viewportSizeHint() const override;
+  void reset() override;
+
+ private:
+  int rows() const;
+  int firstShownRow() const;
+  // Rows that fit the viewport whole (at least 1).
+  int rowsPerPage() const;
+  // The rows at least partly in the viewport: [first, last], or last < first.
+  std::pair<int, int> shownRows() const;
+  // Widens the content to the shown rows' widest; true when it grew.
+  bool measureShownRows();
+  void updateScrollRanges();
+
+  int rowHeight_;
+  int contentWidth_ = 0;
+};
+
+}  // namespace chaingen::ui
