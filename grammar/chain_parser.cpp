@@ -921,6 +921,21 @@ ChainExplanation explainChain(const GrammarState& state, std::string_view chain,
   return result;
 }
 
+int gridRowOf(const RunInput& input, const GrammarState& state, const RuleRef& rule) {
+  const std::string& rhs = state.RuleTable.at(rule.row, rule.alternative);
+  if (rhs.empty()) return 0;
+  const std::u32string nonterminals = decodeUtf8(state.Nonterminals);
+  const std::size_t rows = std::min<std::size_t>(input.rules.size(), kRuleRows);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const RuleRow& row = input.rules[r];
+    if (row.left.empty() || row.right != rhs) continue;
+    if (positionOf(nonterminals, decodeUtf8(row.left)) == static_cast<std::size_t>(rule.row)) {
+      return static_cast<int>(r + 1);
+    }
+  }
+  return 0;
+}
+
 std::string verdictText(const ChainCheck& check) {
   const std::string steps = std::to_string(check.steps);
   switch (check.verdict) {

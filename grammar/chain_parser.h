@@ -26,6 +26,7 @@
 #include "grammar/grammar_state.h"
 #include "grammar/parse_tree.h"
 #include "grammar/run_control.h"
+#include "grammar/validation.h"
 
 namespace chaingen {
 
@@ -91,6 +92,11 @@ struct ChainExplanation {
 // nobody writes `state`.
 ChainExplanation explainChain(const GrammarState& state, std::string_view chain,
                               const RunControl& control = {}, const ExplainOptions& options = {});
+
+// The row of the rule grid (1 to 20) that wrote `rule`, for a state that
+// `readGrammar` filled from `input`: the first row whose left cell names the
+// rule's nonterminal and whose right cell is its right-hand side; 0 when none.
+int gridRowOf(const RunInput& input, const GrammarState& state, const RuleRef& rule);
 
 // The verdict as one line of text, for example "Цепочка выводится за 3 шагов".
 std::string verdictText(const ChainCheck& check);

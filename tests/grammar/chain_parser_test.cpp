@@ -337,6 +337,25 @@ TEST(ChainParserTest, DerivationsOfTheTreeInBothDirections) {
       "S → AB\n  A → aA\n    a\n    A → aA\n      a\n      A → #\n        #\n  B → b\n    b\n");
 }
 
+TEST(ChainParserTest, RulesNameTheirGridRows) {
+  // Row 2 has no right side; row 4 writes row 1's rule again; row 5's left
+  // cell "SA" names S, the symbol it starts with.
+  const RunInput input = grammar(
+      "SA", "ab", 5, 9, {{"S", "aA"}, {"S", ""}, {"A", "b"}, {"S", "aA"}, {"SA", "b"}, {"A", "a"}});
+  const GrammarState state = stateOf(input);
+  const ChainExplanation e = explainChain(state, "ab");
+  std::vector<int> rows;
+  for (const ParseNode& node : e.tree.nodes) {
+    if (node.kind == ParseNode::Kind::kNonterminal)
+      rows.push_back(gridRowOf(input, state, node.rule));
+  }
+  EXPECT_EQ(rows, (std::vector<int>{1, 3}));
+  EXPECT_EQ(gridRowOf(input, state, {1, 2}), 1);  // the same rule, written twice
+  EXPECT_EQ(gridRowOf(input, state, {1, 3}), 5);
+  EXPECT_EQ(gridRowOf(input, state, {2, 2}), 6);
+  EXPECT_EQ(gridRowOf(input, state, {2, 3}), 0);  // no such slot
+}
+
 TEST(ChainParserTest, LongChainsNeedNoRecursion) {
   const GrammarState state = stateOf(grammar("S", "ab", 20000, 20000, {{"S", "aS"}, {"S", "b"}}));
   const std::string chain = std::string(2000, 'a') + "b";
