@@ -178,8 +178,9 @@ TEST(ReadGrammarTest, RepeatedNonterminalUsesItsFirstRow) {
 
 // Inputs far larger than the window's fields allow, as a file or the command
 // line can give them. Checking each symbol by scanning the alphabets took
-// hours here; the test's time limit (see CMakeLists.txt) catches that.
-constexpr std::size_t kLargeAlphabet = 200'000;
+// minutes here (about a minute a check at half this size, in an optimised
+// build); the tests' time limit (see CMakeLists.txt) catches that.
+constexpr std::size_t kLargeAlphabet = 400'000;
 
 // `count` distinct symbols from `first` on, all four bytes long in UTF-8.
 std::u32string distinctSymbols(char32_t first, std::size_t count) {
@@ -190,7 +191,7 @@ std::u32string distinctSymbols(char32_t first, std::size_t count) {
 
 TEST(ReadGrammarTest, LongRuleOverLargeAlphabetsIsValidated) {
   const std::u32string nonterminals = U"S" + distinctSymbols(0x10000, kLargeAlphabet);
-  const std::u32string terminals = distinctSymbols(0x50000, kLargeAlphabet);
+  const std::u32string terminals = distinctSymbols(0x80000, kLargeAlphabet);
   // Every symbol of both alphabets, each found last by a scan from the front.
   std::u32string right(terminals.rbegin(), terminals.rend());
   right.append(nonterminals.rbegin(), nonterminals.rend());
@@ -205,9 +206,9 @@ TEST(ReadGrammarTest, LongRuleOverLargeAlphabetsIsValidated) {
   EXPECT_EQ(state.RuleTable.alternatives(static_cast<int>(kLargeAlphabet) + 1),
             std::vector<std::string>{lastNonterminal});
 
-  right.push_back(0x90000);
+  right.push_back(0x100000);
   input.rules = {{"S", encodeUtf8(right)}};
-  EXPECT_EQ(readGrammar(input, state), messages::unknownSymbol(encodeUtf8(U"\U00090000")));
+  EXPECT_EQ(readGrammar(input, state), messages::unknownSymbol(encodeUtf8(U"\U00100000")));
 }
 
 // A left cell of many symbols is looked up as a whole: here it nearly matches
