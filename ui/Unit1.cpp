@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QProgressDialog>
@@ -142,8 +143,25 @@ LimitedLineEdit* makeEdit(QWidget* form, const char* name, QRect geometry, int t
   return edit;
 }
 
+// Enter and Return press a focused button as Space does, as users of desktop
+// programs expect; Qt's buttons do so only in dialogs.
+class FormButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+      if (!event->isAutoRepeat()) click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
 QPushButton* makeButton(QWidget* form, const char* name, const QString& caption, QRect geometry) {
-  auto* button = new QPushButton(caption, form);
+  auto* button = new FormButton(caption, form);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(geometry);
   button->setAutoDefault(false);
@@ -193,6 +211,15 @@ void TForm1::createControls() {
   Button4 = makeButton(this, "Button4", texts::kButton4, {384, 124, 137, 25});
   Label11 = makeLabel(this, "Label11", texts::kLabel11, {256, 64, 237, 20}, kBlue, true);
   showCount(0);
+
+  // A screen reader names each field after the label beside it.
+  const std::pair<LimitedLineEdit*, QLabel*> fieldLabels[] = {{Edit1, Label1},  {Edit2, Label2},
+                                                              {Edit3, Label6},  {Edit4, Label3},
+                                                              {Edit5, Label10}, {Edit6, Label9}};
+  for (const auto& [edit, label] : fieldLabels) {
+    edit->setAccessibleName(label->text());
+    label->setBuddy(edit);
+  }
 
   QWidget* const tabOrder[] = {Edit2,   Button2,     Edit1, Edit4,   ListBox1, Edit5,
                                Button1, StringGrid1, Edit3, Button3, Edit6,    Button4};

@@ -123,6 +123,17 @@ void RuleGrid::reportCurrent(const QModelIndex& current) {
   if (current.isValid()) emit cellSelected(current.column(), current.row() + 1);
 }
 
+// The item view opens an editor only for printable keys; Backspace is a
+// typed character here too, handed to the new editor, which then deletes the
+// old text it holds selected.
+void RuleGrid::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier &&
+      state() != EditingState && currentIndex().isValid() &&
+      edit(currentIndex(), AnyKeyPressed, event))
+    return;
+  QTableWidget::keyPressEvent(event);
+}
+
 void RuleGrid::leaveGrid(bool forward) { QWidget::focusNextPrevChild(forward); }
 
 }  // namespace chaingen::ui

@@ -10,7 +10,9 @@
 //
 // Enter commits an edit and Escape cancels it (the cell gets back the text it
 // had when the edit began); neither key is handed on as a character. Tab
-// commits and moves the focus out of the grid.
+// commits and moves the focus out of the grid. Backspace on a cell that is
+// not being edited opens the editor like any typed character and so empties
+// the cell.
 #pragma once
 
 #include <QPersistentModelIndex>
@@ -39,6 +41,9 @@ class RuleGrid : public QTableWidget {
   void cellSelected(int col, int row);
   // A character was typed into the current cell and is about to be inserted.
   void keyTyped(const QString& key);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   friend class RuleCellDelegate;

@@ -100,6 +100,10 @@ void RuleGridTest::typedKeysLeaveTheCell_data() {
                                          << "Щ";
   QTest::newRow("nonterminal, backspace empties") << 0 << 2 << "A\b\n"
                                                   << "";
+  QTest::newRow("nonterminal, backspace before editing empties") << 0 << 2 << "\b\n"
+                                                                 << "";
+  QTest::newRow("nonterminal, backspace then a symbol") << 0 << 2 << "\bA\n"
+                                                        << "A";
   QTest::newRow("nonterminal, escape restores") << 0 << 2 << "AB\x1b"
                                                 << "S";
   QTest::newRow("nonterminal, escape on empty cell") << 0 << 5 << "A\x1b"
@@ -110,6 +114,8 @@ void RuleGridTest::typedKeysLeaveTheCell_data() {
                                                     << "ab";
   QTest::newRow("right side backspace") << 1 << 5 << "abc\b\n"
                                         << "ab";
+  QTest::newRow("right side backspace before editing empties") << 1 << 2 << "\b\n"
+                                                               << "";
   QTest::newRow("right side escape restores") << 1 << 2 << "xyz\x1b"
                                               << "bS";
   QTest::newRow("enter twice") << 1 << 5 << "a\n\n"

@@ -3,6 +3,7 @@
 // large result, and closing.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QListView>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -27,6 +28,9 @@ class WindowTest : public QObject {
   void labelsUseTheirFontsAndColours();
   void opensCentredOnTheDesktop();
   void tabOrderFollowsTheForm();
+  void enterPressesAFocusedButton_data();
+  void enterPressesAFocusedButton();
+  void fieldsAreNamedAfterTheirLabels();
   void sampleRunListsTenChains_data();
   void sampleRunListsTenChains();
   void repeatedRunGivesTheSameList();
@@ -181,6 +185,51 @@ void WindowTest::tabOrderFollowsTheForm() {
   for (QWidget* next : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), next);
+  }
+}
+
+void WindowTest::enterPressesAFocusedButton_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("key");
+  QTest::newRow("Return on Левосторонний вывод") << "Button2" << int(Qt::Key_Return);
+  QTest::newRow("keypad Enter on Правосторонний вывод") << "Button3" << int(Qt::Key_Enter);
+  QTest::newRow("Space, as before") << "Button2" << int(Qt::Key_Space);
+}
+
+void WindowTest::enterPressesAFocusedButton() {
+  QFETCH(QString, button);
+  QFETCH(int, key);
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  auto* pressed = form.findChild<QPushButton*>(button);
+  pressed->setFocus();
+  QSignalSpy finished(&form, &TForm1::runFinished);
+  QTest::keyClick(pressed, Qt::Key(key));
+  QVERIFY(finished.wait(20000));
+  QCOMPARE(form.Label8->text(), QString("10"));
+  QCOMPARE(form.grammarState().RightmostMode, button == "Button3");
+
+  // "Выход" too.
+  form.Button4->setFocus();
+  QTest::keyClick(form.Button4, Qt::Key(key));
+  QVERIFY(!form.isVisible());
+}
+
+void WindowTest::fieldsAreNamedAfterTheirLabels() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  const QList<QPair<QLineEdit*, QString>> fields = {
+      {form.Edit1, "Нетерминальный алфавит"}, {form.Edit2, "Терминальный алфавит"},
+      {form.Edit3, "Длина цепочек"},          {form.Edit4, "Целевой символ"},
+      {form.Edit5, "Пустой символ"},          {form.Edit6, "Глубина рекурсии"}};
+  for (const auto& [edit, name] : fields) {
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(field);
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QCOMPARE(field->text(QAccessible::Name), name);
   }
 }
 
