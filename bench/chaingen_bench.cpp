@@ -115,6 +115,8 @@ std::uint64_t hashChains(const chaingen::ChainList& chains) {
   return hash;
 }
 
+constexpr std::string_view kTooDeep = "the literal search nested too deep";
+
 // The literal search, once.
 Report referenceSide(const RunInput& input) {
   Report report;
@@ -126,7 +128,7 @@ Report referenceSide(const RunInput& input) {
   const auto start = Clock::now();
   const chaingen::reference::Result result = chaingen::reference::generate(state, UINT64_MAX);
   report.seconds = secondsSince(start);
-  if (!result.complete) fail(report, "the literal search nested too deep");
+  if (!result.complete) fail(report, kTooDeep);
   report.chains = result.chains.size();
   report.hash = kFnvOffset;
   for (const std::string& chain : result.chains) report.hash = fnv(fnv(report.hash, chain), "\n");
@@ -289,9 +291,16 @@ std::string mib(long kib) {
   return text;
 }
 
+// The literal search cannot nest as deep as a right side of 100,000 symbols
+// needs; that is a limit of the baseline, not a failure of the row.
+bool tooDeep(const Side& side) {
+  return side.finished && std::string_view(side.result.error) == kTooDeep;
+}
+
 std::string seconds(const Side& side, unsigned timeout) {
   if (side.timedOut) return "> " + std::to_string(timeout) + " s";
   if (!side.finished) return "crashed";
+  if (tooDeep(side)) return "too deep";
   if (side.result.error[0]) return "error";
   return chaingen::bench::formatSeconds(side.result.seconds);
 }
@@ -343,7 +352,7 @@ bool agree(const Row& row) {
                 e.result.error);
     ok = false;
   }
-  if (b.finished && b.result.error[0]) {
+  if (b.finished && b.result.error[0] && !tooDeep(b)) {
     std::printf("%s: the %s failed: %s\n", row.name.c_str(), row.baselineName.c_str(),
                 b.result.error);
     ok = false;

@@ -187,8 +187,25 @@ struct TreeRecord {
   Made current;  // how the candidate being offered is made
 };
 
-template <PieceRepresentation Pieces, bool kParse>
+// What a run of the engine is for.
+enum class Task {
+  kList,       // every chain's least cost
+  kParse,      // one chain, with how each piece was made
+  kAmbiguity,  // every chain's two cheapest distinct trees (2-best)
+};
+
+// What a 2-best run keeps besides the least costs: the cost of each item's
+// second-cheapest distinct tree, and how many of its two trees are final.
+struct SecondBest {
+  std::vector<std::uint32_t> cost;
+  std::vector<unsigned char> final;
+};
+
+template <PieceRepresentation Pieces, Task kTask>
 class Engine {
+  static constexpr bool kParse = kTask == Task::kParse;
+  static constexpr bool kTwoBest = kTask == Task::kAmbiguity;
+
  public:
   Engine(Grammar grammar, const GrammarState& state, const RunControl& control,
          std::uint64_t memoryLimit)
@@ -303,6 +320,41 @@ class Engine {
     return tree;
   }
 
+  // The start symbol's items whose second-cheapest tree is within the
+  // limits.
+  AmbiguousPieces ambiguous() requires kTwoBest {
+    AmbiguousPieces output;
+    try {
+      search();
+      std::vector<std::uint32_t> ids;
+      tables_[grammar_.start].forEachId([&](std::uint32_t id) {
+        if (second_.final[id] == 2) ids.push_back(id);
+      });
+      std::sort(ids.begin(), ids.end());
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        if ((i & 1023) == 0) checkStop(control_.stop);
+        const std::uint32_t id = ids[i];
+        std::string text;
+        if constexpr (Pieces::kPacked) {
+          store_->appendPackedText(pieces_.key(id), text);
+        } else {
+          budget_.charge(pieces_.settle(id));
+          store_->appendText(store_->piece(id), text);
+        }
+        budget_.charge(text.size() + sizeof(AmbiguousPieces::Piece));
+        output.pieces.push_back(
+            {std::move(text), pieces_.symbols(id), pieces_.cost(id), second_.cost[id]});
+      }
+    } catch (const OutOfBudget&) {
+      output = {};
+      output.status = RunStatus::kOutOfMemory;
+    } catch (const Stopped&) {
+      output = {};
+      output.status = RunStatus::kCancelled;
+    }
+    return output;
+  }
+
  private:
   // Item ids are 32 bits; one id is kept free.
   static constexpr std::size_t kMaxItems = 0xFFFFFFFEu;
@@ -318,9 +370,10 @@ class Engine {
     std::uint32_t nonterminal = 0;
     std::uint32_t literal = kNone;  // the terminals after it
     std::int64_t literalLength = 0;
-    std::uint32_t node = 0;       // where partial items up to here go
-    std::int64_t restLength = 0;  // least symbols of the positions after it
-    std::int64_t restCost = 0;    // least steps of the positions after it
+    std::size_t literalBegin = 0;  // where they start in the rule's right side
+    std::uint32_t node = 0;        // where partial items up to here go
+    std::int64_t restLength = 0;   // least symbols of the positions after it
+    std::int64_t restCost = 0;     // least steps of the positions after it
   };
   struct Plan {
     std::uint32_t lhs = 0;
@@ -358,7 +411,18 @@ class Engine {
     while (!queue_.empty()) {
       queue_.popCheapest([&](std::uint64_t cost, const CostQueue::Entry& entry) {
         // Entries whose item got cheaper since are stale.
-        if (pieces_.cost(entry.id) == cost) finalize(entry.node, entry.id);
+        if constexpr (kTwoBest) {
+          unsigned char& done = second_.final[entry.id];
+          if (done == 0 && pieces_.cost(entry.id) == cost) {
+            done = 1;
+            finalize(entry.node, refOf(entry.id, 0));
+          } else if (done == 1 && second_.cost[entry.id] == cost) {
+            done = 2;
+            finalize(entry.node, refOf(entry.id, 1));
+          }
+        } else if (pieces_.cost(entry.id) == cost) {
+          finalize(entry.node, entry.id);
+        }
       });
       flushOffers();
     }
@@ -496,6 +560,7 @@ class Engine {
         while (p < rhs.size() && !rhs[p].nonterminal) ++p;
         position.literal = literal(rhs.data() + first, p - first);
         position.literalLength = static_cast<std::int64_t>(p - first);
+        position.literalBegin = first;
         plan.positions.push_back(position);
       }
       const std::size_t n = plan.positions.size();
@@ -610,7 +675,25 @@ class Engine {
       budget_.charge(pieces_.add(candidate.piece, cost));
       table.insert(slot, candidate.hash, id, budget_);
       if constexpr (kParse) record_.best[id] = candidate.made;
+      if constexpr (kTwoBest) {
+        second_.cost.resize(id + 1, kNone);
+        second_.final.resize(id + 1, 0);
+        budget_.charge(sizeof(std::uint32_t) + 1);
+      }
       queue_.push(candidate.node, id, cost);
+    } else if constexpr (kTwoBest) {
+      // Every candidate is a tree of its own: the two cheapest are kept.
+      const std::uint32_t id = *known;
+      std::uint32_t& second = second_.cost[id];
+      if (second_.final[id] == 0 && cost < pieces_.cost(id)) {
+        // The best so far becomes the second; its queue entry serves it.
+        second = pieces_.cost(id);
+        pieces_.setCost(id, cost);
+        queue_.push(candidate.node, id, cost);
+      } else if (second_.final[id] < 2 && cost < second) {
+        second = cost;
+        queue_.push(candidate.node, id, cost);
+      }
     } else if (cost < pieces_.cost(*known)) {
       pieces_.setCost(*known, cost);
       if constexpr (kParse) record_.best[*known] = candidate.made;
@@ -618,12 +701,37 @@ class Engine {
     }
   }
 
+  // A finalized tree of an item: its id, and in 2-best runs which of its
+  // two trees (bit 0).
+  using Ref = std::conditional_t<kTwoBest, std::uint64_t, std::uint32_t>;
+  static Ref refOf(std::uint32_t id, unsigned tree) {
+    if constexpr (kTwoBest) {
+      return (Ref{id} << 1) | tree;
+    } else {
+      return id;
+    }
+  }
+  static std::uint32_t idOf(Ref ref) {
+    if constexpr (kTwoBest) {
+      return static_cast<std::uint32_t>(ref >> 1);
+    } else {
+      return ref;
+    }
+  }
+  std::uint32_t costOf(Ref ref) const {
+    if constexpr (kTwoBest) {
+      if ((ref & 1) != 0) return second_.cost[idOf(ref)];
+    }
+    return pieces_.cost(idOf(ref));
+  }
+
   // The item's cost is final: list it, then combine it with the finalized
   // pieces next to it in every rule where it occurs. Each pair is combined
   // once, when the second of the two is finalized.
-  void finalize(std::uint32_t node, std::uint32_t id) {
+  void finalize(std::uint32_t node, Ref ref) {
     tick();
-    if (node == grammar_.start) {
+    const std::uint32_t id = idOf(ref);
+    if (node == grammar_.start && ref == refOf(id, 0)) {
       ++found_;
       if constexpr (Pieces::kPacked) {
         if (startItems_.size() <= id)
@@ -631,10 +739,10 @@ class Engine {
         startItems_[id] = 1;
       }
     }
-    if (recorded_[node]) record(node, id);
+    if (recorded_[node]) record(node, ref);
     if (node >= grammar_.nonterminalCount) {
       const Use& partial = partials_[node - grammar_.nonterminalCount];
-      asLeft(partial.plan, partial.position + 1, id);
+      asLeft(partial.plan, partial.position + 1, ref);
       return;
     }
     for (const Use& use : uses_[node]) {
@@ -643,22 +751,22 @@ class Engine {
         // The piece with the rule's terminals around it.
         if constexpr (kParse) record_.current = {use.plan, id, kNone};
         pieces_.clearScratch();
-        appendFirst(plan, id);
+        appendFirst(plan, use.plan, id);
         if (static_cast<std::int64_t>(pieces_.symbols(id)) + plan.prefixLength +
                 plan.positions[0].literalLength <=
             maxLen_[plan.lhs]) {
-          offer(plan.lhs, std::uint64_t{pieces_.cost(id)} + plan.applyCost);
+          offer(plan.lhs, std::uint64_t{costOf(ref)} + plan.applyCost);
         }
       } else if (use.position == 0) {
-        asLeft(use.plan, 1, id);
+        asLeft(use.plan, 1, ref);
       } else {
-        asRight(use.plan, use.position, id);
+        asRight(use.plan, use.position, ref);
       }
     }
   }
 
-  void record(std::uint32_t node, std::uint32_t id) {
-    const std::uint64_t length = pieces_.symbols(id);
+  void record(std::uint32_t node, Ref ref) {
+    const std::uint64_t length = pieces_.symbols(idOf(ref));
     Finals& finals = finals_[node];
     std::size_t lists = finals.byLength.size();
     if (lists == 0) finals.shortest = length;
@@ -669,13 +777,11 @@ class Engine {
     if (length - finals.shortest >= finals.byLength.size()) {
       finals.byLength.resize(length - finals.shortest + 1);
     }
-    budget_.charge((finals.byLength.size() - lists) * sizeof(std::vector<std::uint32_t>));
-    std::vector<std::uint32_t>& list = finals.byLength[length - finals.shortest];
+    budget_.charge((finals.byLength.size() - lists) * sizeof(std::vector<Ref>));
+    std::vector<Ref>& list = finals.byLength[length - finals.shortest];
     const std::size_t capacity = list.capacity();
-    list.push_back(id);
-    if (list.capacity() != capacity) {
-      budget_.charge((list.capacity() - capacity) * sizeof(std::uint32_t));
-    }
+    list.push_back(ref);
+    if (list.capacity() != capacity) budget_.charge((list.capacity() - capacity) * sizeof(Ref));
   }
 
   // Calls visit(id) for each finalized piece of `node` with at most
@@ -688,74 +794,93 @@ class Engine {
     const std::size_t end = std::min<std::size_t>(
         finals.byLength.size(), static_cast<std::size_t>(lengthRoom) - finals.shortest + 1);
     for (std::size_t i = 0; i < end; ++i) {
-      for (std::uint32_t id : finals.byLength[i]) {
-        if (static_cast<std::int64_t>(pieces_.cost(id)) > costRoom) break;
-        visit(id);
+      for (Ref ref : finals.byLength[i]) {
+        if (static_cast<std::int64_t>(costOf(ref)) > costRoom) break;
+        visit(ref);
       }
     }
   }
 
   // The first nonterminal's piece with the terminals before and after it.
-  void appendFirst(const Plan& plan, std::uint32_t id) {
-    if (plan.prefix != kNone) pieces_.appendItem(plan.prefix);
+  void appendFirst(const Plan& plan, std::uint32_t rule, std::uint32_t id) {
+    if (plan.prefix != kNone) appendLiteral(rule, 0, plan.prefixLength, plan.prefix);
     pieces_.appendItem(id);
-    if (plan.positions[0].literal != kNone) pieces_.appendItem(plan.positions[0].literal);
+    appendLiteral(rule, plan.positions[0]);
+  }
+
+  // The terminals after a position. Packed pieces take them a code at a
+  // time (cheaper than a stored piece); general ones as the stored literal,
+  // which can be part of a rope.
+  void appendLiteral(std::uint32_t rule, const Position& position) {
+    if (position.literal == kNone) return;
+    appendLiteral(rule, position.literalBegin, position.literalLength, position.literal);
+  }
+  void appendLiteral(std::uint32_t rule, std::size_t begin, std::int64_t length,
+                     std::uint32_t literal) {
+    if constexpr (Pieces::kPacked) {
+      const std::vector<Symbol>& rhs = grammar_.rules[rule].rhs;
+      for (std::size_t i = begin; i < begin + static_cast<std::size_t>(length); ++i) {
+        pieces_.appendCode(rhs[i].id);
+      }
+    } else {
+      pieces_.appendItem(literal);
+    }
   }
 
   // Symbols of a left piece for position j, terminals included.
-  std::int64_t leftLength(const Plan& plan, std::size_t j, std::uint32_t left) const {
-    std::int64_t length = static_cast<std::int64_t>(pieces_.symbols(left));
+  std::int64_t leftLength(const Plan& plan, std::size_t j, Ref left) const {
+    std::int64_t length = static_cast<std::int64_t>(pieces_.symbols(idOf(left)));
     if (j == 1) length += plan.prefixLength + plan.positions[0].literalLength;
     return length;
   }
 
   // A finalized left piece (positions 0..j-1) meets the finalized pieces of
   // the nonterminal at position j.
-  void asLeft(std::uint32_t planIndex, std::size_t j, std::uint32_t left) {
+  void asLeft(std::uint32_t planIndex, std::size_t j, Ref left) {
     const Plan& plan = plans_[planIndex];
     const Position& position = plan.positions[j];
     const std::int64_t lengthRoom = maxLen_[plan.lhs] - position.restLength -
                                     position.literalLength - leftLength(plan, j, left);
     const std::int64_t costRoom = maxCost_[plan.lhs] - plan.applyCost - position.restCost -
-                                  static_cast<std::int64_t>(pieces_.cost(left));
+                                  static_cast<std::int64_t>(costOf(left));
     forEachFinal(position.nonterminal, lengthRoom, costRoom,
-                 [&](std::uint32_t right) { join(planIndex, j, left, right); });
+                 [&](Ref right) { join(planIndex, j, left, right); });
   }
 
   // A finalized piece of the nonterminal at position j meets the finalized
   // left pieces (positions 0..j-1).
-  void asRight(std::uint32_t planIndex, std::size_t j, std::uint32_t right) {
+  void asRight(std::uint32_t planIndex, std::size_t j, Ref right) {
     const Plan& plan = plans_[planIndex];
     const Position& position = plan.positions[j];
     std::int64_t lengthRoom = maxLen_[plan.lhs] - position.restLength - position.literalLength -
-                              static_cast<std::int64_t>(pieces_.symbols(right));
+                              static_cast<std::int64_t>(pieces_.symbols(idOf(right)));
     const std::int64_t costRoom = maxCost_[plan.lhs] - plan.applyCost - position.restCost -
-                                  static_cast<std::int64_t>(pieces_.cost(right));
+                                  static_cast<std::int64_t>(costOf(right));
     std::uint32_t lefts = plan.positions[j - 1].node;
     if (j == 1) {
       lefts = plan.positions[0].nonterminal;
       lengthRoom -= plan.prefixLength + plan.positions[0].literalLength;
     }
-    forEachFinal(lefts, lengthRoom, costRoom, [&](std::uint32_t left) {
-      // The pair of a piece with itself was made when it was the left one.
+    forEachFinal(lefts, lengthRoom, costRoom, [&](Ref left) {
+      // The pair of a tree with itself was made when it was the left one.
       if (j != 1 || left != right) join(planIndex, j, left, right);
     });
   }
 
   // The candidate of positions 0..j from a left piece and a right piece.
-  void join(std::uint32_t planIndex, std::size_t j, std::uint32_t left, std::uint32_t right) {
+  void join(std::uint32_t planIndex, std::size_t j, Ref left, Ref right) {
     const Plan& plan = plans_[planIndex];
     const Position& position = plan.positions[j];
     pieces_.clearScratch();
     if (j == 1) {
-      appendFirst(plan, left);
+      appendFirst(plan, planIndex, idOf(left));
     } else {
-      pieces_.appendItem(left);
+      pieces_.appendItem(idOf(left));
     }
-    pieces_.appendItem(right);
-    if (position.literal != kNone) pieces_.appendItem(position.literal);
+    pieces_.appendItem(idOf(right));
+    appendLiteral(planIndex, position);
     if constexpr (kParse) record_.current = {planIndex, left, right};
-    const std::uint64_t cost = std::uint64_t{pieces_.cost(left)} + pieces_.cost(right);
+    const std::uint64_t cost = std::uint64_t{costOf(left)} + costOf(right);
     if (j + 1 == plan.positions.size()) {
       offer(plan.lhs, cost + plan.applyCost);
     } else {
@@ -787,7 +912,7 @@ class Engine {
   // in cost order.
   struct Finals {
     std::size_t shortest = 0;
-    std::vector<std::vector<std::uint32_t>> byLength;
+    std::vector<std::vector<Ref>> byLength;
   };
   std::vector<Finals> finals_;
 
@@ -797,6 +922,7 @@ class Engine {
   std::size_t deferredCount_ = 0;
 
   [[no_unique_address]] std::conditional_t<kParse, TreeRecord<Pieces>, NoRecord> record_;
+  [[no_unique_address]] std::conditional_t<kTwoBest, SecondBest, NoRecord> second_;
 
   std::uint64_t ticks_ = 0;
   std::uint64_t found_ = 0;
@@ -805,17 +931,17 @@ class Engine {
 
 // Runs `work` on the engine that suits the grammar's terminals and the length
 // limit: packed words when every piece fits one, strings otherwise.
-template <bool kParse, class Output, class Work>
+template <Task kTask, class Output, class Work>
 Output withEngine(const GrammarState& state, const RunControl& control, std::uint64_t memoryLimit,
                   Work&& work) {
   try {
     Grammar grammar = buildGrammar(state);
     if (control.compactPieces &&
         PackedPieces::fits(grammar.terminalPoints.size(), state.MaxChainLength)) {
-      Engine<PackedPieces, kParse> engine(std::move(grammar), state, control, memoryLimit);
+      Engine<PackedPieces, kTask> engine(std::move(grammar), state, control, memoryLimit);
       return work(engine);
     }
-    Engine<BytePieces, kParse> engine(std::move(grammar), state, control, memoryLimit);
+    Engine<BytePieces, kTask> engine(std::move(grammar), state, control, memoryLimit);
     return work(engine);
   } catch (const std::bad_alloc&) {
     Output output;
@@ -828,14 +954,20 @@ Output withEngine(const GrammarState& state, const RunControl& control, std::uin
 
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
                        std::uint64_t memoryLimit) {
-  return withEngine<false, EngineOutput>(state, control, memoryLimit,
-                                         [](auto& engine) { return engine.list(); });
+  return withEngine<Task::kList, EngineOutput>(state, control, memoryLimit,
+                                               [](auto& engine) { return engine.list(); });
+}
+
+AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl& control,
+                                    std::uint64_t memoryLimit) {
+  return withEngine<Task::kAmbiguity, AmbiguousPieces>(
+      state, control, memoryLimit, [](auto& engine) { return engine.ambiguous(); });
 }
 
 ParseTree parseWithEngine(const GrammarState& state, const std::u32string& chain,
                           const RunControl& control, std::uint64_t memoryLimit) {
-  return withEngine<true, ParseTree>(state, control, memoryLimit,
-                                     [&](auto& engine) { return engine.parse(chain); });
+  return withEngine<Task::kParse, ParseTree>(state, control, memoryLimit,
+                                             [&](auto& engine) { return engine.parse(chain); });
 }
 
 }  // namespace chaingen::detail

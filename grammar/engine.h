@@ -57,4 +57,20 @@ struct ParseTree {
 ParseTree parseWithEngine(const GrammarState& state, const std::u32string& chain,
                           const RunControl& control, std::uint64_t memoryLimit);
 
+// The start symbol's pieces that have two distinct trees of at most
+// MaxDepth steps each (kept per item as its two cheapest trees, 2-best), in
+// no particular order.
+struct AmbiguousPieces {
+  struct Piece {
+    std::string text;  // UTF-8; the empty chain is ""
+    std::uint64_t symbols;
+    std::uint32_t steps;        // the cheapest tree
+    std::uint32_t secondSteps;  // the cheapest tree that differs from it
+  };
+  RunStatus status = RunStatus::kOk;
+  std::vector<Piece> pieces;
+};
+AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl& control,
+                                    std::uint64_t memoryLimit);
+
 }  // namespace chaingen::detail

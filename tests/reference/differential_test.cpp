@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "grammar/ambiguity.h"
 #include "grammar/generation_run.h"
 #include "grammar/grammar_state.h"
 #include "grammar/text.h"
@@ -509,6 +510,99 @@ TEST(Differential, RandomGrammarsWithLongRightSides) {
   const std::uint64_t seed = envOr("CHAINGEN_DIFF_SEED", 20261221);
   GrammarMaker maker(seed, 8);
   compareRandomGrammars(maker, seed, envOr("CHAINGEN_DIFF_CASES", 1500));
+}
+
+// Ambiguity within the limits against the literal search, which lists a chain
+// once per leftmost derivation: on random grammars (repeated alternatives
+// removed, as they make the same tree twice), the chains listed twice or
+// more, with the depths of their first two listings.
+TEST(Differential, AmbiguousChainsAreThoseListedTwice) {
+  const std::uint64_t seed = envOr("CHAINGEN_DIFF_SEED", 20261222);
+  GrammarMaker maker(seed, 5);
+  constexpr std::uint64_t kBudget = 5000;
+  std::uint64_t compared = 0, ambiguous = 0;
+  for (std::uint64_t n = 0; n < envOr("CHAINGEN_DIFF_CASES", 2000); ++n) {
+    RunInput input = maker.make();
+    auto read = reference::readInput(input);
+    if (!std::holds_alternative<reference::Grammar>(read)) continue;
+    auto& grammar = std::get<reference::Grammar>(read);
+    for (auto& row : grammar.rows) {
+      std::vector<std::string> distinct;
+      for (const std::string& alternative : row) {
+        if (std::find(distinct.begin(), distinct.end(), alternative) == distinct.end())
+          distinct.push_back(alternative);
+      }
+      row = distinct;
+    }
+    // The empty chain is listed as the empty symbol; skip grammars where that
+    // text could also be a chain of terminals.
+    const std::u32string empty = decodeUtf8(grammar.emptySymbol);
+    const std::u32string terminals = decodeUtf8(input.terminals);
+    if (!empty.empty() && std::all_of(empty.begin(), empty.end(), [&](char32_t c) {
+          return terminals.find(c) != std::u32string::npos &&
+                 grammar.nonterminals.find(c) == std::u32string::npos;
+        }))
+      continue;
+    reference::Result want;
+    for (;;) {
+      want = reference::generate(grammar, kBudget);
+      if (want.complete || grammar.maxDepth == 1) break;
+      --grammar.maxDepth;
+    }
+    if (!want.complete) continue;
+    input.depth = std::to_string(grammar.maxDepth);
+    struct Expected {
+      std::size_t symbols;
+      std::u32string points;
+      AmbiguousChain chain;
+    };
+    std::vector<Expected> expected;
+    for (std::size_t i = 0; i < want.chains.size(); ++i) {
+      if (want.derivations[i] < 2) continue;
+      const bool emptyChain = want.chains[i] == grammar.emptySymbol;
+      const std::u32string points = emptyChain ? std::u32string() : decodeUtf8(want.chains[i]);
+      expected.push_back(
+          {points.size(), points,
+           AmbiguousChain{want.chains[i], want.fewestSteps[i], want.secondFewestSteps[i]}});
+    }
+    std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+      return a.symbols != b.symbols ? a.symbols < b.symbols : a.points < b.points;
+    });
+    ++compared;
+    ambiguous += expected.empty() ? 0 : 1;
+    for (const bool compact : {true, false}) {
+      GrammarState state;
+      ASSERT_EQ(readGrammar(input, state), std::nullopt) << describe(input);
+      RunControl control;
+      control.compactPieces = compact;
+      const Ambiguity got = findAmbiguousChains(state, SIZE_MAX, control);
+      ASSERT_EQ(got.status, RunStatus::kOk);
+      std::ostringstream diff;
+      if (got.total != expected.size() || got.chains.size() != expected.size())
+        diff << "total " << got.total << ", reference " << expected.size() << "\n";
+      for (std::size_t i = 0; i < std::min(got.chains.size(), expected.size()); ++i) {
+        const AmbiguousChain& a = got.chains[i];
+        const AmbiguousChain& b = expected[i].chain;
+        if (a.chain != b.chain || a.steps != b.steps || a.secondSteps != b.secondSteps)
+          diff << i << ": " << quoted(a.chain) << " " << a.steps << "/" << a.secondSteps
+               << ", reference " << quoted(b.chain) << " " << b.steps << "/" << b.secondSteps
+               << "\n";
+      }
+      ASSERT_EQ(diff.str(), "") << "case " << n << " (seed " << seed << ", "
+                                << (compact ? "packed" : "general") << "): " << describe(input);
+    }
+    // The first K are the K shortest.
+    GrammarState state;
+    ASSERT_EQ(readGrammar(input, state), std::nullopt);
+    const Ambiguity first = findAmbiguousChains(state, 1);
+    ASSERT_EQ(first.chains.size(), std::min<std::size_t>(1, expected.size()));
+    if (!expected.empty()) {
+      EXPECT_EQ(first.chains[0].chain, expected[0].chain.chain);
+    }
+  }
+  EXPECT_GT(ambiguous, compared / 20) << "compared " << compared;
+  std::cout << "ambiguity: " << compared << " grammars compared, " << ambiguous
+            << " with ambiguous chains\n";
 }
 
 // The shapes whose cost once grew with the ways of spreading a chain over a
