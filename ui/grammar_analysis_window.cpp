@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,7 +12,9 @@
 #include <memory>
 #include <utility>
 
+#include "grammar/ambiguity.h"
 #include "grammar/diagnostics.h"
+#include "grammar/messages.h"
 #include "ui/background_job.h"
 #include "ui/error_reporting.h"
 #include "ui/length_chart.h"
@@ -40,7 +43,10 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
       job_(new BackgroundJob(this, texts::kAnalysisCaption, texts::kJobWorking)),
       status_(new QLabel),
       findings_(new QListWidget),
-      chart_(new LengthChart) {
+      chart_(new LengthChart),
+      findAmbiguous_(new QPushButton(texts::kAnalysisFindAmbiguous)),
+      ambiguityStatus_(new QLabel),
+      ambiguous_(new QListWidget) {
   setObjectName(QStringLiteral("GrammarAnalysisWindow"));
   setWindowTitle(texts::kAnalysisCaption);
 
@@ -56,6 +62,21 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
   chart_->setObjectName(QStringLiteral("lengthChart"));
   chart_->setEmptyText(texts::kAnalysisNoRun);
 
+  findAmbiguous_->setObjectName(QStringLiteral("findAmbiguous"));
+  findAmbiguous_->setAutoDefault(false);
+  findAmbiguous_->setEnabled(false);
+  connect(findAmbiguous_, &QPushButton::clicked, this, &GrammarAnalysisWindow::findAmbiguous);
+  ambiguityStatus_->setObjectName(QStringLiteral("ambiguityStatus"));
+  ambiguityStatus_->setWordWrap(true);
+  ambiguous_->setObjectName(QStringLiteral("ambiguous"));
+  ambiguous_->setAccessibleName(texts::kAnalysisAmbiguous);
+  const auto choose = [this](QListWidgetItem* item) {
+    const QVariant chain = item->data(Qt::UserRole);
+    if (chain.isValid()) emit chainChosen(chain.toString());
+  };
+  connect(ambiguous_, &QListWidget::itemClicked, this, choose);
+  connect(ambiguous_, &QListWidget::itemActivated, this, choose);
+
   auto* buttons = new QDialogButtonBox;
   QPushButton* close = buttons->addButton(texts::kAnalysisClose, QDialogButtonBox::RejectRole);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -66,15 +87,23 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
   layout->addWidget(status_);
   layout->addWidget(chartCaption);
   layout->addWidget(chart_, 1);
+  auto* search = new QHBoxLayout;
+  search->addWidget(findAmbiguous_);
+  search->addWidget(ambiguityStatus_, 1);
+  layout->addLayout(search);
+  layout->addWidget(ambiguous_, 1);
   layout->addWidget(buttons);
-  resize(520, 560);
+  resize(520, 700);
   // Escape closes the window, as it closes a dialog.
   auto* escape = new QShortcut(QKeySequence::Cancel, this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
 
   connect(job_, &BackgroundJob::failed, this,
           [this](const QString& message) { reporter_->reportRaised(message); });
-  connect(job_, &BackgroundJob::finished, this, &GrammarAnalysisWindow::analyzed);
+  connect(job_, &BackgroundJob::finished, this, [this] {
+    findAmbiguous_->setEnabled(grammar_ != nullptr);
+    emit analyzed();
+  });
 }
 
 GrammarAnalysisWindow::~GrammarAnalysisWindow() = default;
@@ -88,6 +117,10 @@ void GrammarAnalysisWindow::analyze(const GrammarState& grammar, const std::vect
   if (job_->busy()) return;
   status_->setText(texts::kAnalysisWorking);
   auto held = std::make_shared<const GrammarState>(grammar);
+  grammar_ = held;
+  findAmbiguous_->setEnabled(false);
+  ambiguityStatus_->clear();
+  ambiguous_->clear();
   job_->start([this, held, rows](const RunControl& control) {
     auto analysis = std::make_shared<GrammarAnalysis>(analyzeGrammar(*held, rows, control));
     const bool stopped = control.stop && control.stop->load();
@@ -96,6 +129,47 @@ void GrammarAnalysisWindow::analyze(const GrammarState& grammar, const std::vect
       setFindings(findingsOf(*analysis, rows));
     };
   });
+}
+
+void GrammarAnalysisWindow::findAmbiguous() {
+  if (!grammar_ || job_->busy()) return;
+  findAmbiguous_->setEnabled(false);
+  ambiguityStatus_->setText(texts::kAmbiguousWorking);
+  ambiguous_->clear();
+  job_->start([this, held = grammar_](const RunControl& control) {
+    auto found =
+        std::make_shared<Ambiguity>(findAmbiguousChains(*held, kAmbiguousChainsShown, control));
+    return [this, found] { showAmbiguity(*found); };
+  });
+}
+
+void GrammarAnalysisWindow::showAmbiguity(const Ambiguity& found) {
+  switch (found.status) {
+    case RunStatus::kOk:
+      break;
+    case RunStatus::kCancelled:
+      ambiguityStatus_->setText(texts::kAmbiguousCancelled);
+      return;
+    default:
+      ambiguityStatus_->clear();
+      reporter_->reportRaised(QString::fromUtf8(
+          messages::kOutOfMemory.data(), static_cast<qsizetype>(messages::kOutOfMemory.size())));
+      return;
+  }
+  if (found.total == 0) {
+    ambiguityStatus_->setText(texts::kAmbiguousNone);
+    return;
+  }
+  QString status = texts::kAmbiguousFound.arg(found.total);
+  if (found.total > found.chains.size())
+    status += u' ' + texts::kAmbiguousFirst.arg(found.chains.size());
+  ambiguityStatus_->setText(status);
+  for (const AmbiguousChain& chain : found.chains) {
+    const QString text = QString::fromStdString(chain.chain);
+    auto* item = new QListWidgetItem(
+        texts::kAmbiguousChain.arg(text).arg(chain.steps).arg(chain.secondSteps), ambiguous_);
+    item->setData(Qt::UserRole, text);
+  }
 }
 
 QList<GrammarAnalysisWindow::Finding> GrammarAnalysisWindow::findingsOf(

@@ -3,15 +3,17 @@
 // last run, and the search for ambiguous chains.
 //
 // The grammar is a copy, read when the analysis was asked for; the analysis
-// goes off the GUI thread with progress and "Отмена". Selecting a finding
-// asks for its rule rows to be highlighted in the grid (`rowsSelected`); the
-// window never edits the grammar.
+// and the search go off the GUI thread with progress and "Отмена". Selecting
+// a finding asks for its rule rows to be highlighted in the grid
+// (`rowsSelected`); a click (or Enter) on an ambiguous chain asks for it to
+// be explored (`chainChosen`). The window never edits the grammar.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "grammar/generation_run.h"
@@ -24,8 +26,9 @@ class QPushButton;
 QT_END_NAMESPACE
 
 namespace chaingen {
+struct Ambiguity;
 struct GrammarAnalysis;
-}
+}  // namespace chaingen
 
 namespace chaingen::ui {
 
@@ -50,6 +53,9 @@ class GrammarAnalysisWindow : public QWidget {
   // Analyses `grammar`, which passed validation and was read from the grid
   // rows `rows`. Does nothing while an analysis is under way.
   void analyze(const GrammarState& grammar, const std::vector<RuleRow>& rows);
+  // Looks for the listed chains of the grammar with two trees within the
+  // limits ("Найти неоднозначные цепочки").
+  void findAmbiguous();
   // Chains per length of the last run; an empty list says there was none.
   void setLengthCounts(std::vector<std::uint64_t> counts);
 
@@ -58,6 +64,11 @@ class GrammarAnalysisWindow : public QWidget {
   QListWidget* findingsList() const { return findings_; }
   LengthChart* chart() const { return chart_; }
   BackgroundJob* job() const { return job_; }
+  QPushButton* findAmbiguousButton() const { return findAmbiguous_; }
+  QLabel* ambiguityStatus() const { return ambiguityStatus_; }
+  QListWidget* ambiguousList() const { return ambiguous_; }
+  // The grammar analysed, null before the first analysis.
+  std::shared_ptr<const GrammarState> grammar() const { return grammar_; }
 
   // The findings of `analysis` as the window lists them; `rows` are the grid
   // rows the grammar was read from.
@@ -67,14 +78,17 @@ class GrammarAnalysisWindow : public QWidget {
  signals:
   // The grid rows of the finding just selected (possibly none).
   void rowsSelected(const QList<int>& rows);
-  // An analysis has ended, shown or cancelled.
+  // An analysis or a search has ended, shown or cancelled.
   void analyzed();
+  // The ambiguous chain `chain` of the grammar analysed was clicked.
+  void chainChosen(const QString& chain);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void setFindings(const QList<Finding>& findings);
+  void showAmbiguity(const Ambiguity& found);
   void findingChanged();
 
   ErrorReporter* reporter_;
@@ -83,6 +97,10 @@ class GrammarAnalysisWindow : public QWidget {
   QListWidget* findings_;
   LengthChart* chart_;
   QList<Finding> held_;
+  std::shared_ptr<const GrammarState> grammar_;
+  QPushButton* findAmbiguous_;
+  QLabel* ambiguityStatus_;
+  QListWidget* ambiguous_;
 };
 
 }  // namespace chaingen::ui

@@ -67,6 +67,14 @@ inline const QString kAnalysisFindAmbiguous = QStringLiteral("Найти нео�
 inline const QString kAnalysisClose = QStringLiteral("Закрыть");
 inline const QString kAnalysisWorking = QStringLiteral("Анализ…");
 inline const QString kAnalysisCancelled = QStringLiteral("Анализ отменён");
+inline const QString kAnalysisAmbiguous = QStringLiteral("Неоднозначные цепочки");
+inline const QString kAmbiguousWorking = QStringLiteral("Поиск…");
+inline const QString kAmbiguousCancelled = QStringLiteral("Поиск отменён");
+inline const QString kAmbiguousNone = QStringLiteral(
+    "Ни у одной цепочки из списка нет двух деревьев вывода в пределах глубины рекурсии");
+inline const QString kAmbiguousFound = QStringLiteral("Неоднозначных цепочек: %1");
+inline const QString kAmbiguousFirst = QStringLiteral("(показаны первые %1)");
+inline const QString kAmbiguousChain = QStringLiteral("%1 — деревья вывода за %2 и %3 шагов");
 
 inline const QString kCompareCaption = QStringLiteral("Сравнение грамматик");
 inline const QString kCompareClose = QStringLiteral("Закрыть");

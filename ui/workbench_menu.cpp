@@ -26,6 +26,7 @@
 #include "grammar_file/grammar_writer.h"
 #include "ui/Unit1.h"
 #include "ui/background_job.h"
+#include "ui/chain_explorer.h"
 #include "ui/compare_window.h"
 #include "ui/error_reporting.h"
 #include "ui/grammar_analysis_window.h"
@@ -189,6 +190,17 @@ void WorkbenchMenu::copyRules() {
   if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
+// An ambiguous chain opens the chain explorer on the grammar analysed.
+void WorkbenchMenu::exploreChain(const QString& chain) {
+  if (!analysis_ || !analysis_->grammar()) return;
+  ChainExplorer* explorer = chainExplorerOf(*form_);
+  if (!explorer) explorer = new ChainExplorer(form_);
+  explorer->show();
+  explorer->raise();
+  explorer->activateWindow();
+  explorer->explore(analysis_->grammar(), chain);
+}
+
 void WorkbenchMenu::highlightRows(const QList<int>& rows) {
   RuleGrid* grid = form_->StringGrid1;
   QItemSelection chosen;
@@ -245,6 +257,7 @@ void WorkbenchMenu::analyze() {
     analysis_ = new GrammarAnalysisWindow(reporter_, form_);
     analysis_->setAttribute(Qt::WA_DeleteOnClose);
     connect(analysis_, &GrammarAnalysisWindow::rowsSelected, this, &WorkbenchMenu::highlightRows);
+    connect(analysis_, &GrammarAnalysisWindow::chainChosen, this, &WorkbenchMenu::exploreChain);
   }
   updateAnalysisChart();
   analysis_->show();

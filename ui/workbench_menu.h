@@ -81,6 +81,7 @@ class WorkbenchMenu : public QObject {
   void copyChains();
   void copyRules();
   void highlightRows(const QList<int>& rows);
+  void exploreChain(const QString& chain);
   void updateAnalysisChart();
 
   TForm1* form_;

@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
   menu->analyze();
   GrammarAnalysisWindow* analysis = menu->analysisWindow();
   if (!analysis || !waitFor(analysis, &GrammarAnalysisWindow::analyzed)) return 1;
+  analysis->findAmbiguousButton()->click();
+  if (!waitFor(analysis, &GrammarAnalysisWindow::analyzed)) return 1;
   analysis->findingsList()->setCurrentRow(0);
   const QString path = folder.filePath(QStringLiteral("analysis-window.png"));
   if (!save(analysis, path)) {

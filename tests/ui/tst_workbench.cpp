@@ -22,6 +22,7 @@
 
 #include "form_test_support.h"
 #include "ui/background_job.h"
+#include "ui/chain_explorer.h"
 #include "ui/compare_window.h"
 #include "ui/grammar_analysis_window.h"
 #include "ui/length_chart.h"
@@ -134,6 +135,8 @@ class WorkbenchTest : public QObject {
   void selectingAFindingHighlightsItsRows_data();
   void selectingAFindingHighlightsItsRows();
   void windowsCloseWithTheMainWindow();
+  void ambiguousChainsAreFoundAndExplored_data();
+  void ambiguousChainsAreFoundAndExplored();
   void analysisOfAFaultyGrammarShowsTheRunsMessage();
 
  private:
@@ -442,6 +445,58 @@ void WorkbenchTest::windowsCloseWithTheMainWindow() {
   const QWidgetList windows = QApplication::topLevelWidgets();
   QVERIFY(std::none_of(windows.begin(), windows.end(),
                        [](const QWidget* window) { return window->isVisible(); }));
+}
+
+void WorkbenchTest::ambiguousChainsAreFoundAndExplored_data() {
+  QTest::addColumn<QString>("depth");
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QStringList>("chains");
+  // S -> SS | a up to length 3: aaa has two trees of five steps each.
+  QTest::newRow("depth 5 lists aaa twice")
+      << "5"
+      << "Неоднозначных цепочек: 1" << QStringList({"aaa — деревья вывода за 5 и 5 шагов"});
+  QTest::newRow("depth 4 lists no aaa")
+      << "4"
+      << "Ни у одной цепочки из списка нет двух деревьев вывода в пределах глубины рекурсии"
+      << QStringList();
+}
+
+// "Найти неоднозначные цепочки" lists the listed chains with two trees; a
+// click on one opens the chain explorer on it.
+void WorkbenchTest::ambiguousChainsAreFoundAndExplored() {
+  QFETCH(QString, depth);
+  QFETCH(QString, status);
+  QFETCH(QStringList, chains);
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  form.Edit1->setText("S");
+  form.Edit2->setText("a");
+  form.Edit3->setText("3");
+  form.Edit6->setText(depth);
+  setRules(form, {{"S", "SS"}, {"S", "a"}});
+  WorkbenchMenu& menu = menuOf(form);
+  menu.analyzeAction->trigger();
+  GrammarAnalysisWindow* window = menu.analysisWindow();
+  QVERIFY(window);
+  QSignalSpy analyzed(window, &GrammarAnalysisWindow::analyzed);
+  QVERIFY(analyzed.wait(20000));
+
+  QVERIFY(window->findAmbiguousButton()->isEnabled());
+  QTest::mouseClick(window->findAmbiguousButton(), Qt::LeftButton);
+  QVERIFY(analyzed.wait(20000));
+  QCOMPARE(window->ambiguityStatus()->text(), status);
+  QCOMPARE(listTexts(window->ambiguousList()), chains);
+  if (chains.isEmpty()) return;
+
+  QListWidget* list = window->ambiguousList();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
+  ChainExplorer* explorer = chainExplorerOf(form);
+  QVERIFY(explorer);
+  QVERIFY(explorer->isVisible());
+  QCOMPARE(explorer->chainField()->text(), QString("aaa"));
+  QVERIFY(fixture.reporter.empty());
 }
 
 void WorkbenchTest::analysisOfAFaultyGrammarShowsTheRunsMessage() {
