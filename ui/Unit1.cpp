@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -350,6 +351,9 @@ void TForm1::startRun(RunInput input) {
   if (run_ == 0) return;
   runState_ = std::move(read);
   state_.Generating = true;
+  // Busy until the worker has really ended, "Отмена" or not: a click on a
+  // run button before then does nothing, and the cursor says why.
+  QApplication::setOverrideCursor(Qt::BusyCursor);
   progressDelay_->start();
 }
 
@@ -377,6 +381,7 @@ void TForm1::finishRun(GenerationWorker::RunId run, const JobResult& result) {
   }
   takeRunState();
   state_.Generating = false;
+  QApplication::restoreOverrideCursor();
 
   RunResult* chains = result.get<RunResult>();
   if (!chains) {  // raised inside the engine; memory exhausted included
@@ -413,6 +418,7 @@ void TForm1::stopRun() {
   run_ = 0;
   worker_->stop();
   takeRunState();
+  QApplication::restoreOverrideCursor();
   progressDelay_->stop();
   progressTick_->stop();
   delete progress_;

@@ -391,6 +391,7 @@ void WindowTest::validationFaultIsReported() {
     QVERIFY(fixture.reporter.raised.isEmpty());
     QVERIFY(!form.isGenerating());
     QVERIFY(!form.progressDialog());
+    QVERIFY(!QApplication::overrideCursor());
   }
   QCOMPARE(listItems(*form.resultList()), sampleChains());
   QCOMPARE(form.Label8->text(), QString("10"));
@@ -416,7 +417,13 @@ static void cancelThroughTheDialog(TForm1& form) {
   QCOMPARE(cancel->text(), QString("Отмена"));
   QSignalSpy finished(&form, &TForm1::runFinished);
   cancel->click();
+  // Until the worker has really ended, the window is still busy and shows it.
+  QVERIFY(form.isGenerating());
+  QVERIFY(QApplication::overrideCursor());
+  QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
   QVERIFY(finished.wait(20000));
+  QVERIFY(!form.worker()->isBusy());
+  QVERIFY(!QApplication::overrideCursor());
 }
 
 void WindowTest::busyRunIgnoresFurtherRequests() {
