@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "grammar/ambiguity.h"
 #include "grammar/generation_run.h"
 #include "grammar/messages.h"
 
@@ -237,6 +238,77 @@ TEST(RunTest, RepeatedRunGivesTheSameList) {
   EXPECT_EQ(first.chains.toVector(), second.chains.toVector());
   EXPECT_EQ(state.ChainCount, 10);
 }
+
+struct AmbiguityCase {
+  const char* name;
+  Grammar grammar;
+  std::size_t most;
+  std::vector<std::string> chains;  // shortest first
+  std::vector<std::int64_t> secondSteps;
+  std::uint64_t total;
+};
+
+class AmbiguityTest : public testing::TestWithParam<AmbiguityCase> {};
+
+TEST_P(AmbiguityTest, ListsChainsWithTwoTreesWithinTheLimits) {
+  const AmbiguityCase& c = GetParam();
+  GrammarState state;
+  ASSERT_EQ(readGrammar(inputFor(c.grammar, false), state), std::nullopt);
+  const Ambiguity ambiguity = findAmbiguousChains(state, c.most);
+  ASSERT_EQ(ambiguity.status, RunStatus::kOk);
+  std::vector<std::string> chains;
+  std::vector<std::int64_t> secondSteps;
+  for (const AmbiguousChain& chain : ambiguity.chains) {
+    chains.push_back(chain.chain);
+    secondSteps.push_back(chain.secondSteps);
+    EXPECT_LE(chain.steps, chain.secondSteps);
+  }
+  EXPECT_EQ(chains, c.chains);
+  EXPECT_EQ(secondSteps, c.secondSteps);
+  EXPECT_EQ(ambiguity.total, c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammars, AmbiguityTest,
+    testing::Values(
+        // aaa has two trees of five steps each.
+        AmbiguityCase{"two_parses_within_depth_five",
+                      {"S", "a", "3", "5", {{"S", "SS"}, {"S", "a"}}},
+                      100,
+                      {"aaa"},
+                      {5},
+                      1},
+        AmbiguityCase{"second_tree_beyond_the_depth",
+                      {"S", "a", "3", "4", {{"S", "SS"}, {"S", "a"}}},
+                      100,
+                      {},
+                      {},
+                      0},
+        AmbiguityCase{"two_nonterminals_one_chain",
+                      {"SAB", "a", "5", "10", {{"S", "A"}, {"S", "B"}, {"A", "a"}, {"B", "a"}}},
+                      100,
+                      {"a"},
+                      {2},
+                      1},
+        AmbiguityCase{"repeated_alternative_is_one_tree",
+                      {"S", "a", "5", "10", {{"S", "a"}, {"S", "a"}}},
+                      100,
+                      {},
+                      {},
+                      0},
+        AmbiguityCase{"erasing_cycle_and_empty_chain",
+                      {"S", "a", "1", "4", {{"S", "SS"}, {"S", "#"}, {"S", "a"}}},
+                      100,
+                      {"#", "a"},
+                      {3, 3},  // S=SS, then # and # (or a and #)
+                      2},
+        AmbiguityCase{"first_k_shortest",
+                      {"S", "ab", "3", "5", {{"S", "SS"}, {"S", "a"}, {"S", "b"}}},
+                      3,
+                      {"aaa", "aab", "aba"},
+                      {5, 5, 5},
+                      8}),
+    [](const testing::TestParamInfo<AmbiguityCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace chaingen
