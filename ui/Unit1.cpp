@@ -478,7 +478,10 @@ void TForm1::Load() {
 
 void TForm1::loadFile(const QString& path) {
   guarded([this, &path] {
-    FileLines file = readGrammarFile(QFile::encodeName(path).toStdString());
+    // Regular files only: a named pipe or a device could keep the window
+    // waiting for its writer for good.
+    FileLines file =
+        readGrammarFile(QFile::encodeName(path).toStdString(), FileKinds::kRegularOnly);
     if (file.error) {
       reporter_->reportRaised(fromUtf8(*file.error));
       return;

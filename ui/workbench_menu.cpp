@@ -301,7 +301,8 @@ void WorkbenchMenu::compareWithFile(const QString& path) {
   }
 
   const QString fileName = QFileInfo(path).fileName();
-  const FileLines file = readGrammarFile(QFile::encodeName(path).toStdString());
+  const FileLines file =
+      readGrammarFile(QFile::encodeName(path).toStdString(), FileKinds::kRegularOnly);
   if (file.error) {
     reporter_->reportRaised(QString::fromStdString(*file.error));
     return;

@@ -2,16 +2,25 @@
 // run they are visited in file order and after a run in sorted order; a bad
 // rule line leaves a half-loaded grammar; the file dialog's settings.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "form_test_support.h"
+#include "ui/workbench_menu.h"
 
 using namespace chaingen::ui;
 using namespace chaingen::ui::testing;
@@ -29,6 +38,8 @@ class LoadTest : public QObject {
   void badRuleLineLeavesHalfLoadedGrammar();
   void onlyTwentyRulesReachTheGrid();
   void unreadableFileChangesNothing();
+  void namedPipeIsRefusedAtOnce_data();
+  void namedPipeIsRefusedAtOnce();
   void loadedGrammarRuns();
   void dialogAsksForAnExistingTextFile();
   void noFileDialogDuringARun();
@@ -197,6 +208,48 @@ void LoadTest::unreadableFileChangesNothing() {
   QVERIFY(fixture.reporter.errors.isEmpty());
   QCOMPARE(listItems(*form.resultList()), before);
   QCOMPARE(form.StringGrid1->cell(1, 1), QString("ab"));
+}
+
+// A named pipe whose writer never writes would keep the window waiting for
+// good: only regular files are read. The writer here gives up after a few
+// seconds, so a window that waits fails the test instead of hanging it.
+void LoadTest::namedPipeIsRefusedAtOnce_data() {
+  QTest::addColumn<bool>("compare");
+  QTest::newRow("loading") << false;
+  QTest::newRow("comparing with a grammar file") << true;
+}
+
+void LoadTest::namedPipeIsRefusedAtOnce() {
+  QFETCH(bool, compare);
+  const QString pipe = dir_->filePath("pipe.txt");
+  const QByteArray pipeName = QFile::encodeName(pipe);
+  QCOMPARE(::mkfifo(pipeName.constData(), 0600), 0);
+  const int writer = ::open(pipeName.constData(), O_RDWR | O_CLOEXEC);
+  QVERIFY(writer >= 0);
+  std::atomic<bool> done{false};
+  std::thread givesUp([writer, &done] {
+    for (int tenth = 0; tenth < 30 && !done.load(); ++tenth)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::close(writer);
+  });
+
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.StringGrid1->setCell(1, 1, "ab");
+  QElapsedTimer clock;
+  clock.start();
+  if (compare)
+    form.findChild<WorkbenchMenu*>()->compareWithFile(pipe);
+  else
+    form.loadFile(pipe);
+  const qint64 waited = clock.elapsed();
+  done.store(true);
+  givesUp.join();
+  QVERIFY2(waited < 2000, qPrintable(QString("waited %1 ms").arg(waited)));
+  QCOMPARE(fixture.reporter.raised,
+           QStringList({"Грамматику можно загрузить только из обычного файла: " + pipe}));
+  QCOMPARE(form.StringGrid1->cell(1, 1), QString("ab"));
+  QCOMPARE(form.resultList()->count(), 0);
 }
 
 void LoadTest::loadedGrammarRuns() {
