@@ -54,6 +54,11 @@ const char* treeKind(TreeCount::Kind kind) {
   return "";
 }
 
+Json treesJson(const TreeCount& count) {
+  return Json{
+      {"kind", treeKind(count.kind)}, {"value", count.value}, {"text", treeCountText(count)}};
+}
+
 Json side(const ComparedGrammar& grammar) {
   return Json{{"depth", grammar.depth},
               {"depthCoversLength", grammar.depthCoversLength},
@@ -111,13 +116,24 @@ std::string checkJson(const std::string& chain, const ChainCheck& check,
   if (derivable) {
     json["steps"] = check.steps;
     json["derivation"] = derivation;
-    json["trees"] = {{"kind", treeKind(check.trees.kind)},
-                     {"value", check.trees.value},
-                     {"text", treeCountText(check.trees)}};
+    json["trees"] = treesJson(check.trees);
     json["secondSteps"] = check.secondSteps >= 0 ? Json(check.secondSteps) : Json(nullptr);
     json["secondWithinDepth"] = check.secondWithinDepth;
   }
   return dump(json);
+}
+
+std::string ambiguityJson(const Ambiguity& ambiguity, const std::vector<TreeCount>& trees) {
+  Json chains = Json::array();
+  for (std::size_t i = 0; i < ambiguity.chains.size(); ++i) {
+    const AmbiguousChain& chain = ambiguity.chains[i];
+    chains.push_back({{"chain", chain.chain},
+                      {"steps", chain.steps},
+                      {"secondSteps", chain.secondSteps},
+                      {"trees", treesJson(trees[i])}});
+  }
+  return dump(
+      Json{{"ambiguous", ambiguity.total != 0}, {"total", ambiguity.total}, {"chains", chains}});
 }
 
 }  // namespace chaingen::cli

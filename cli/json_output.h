@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grammar/ambiguity.h"
 #include "grammar/chain_parser.h"
 #include "grammar/comparison.h"
 #include "grammar/diagnostics.h"
@@ -22,5 +23,9 @@ std::string comparisonJson(const GrammarComparison& comparison);
 // each form) when it has one, and its number of trees.
 std::string checkJson(const std::string& chain, const ChainCheck& check,
                       const std::vector<std::string>& derivation);
+
+// --ambiguous: the total and the chains shown, each with its trees' steps
+// and the number of all its trees (`trees`, one per chain shown).
+std::string ambiguityJson(const Ambiguity& ambiguity, const std::vector<TreeCount>& trees);
 
 }  // namespace chaingen::cli

@@ -4,7 +4,8 @@
 // Exit codes: 0 success, 1 a grammar, file, memory or output fault (message
 // on standard error), 2 a usage error; --check and --tree exit with 3 when the
 // chain is not listed (--check) or has no such tree (--tree), --compare when
-// the two languages differ up to the length.
+// the two languages differ up to the length, --ambiguous when some listed
+// chain has two trees within the limits.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 
 #include "cli/json_output.h"
 #include "cli/messages.h"
+#include "grammar/ambiguity.h"
 #include "grammar/chain_lengths.h"
 #include "grammar/chain_parser.h"
 #include "grammar/comparison.h"
@@ -45,14 +47,15 @@ struct Options {
   bool rulesGiven = false;
   bool countOnly = false;
   std::optional<std::string> derive;
-  std::optional<std::string> check;    // --check CHAIN
-  std::optional<std::string> tree;     // --tree CHAIN
-  bool secondTree = false;             // --second
-  std::optional<std::string> format;   // --format: "text", "dot" or "json"
-  bool analyze = false;                // --analyze
-  bool byLength = false;               // --by-length
-  std::optional<std::string> compare;  // --compare FILE
-  bool unbounded = false;              // --unbounded
+  std::optional<std::string> check;      // --check CHAIN
+  std::optional<std::string> tree;       // --tree CHAIN
+  bool secondTree = false;               // --second
+  std::optional<std::string> format;     // --format: "text", "dot" or "json"
+  bool analyze = false;                  // --analyze
+  bool byLength = false;                 // --by-length
+  std::optional<std::string> compare;    // --compare FILE
+  bool unbounded = false;                // --unbounded
+  std::optional<std::size_t> ambiguous;  // --ambiguous [K]: how many chains to show
   std::uint64_t memoryLimit = 0;
   std::optional<std::string> file;
 };
@@ -68,6 +71,9 @@ struct Option {
   // Applies the option (`name` is the spelling used); returns an exit code
   // when the program should stop.
   std::optional<int> (*apply)(Options& options, std::string_view name, const std::string& value);
+  // The value may be left out: then it is taken only inline ("--x=V") or
+  // from a next argument made of digits, and is otherwise empty.
+  bool valueOptional = false;
 };
 
 std::string usage();
@@ -162,13 +168,34 @@ constexpr Option kOptions[] = {
      "FILE2 на цепочках до длины цепочек; код выхода 0,\n"
      "если они совпадают, иначе 3",
      set<&Options::compare>},
+    {"--ambiguous", "K", "[--ambiguous [K]]",
+     "вывести первые K (по умолчанию 100) неоднозначных цепочек\n"
+     "списка, самые короткие первыми: у них два дерева вывода\n"
+     "в пределах глубины; код выхода 0, если таких нет, иначе 3",
+     [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (v.empty()) {
+         o.ambiguous = chaingen::kAmbiguousChainsShown;
+         return std::nullopt;
+       }
+       char* end = nullptr;
+       errno = 0;
+       const unsigned long long most = std::strtoull(v.c_str(), &end, 10);
+       if (*end != '\0' || errno != 0 || most == 0 || v.front() == '-' || v.front() == '+' ||
+           v.front() == ' ') {
+         return usageError(chaingen::messages::kAmbiguousCount);
+       }
+       o.ambiguous = static_cast<std::size_t>(std::min<unsigned long long>(most, SIZE_MAX));
+       return std::nullopt;
+     },
+     true},
     {"--unbounded", "", "",
      "с --compare: без предела глубины рекурсии (глубина,\n"
      "при которой выводятся все цепочки до этой длины)",
      turnOn<&Options::unbounded>},
     {"--format", "FORMAT", "[--format text|dot|json]",
      "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
-     "для --tree; json для --check, --analyze и --compare",
+     "для --tree; json для --check, --analyze, --compare\n"
+     "и --ambiguous",
      [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v != "text" && v != "dot" && v != "json") {
          return usageError(chaingen::messages::kFormatValue);
@@ -298,7 +325,18 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
       return usageError(chaingen::messages::kUnknownOption + arg);
     }
     std::string value;
-    if (!option->value.empty()) {
+    const auto digits = [](std::string_view text) {
+      return !text.empty() &&
+             std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (option->valueOptional) {
+      if (inlineValue) {
+        value = *inlineValue;
+        if (value.empty()) return usageError(name + chaingen::messages::kNeedsValue);
+      } else if (i + 1 < argc && digits(argv[i + 1])) {
+        value = argv[++i];
+      }
+    } else if (!option->value.empty()) {
       if (inlineValue) {
         value = *inlineValue;
       } else if (i + 1 < argc) {
@@ -313,13 +351,15 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
   }
   if (options.file && options.rulesGiven) return usageError(chaingen::messages::kRuleWithFile);
   // At most one of the things to do besides listing.
-  const std::pair<std::string_view, bool> tasks[] = {{"--count", options.countOnly},
-                                                     {"--derive", options.derive.has_value()},
-                                                     {"--check", options.check.has_value()},
-                                                     {"--tree", options.tree.has_value()},
-                                                     {"--analyze", options.analyze},
-                                                     {"--by-length", options.byLength},
-                                                     {"--compare", options.compare.has_value()}};
+  const std::pair<std::string_view, bool> tasks[] = {
+      {"--count", options.countOnly},
+      {"--derive", options.derive.has_value()},
+      {"--check", options.check.has_value()},
+      {"--tree", options.tree.has_value()},
+      {"--analyze", options.analyze},
+      {"--by-length", options.byLength},
+      {"--compare", options.compare.has_value()},
+      {"--ambiguous", options.ambiguous.has_value()}};
   for (std::size_t a = 0; a < std::size(tasks); ++a) {
     for (std::size_t b = a + 1; b < std::size(tasks); ++b) {
       if (tasks[a].second && tasks[b].second) {
@@ -329,7 +369,8 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
   }
   if (options.secondTree && !options.tree) return usageError(chaingen::messages::kSecondAlone);
   if (options.format == "dot" && !options.tree) return usageError(chaingen::messages::kDotAlone);
-  if (options.format == "json" && !options.check && !options.analyze && !options.compare) {
+  if (options.format == "json" && !options.check && !options.analyze && !options.compare &&
+      !options.ambiguous) {
     return usageError(chaingen::messages::kJsonAlone);
   }
   if (options.unbounded && !options.compare) {
@@ -506,6 +547,48 @@ int analyze(const Options& options) {
   return writeAll(out) ? 0 : cannotWrite();
 }
 
+// --ambiguous: the listed chains with two trees within the limits, shortest
+// first, each with the number of all its trees; or that there is none.
+int ambiguous(const Options& options) {
+  const std::optional<chaingen::GrammarState> state = readState(options);
+  if (!state) return 1;
+  ProgressLine progress;
+  chaingen::RunControl control;
+  control.memoryLimit = options.memoryLimit;
+  control.progress = [&progress](std::uint64_t found) { progress.show(found); };
+  const chaingen::Ambiguity found =
+      chaingen::findAmbiguousChains(*state, *options.ambiguous, control);
+  progress.clear();
+  if (found.status != chaingen::RunStatus::kOk) return stopped(found.status);
+  // The number of each chain's trees (with no step limit) comes from the
+  // chain parser; only the trees' steps are needed from it otherwise.
+  control.progress = nullptr;
+  chaingen::ExplainOptions counting;
+  counting.buildTrees = false;
+  std::vector<chaingen::TreeCount> trees;
+  for (const chaingen::AmbiguousChain& chain : found.chains) {
+    const chaingen::ChainExplanation explanation =
+        chaingen::explainChain(*state, chain.chain, control, counting);
+    if (explanation.status != chaingen::RunStatus::kOk) return stopped(explanation.status);
+    trees.push_back(explanation.check.trees);
+  }
+  std::string out;
+  if (options.format == "json") {
+    out = chaingen::cli::ambiguityJson(found, trees);
+  } else {
+    for (std::size_t i = 0; i < found.chains.size(); ++i) {
+      out += chaingen::messages::ambiguousLine(found.chains[i].chain,
+                                               chaingen::treeCountText(trees[i]),
+                                               found.chains[i].steps, found.chains[i].secondSteps);
+    }
+    out += found.total == 0 ? std::string(chaingen::messages::kNoAmbiguous)
+                            : chaingen::messages::ambiguousTotal(found.total);
+    out += "\n";
+  }
+  if (!writeAll(out)) return cannotWrite();
+  return found.total == 0 ? 0 : 3;
+}
+
 // --compare: this grammar against the one in FILE2, with this one's empty
 // symbol, limits and direction (the file holds none of them).
 int compare(const Options& options) {
@@ -555,6 +638,7 @@ int main(int argc, char** argv) {
   if (options.check || options.tree) return explain(options);
   if (options.analyze) return analyze(options);
   if (options.compare) return compare(options);
+  if (options.ambiguous) return ambiguous(options);
 
   ProgressLine progress;
   chaingen::RunControl control;

@@ -2,6 +2,7 @@
 // messages come from the core and the loader.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,10 @@ inline constexpr std::string_view kFormatValue = "--format: нужно text, dot
 inline constexpr std::string_view kSecondAlone = "--second задаётся только с --tree";
 inline constexpr std::string_view kDotAlone = "--format dot задаётся только с --tree";
 inline constexpr std::string_view kJsonAlone =
-    "--format json задаётся только с --check, --analyze или --compare";
+    "--format json задаётся только с --check, --analyze, --compare или --ambiguous";
+inline constexpr std::string_view kAmbiguousCount = "--ambiguous: нужно положительное число";
+inline constexpr std::string_view kNoAmbiguous =
+    "Ни у одной цепочки списка нет двух деревьев вывода в пределах глубины рекурсии";
 inline constexpr std::string_view kUnboundedAlone = "--unbounded задаётся только с --compare";
 inline constexpr std::string_view kFound = "Найдено цепочек: ";
 inline constexpr std::string_view kNotUtf8 = ": значение не в кодировке UTF-8";
@@ -32,6 +36,26 @@ inline std::string secondGrammar(std::string_view fault) {
   std::string text = "Вторая грамматика: ";
   text.append(fault);
   return text;
+}
+
+// One ambiguous chain: "aaa: Деревьев вывода: 2, у двух самых коротких 5 и 5
+// шагов" and a line feed.
+inline std::string ambiguousLine(std::string_view chain, std::string_view trees, std::int64_t steps,
+                                 std::int64_t secondSteps) {
+  std::string text(chain);
+  text.append(": ");
+  text.append(trees);
+  text.append(", у двух самых коротких ");
+  text.append(std::to_string(steps));
+  text.append(" и ");
+  text.append(std::to_string(secondSteps));
+  text.append(" шагов\n");
+  return text;
+}
+
+// "Неоднозначных цепочек: N".
+inline std::string ambiguousTotal(std::uint64_t total) {
+  return "Неоднозначных цепочек: " + std::to_string(total);
 }
 
 // "A и B несовместимы": two options that cannot be given together.
