@@ -100,10 +100,7 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
 
   connect(job_, &BackgroundJob::failed, this,
           [this](const QString& message) { reporter_->reportRaised(message); });
-  connect(job_, &BackgroundJob::finished, this, [this] {
-    findAmbiguous_->setEnabled(grammar_ != nullptr);
-    emit analyzed();
-  });
+  connect(job_, &BackgroundJob::finished, this, &GrammarAnalysisWindow::analyzed);
 }
 
 GrammarAnalysisWindow::~GrammarAnalysisWindow() = default;
@@ -118,7 +115,9 @@ void GrammarAnalysisWindow::analyze(const GrammarState& grammar, const std::vect
   status_->setText(texts::kAnalysisWorking);
   auto held = std::make_shared<const GrammarState>(grammar);
   grammar_ = held;
-  findAmbiguous_->setEnabled(false);
+  // It stays enabled from now on, so the focus stays on it while it works; a
+  // click meanwhile does nothing.
+  findAmbiguous_->setEnabled(true);
   ambiguityStatus_->clear();
   ambiguous_->clear();
   job_->start([this, held, rows](const RunControl& control) {
@@ -133,7 +132,6 @@ void GrammarAnalysisWindow::analyze(const GrammarState& grammar, const std::vect
 
 void GrammarAnalysisWindow::findAmbiguous() {
   if (!grammar_ || job_->busy()) return;
-  findAmbiguous_->setEnabled(false);
   ambiguityStatus_->setText(texts::kAmbiguousWorking);
   ambiguous_->clear();
   job_->start([this, held = grammar_](const RunControl& control) {
