@@ -15,7 +15,7 @@
 //
 //   GrammarState state;                 // after readGrammar() succeeded
 //   ChainExplanation e = explainChain(state, "aabb");
-//   verdictText(e.check);               // "Цепочка выводится за 3 шагов"
+//   verdictText(e.check);               // "Цепочка выводится за 3 шага"
 //   deriveTree(e.tree, state.RightmostMode, state.EmptySymbol);
 #pragma once
 
@@ -98,7 +98,7 @@ ChainExplanation explainChain(const GrammarState& state, std::string_view chain,
 // rule's nonterminal and whose right cell is its right-hand side; 0 when none.
 int gridRowOf(const RunInput& input, const GrammarState& state, const RuleRef& rule);
 
-// The verdict as one line of text, for example "Цепочка выводится за 3 шагов".
+// The verdict as one line of text, for example "Цепочка выводится за 3 шага".
 std::string verdictText(const ChainCheck& check);
 
 // "Деревьев вывода: 2", "Деревьев вывода: больше 1000000" or "Деревьев

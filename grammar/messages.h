@@ -38,11 +38,26 @@ inline std::string unknownSymbol(std::string_view symbol) {
 inline constexpr std::string_view kNotInLanguage = "Цепочка не выводится в этой грамматике";
 inline constexpr std::string_view kInfinitelyManyTrees = "Деревьев вывода: бесконечно много";
 
-// "Цепочка выводится за N шагов".
+// "N шаг", "N шага" or "N шагов": the number (decimal digits) with the word
+// in the form Russian gives it after that number.
+inline std::string stepsPhrase(std::string_view steps) {
+  std::string text(steps);
+  const int last = steps.empty() ? 0 : steps.back() - '0';
+  const int tens = steps.size() < 2 ? 0 : steps[steps.size() - 2] - '0';
+  if (tens == 1 || last == 0 || last >= 5) {
+    text.append(" шагов");
+  } else if (last == 1) {
+    text.append(" шаг");
+  } else {
+    text.append(" шага");
+  }
+  return text;
+}
+
+// "Цепочка выводится за N шагов" ("за 1 шаг", "за 3 шага").
 inline std::string derivedIn(std::string_view steps) {
   std::string text = "Цепочка выводится за ";
-  text.append(steps);
-  text.append(" шагов");
+  text.append(stepsPhrase(steps));
   return text;
 }
 
@@ -60,8 +75,8 @@ inline std::string derivedButTooLong(std::string_view steps, std::string_view le
 // "Цепочка выводится не менее чем за N шагов, а глубина рекурсии D".
 inline std::string derivedButTooDeep(std::string_view steps, std::string_view depth) {
   std::string text = "Цепочка выводится не менее чем за ";
-  text.append(steps);
-  text.append(" шагов, а глубина рекурсии ");
+  text.append(stepsPhrase(steps));
+  text.append(", а глубина рекурсии ");
   text.append(depth);
   return text;
 }

@@ -321,7 +321,7 @@ void ChainExplorer::showReport() {
   if (two) {
     const ChainCheck& check = report_.check;
     count += (check.secondWithinDepth ? texts::kSecondTreeWithin : texts::kSecondTreeBeyond)
-                 .arg(check.secondSteps)
+                 .arg(fromUtf8(messages::stepsPhrase(std::to_string(check.secondSteps))))
                  .arg(check.maxDepth);
   }
   count_->setText(count);

@@ -22,9 +22,9 @@ inline const QString kSecondTree = QStringLiteral("&Второе дерево");
 inline const QString kStepsName = QStringLiteral("Шаги вывода");
 // After the number of trees: the witness tree's steps against the depth limit.
 inline const QString kSecondTreeWithin =
-    QStringLiteral("; второе дерево: %1 шагов, в пределах глубины рекурсии %2");
+    QStringLiteral("; второе дерево: %1, в пределах глубины рекурсии %2");
 inline const QString kSecondTreeBeyond =
-    QStringLiteral("; второе дерево: %1 шагов, больше глубины рекурсии %2");
+    QStringLiteral("; второе дерево: %1, больше глубины рекурсии %2");
 inline const QString kStepNumber = QStringLiteral("№");
 inline const QString kStepRule = QStringLiteral("Правило");
 inline const QString kStepForm = QStringLiteral("Сентенциальная форма");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grammar/generation_run.h"
+#include "grammar/messages.h"
 #include "grammar/parse_tree.h"
 #include "grammar/text.h"
 #include "tests/reference/reference_generator.h"
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     Chains, VerdictTest,
     testing::Values(
         Case{"sample_listed", sampleInput(), "baa", Verdict::kListed, 3, K::kExact, 1, -1,
-             "Цепочка выводится за 3 шагов"},
+             "Цепочка выводится за 3 шага"},
         Case{"sample_too_long", sampleInput(), "bbbaaa", Verdict::kTooLong, 6, K::kExact, 1, -1,
              "Цепочка выводится за 6 шагов, но её длина 6 больше длины цепочек 5"},
         Case{"too_deep", grammar("S", "a", 3, 4, kSums), "aaa", Verdict::kTooDeep, 5, K::kExact, 2,
@@ -147,9 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
              grammar("SA", "aA", 5, 9, {{"S", "aA"}, {"A", "a"}}), "aA", Verdict::kForeignSymbol, 0,
              K::kExact, 0, -1, "Символ «A» не входит в терминальный алфавит"},
         Case{"empty_chain_as_empty_symbol", grammar("S", "ab", 5, 9, {{"S", "aSb"}, {"S", "#"}}),
-             "#", Verdict::kListed, 1, K::kExact, 1, -1, "Цепочка выводится за 1 шагов"},
+             "#", Verdict::kListed, 1, K::kExact, 1, -1, "Цепочка выводится за 1 шаг"},
         Case{"empty_chain_as_nothing", grammar("S", "ab", 5, 9, {{"S", "aSb"}, {"S", "#"}}), "",
-             Verdict::kListed, 1, K::kExact, 1, -1, "Цепочка выводится за 1 шагов"},
+             Verdict::kListed, 1, K::kExact, 1, -1, "Цепочка выводится за 1 шаг"},
         Case{"empty_chain_not_derivable", sampleInput(), "", Verdict::kNotDerivable, 0, K::kExact,
              0, -1, "Цепочка не выводится в этой грамматике"},
         Case{"catalan_three", grammar("S", "a", 5, 9, kSums), "aaaa", Verdict::kListed, 7,
@@ -159,24 +160,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"catalan_above_cap", grammar("S", "a", 20, 40, kSums), "aaaaaaaaaaaaaaa",
              Verdict::kListed, 29, K::kMoreThan, 1000000, 29, "Цепочка выводится за 29 шагов"},
         Case{"rule_written_twice", grammar("S", "a", 5, 9, {{"S", "a"}, {"S", "a"}}), "a",
-             Verdict::kListed, 1, K::kExact, 1, -1, "Цепочка выводится за 1 шагов"},
+             Verdict::kListed, 1, K::kExact, 1, -1, "Цепочка выводится за 1 шаг"},
         Case{"unit_cycle", grammar("SA", "a", 5, 9, {{"S", "A"}, {"A", "S"}, {"S", "a"}}), "a",
-             Verdict::kListed, 1, K::kInfinite, 0, 3, "Цепочка выводится за 1 шагов"},
+             Verdict::kListed, 1, K::kInfinite, 0, 3, "Цепочка выводится за 1 шаг"},
         Case{"self_loop", grammar("S", "a", 5, 9, {{"S", "S"}, {"S", "a"}}), "a", Verdict::kListed,
-             1, K::kInfinite, 0, 2, "Цепочка выводится за 1 шагов"},
+             1, K::kInfinite, 0, 2, "Цепочка выводится за 1 шаг"},
         Case{"erasing_cycle", grammar("S", "a", 5, 9, {{"S", "SS"}, {"S", "a"}, {"S", "#"}}), "a",
-             Verdict::kListed, 1, K::kInfinite, 0, 3, "Цепочка выводится за 1 шагов"},
+             Verdict::kListed, 1, K::kInfinite, 0, 3, "Цепочка выводится за 1 шаг"},
         Case{"cycle_outside_the_trees",
              grammar("SAB", "ab", 5, 9, {{"S", "aB"}, {"A", "A"}, {"A", "b"}, {"B", "b"}}), "ab",
-             Verdict::kListed, 2, K::kExact, 1, -1, "Цепочка выводится за 2 шагов"},
+             Verdict::kListed, 2, K::kExact, 1, -1, "Цепочка выводится за 2 шага"},
         Case{"erasing_without_cycle",
              grammar("SAB", "ab", 5, 9,
                      {{"S", "AB"}, {"A", "a"}, {"A", "#"}, {"B", "b"}, {"B", "#"}, {"S", "a"}}),
-             "a", Verdict::kListed, 1, K::kExact, 2, 3, "Цепочка выводится за 1 шагов"},
+             "a", Verdict::kListed, 1, K::kExact, 2, 3, "Цепочка выводится за 1 шаг"},
         Case{"balanced_with_erasing", grammar("S", "ab", 10, 20, kBalanced), "aabbab",
-             Verdict::kListed, 4, K::kInfinite, 0, 5, "Цепочка выводится за 4 шагов"},
+             Verdict::kListed, 4, K::kInfinite, 0, 5, "Цепочка выводится за 4 шага"},
         Case{"non_ascii", grammar("SЯ", "αβ", 4, 8, {{"S", "αЯ"}, {"Я", "βS"}, {"Я", "β"}}), "αβαβ",
-             Verdict::kListed, 4, K::kExact, 1, -1, "Цепочка выводится за 4 шагов"}),
+             Verdict::kListed, 4, K::kExact, 1, -1, "Цепочка выводится за 4 шага"}),
     [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 // Random grammars over S, A, B and a, b with unit, erasing and long rules.
@@ -217,6 +218,27 @@ std::vector<std::string> allChains(int most) {
     chains.push_back(chains[from] + "b");
   }
   return chains;
+}
+
+TEST(VerdictTextTest, StepsTakeTheFormOfTheirNumber) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1", "1 шаг"},
+      {"2", "2 шага"},
+      {"4", "4 шага"},
+      {"5", "5 шагов"},
+      {"11", "11 шагов"},
+      {"12", "12 шагов"},
+      {"14", "14 шагов"},
+      {"20", "20 шагов"},
+      {"21", "21 шаг"},
+      {"22", "22 шага"},
+      {"111", "111 шагов"},
+      {"101", "101 шаг"},
+      {"2147483647", "2147483647 шагов"},
+  };
+  for (const auto& [number, phrase] : cases) {
+    EXPECT_EQ(messages::stepsPhrase(number), phrase) << number;
+  }
 }
 
 TEST(ChainParserTest, AgreesWithTheEngineAndTheLiteralSearch) {

@@ -110,7 +110,7 @@ void ExplorerTest::opensFromTheResultList() {
   QCOMPARE(explorer->windowModality(), Qt::NonModal);
   QCOMPARE(explorer->chainField()->text(), QString("aaa"));
   QVERIFY(waitForCheck(*explorer));
-  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 3 шагов"));
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 3 шага"));
 
   // Enter on the current chain: the same window, another chain.
   form.ListBox1->setFocus();
@@ -119,7 +119,7 @@ void ExplorerTest::opensFromTheResultList() {
   QCOMPARE(chainExplorerOf(form), explorer);
   QCOMPARE(explorer->chainField()->text(), QString("baa"));
   QVERIFY(waitForCheck(*explorer));
-  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 3 шагов"));
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 3 шага"));
 
   // The context menu.
   QAction* explore = listAction(form, "Разбор цепочки…");
@@ -171,7 +171,7 @@ void ExplorerTest::usesTheLastRunsGrammarAndMode() {
   listAction(form, "Разбор цепочки…")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
   QVERIFY(waitForCheck(*explorer));
-  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 4 шагов"));
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 4 шага"));
   QVERIFY(explorer->rightmostButton()->isChecked());
   QCOMPARE(column(*explorer->stepsTable(), 1),
            QStringList({"S → bS", "S → aA", "A → aA", "A → a", ""}));
@@ -219,7 +219,7 @@ void ExplorerTest::verdicts_data() {
 
   QTest::newRow("listed") << "bbaa"
                           << "10"
-                          << "Цепочка выводится за 4 шагов"
+                          << "Цепочка выводится за 4 шага"
                           << "Деревьев вывода: 1" << 4;
   QTest::newRow("too long") << "aaaaaaa"
                             << "10"
@@ -227,7 +227,7 @@ void ExplorerTest::verdicts_data() {
                             << "Деревьев вывода: 1" << 7;
   QTest::newRow("too deep") << "baaa"
                             << "3"
-                            << "Цепочка выводится не менее чем за 4 шагов, а глубина рекурсии 3"
+                            << "Цепочка выводится не менее чем за 4 шага, а глубина рекурсии 3"
                             << "Деревьев вывода: 1" << 4;
   QTest::newRow("not in the language") << "ab"
                                        << "10"
@@ -455,7 +455,7 @@ void ExplorerTest::closingStopsTheCheck() {
   explorer->chainField()->setText("aa");
   explorer->check();
   QVERIFY(waitForCheck(*explorer));
-  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 3 шагов"));
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 3 шага"));
 }
 
 void ExplorerTest::zoomsAndFits() {

@@ -87,7 +87,7 @@ void ExplorerModelTest::reportsWhatTheParserFinds_data() {
   QTest::addColumn<QString>("rightmost");
 
   QTest::newRow("listed") << kSample << "baa"
-                          << "Цепочка выводится за 3 шагов"
+                          << "Цепочка выводится за 3 шага"
                           << "Деревьев вывода: 1"
                           << "S bS baA baa"
                           << "S bS baA baa";
@@ -107,12 +107,12 @@ void ExplorerModelTest::reportsWhatTheParserFinds_data() {
                                   << ""
                                   << "";
   QTest::newRow("erasing, both directions") << kErasing << "aabb"
-                                            << "Цепочка выводится за 3 шагов"
+                                            << "Цепочка выводится за 3 шага"
                                             << "Деревьев вывода: 1"
                                             << "S aSb aaSbb aabb"
                                             << "S aSb aaSbb aabb";
   QTest::newRow("empty chain") << kErasing << ""
-                               << "Цепочка выводится за 1 шагов"
+                               << "Цепочка выводится за 1 шаг"
                                << "Деревьев вывода: 1"
                                << "S #"
                                << "S #";
