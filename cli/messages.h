@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "grammar/messages.h"
+
 namespace chaingen::messages {
 
 inline constexpr std::string_view kOneFile = "можно указать только один файл FILE";
@@ -48,8 +50,8 @@ inline std::string ambiguousLine(std::string_view chain, std::string_view trees,
   text.append(", у двух самых коротких ");
   text.append(std::to_string(steps));
   text.append(" и ");
-  text.append(std::to_string(secondSteps));
-  text.append(" шагов\n");
+  text.append(stepsPhrase(std::to_string(secondSteps)));  // "1 и 3 шага"
+  text.push_back('\n');
   return text;
 }
 
