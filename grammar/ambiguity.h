@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct AmbiguousChain {
   std::string chain;         // as listed (the empty chain as the empty symbol)
   std::int64_t steps;        // the cheapest tree's steps
   std::int64_t secondSteps;  // the next cheapest distinct tree's, at most MaxDepth
+  // The number of trees of at most MaxDepth steps, when counting them is
+  // cheap (a count over the chain's parts and the step counts up to
+  // MaxDepth, within a fixed amount of work and without overflow).
+  std::optional<std::uint64_t> trees;
 };
 
 struct Ambiguity {

@@ -245,6 +245,7 @@ struct AmbiguityCase {
   std::size_t most;
   std::vector<std::string> chains;  // shortest first
   std::vector<std::int64_t> secondSteps;
+  std::vector<std::uint64_t> trees;  // of at most MaxDepth steps
   std::uint64_t total;
 };
 
@@ -258,13 +259,16 @@ TEST_P(AmbiguityTest, ListsChainsWithTwoTreesWithinTheLimits) {
   ASSERT_EQ(ambiguity.status, RunStatus::kOk);
   std::vector<std::string> chains;
   std::vector<std::int64_t> secondSteps;
+  std::vector<std::uint64_t> trees;
   for (const AmbiguousChain& chain : ambiguity.chains) {
     chains.push_back(chain.chain);
     secondSteps.push_back(chain.secondSteps);
+    trees.push_back(chain.trees.value_or(0));
     EXPECT_LE(chain.steps, chain.secondSteps);
   }
   EXPECT_EQ(chains, c.chains);
   EXPECT_EQ(secondSteps, c.secondSteps);
+  EXPECT_EQ(trees, c.trees);
   EXPECT_EQ(ambiguity.total, c.total);
 }
 
@@ -277,10 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
                       100,
                       {"aaa"},
                       {5},
+                      {2},
                       1},
         AmbiguityCase{"second_tree_beyond_the_depth",
                       {"S", "a", "3", "4", {{"S", "SS"}, {"S", "a"}}},
                       100,
+                      {},
                       {},
                       {},
                       0},
@@ -289,10 +295,12 @@ INSTANTIATE_TEST_SUITE_P(
                       100,
                       {"a"},
                       {2},
+                      {2},
                       1},
         AmbiguityCase{"repeated_alternative_is_one_tree",
                       {"S", "a", "5", "10", {{"S", "a"}, {"S", "a"}}},
                       100,
+                      {},
                       {},
                       {},
                       0},
@@ -301,12 +309,14 @@ INSTANTIATE_TEST_SUITE_P(
                       100,
                       {"#", "a"},
                       {3, 3},  // S=SS, then # and # (or a and #)
+                      {2, 3},  // a: S=a, and S=SS with a# or #a
                       2},
         AmbiguityCase{"first_k_shortest",
                       {"S", "ab", "3", "5", {{"S", "SS"}, {"S", "a"}, {"S", "b"}}},
                       3,
                       {"aaa", "aab", "aba"},
                       {5, 5, 5},
+                      {2, 2, 2},
                       8}),
     [](const testing::TestParamInfo<AmbiguityCase>& row) { return std::string(row.param.name); });
 

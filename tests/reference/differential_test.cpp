@@ -520,7 +520,7 @@ TEST(Differential, AmbiguousChainsAreThoseListedTwice) {
   const std::uint64_t seed = envOr("CHAINGEN_DIFF_SEED", 20261222);
   GrammarMaker maker(seed, 5);
   constexpr std::uint64_t kBudget = 5000;
-  std::uint64_t compared = 0, ambiguous = 0;
+  std::uint64_t compared = 0, ambiguous = 0, counted = 0;
   for (std::uint64_t n = 0; n < envOr("CHAINGEN_DIFF_CASES", 2000); ++n) {
     RunInput input = maker.make();
     auto read = reference::readInput(input);
@@ -561,9 +561,9 @@ TEST(Differential, AmbiguousChainsAreThoseListedTwice) {
       if (want.derivations[i] < 2) continue;
       const bool emptyChain = want.chains[i] == grammar.emptySymbol;
       const std::u32string points = emptyChain ? std::u32string() : decodeUtf8(want.chains[i]);
-      expected.push_back(
-          {points.size(), points,
-           AmbiguousChain{want.chains[i], want.fewestSteps[i], want.secondFewestSteps[i]}});
+      expected.push_back({points.size(), points,
+                          AmbiguousChain{want.chains[i], want.fewestSteps[i],
+                                         want.secondFewestSteps[i], want.derivations[i]}});
     }
     std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
       return a.symbols != b.symbols ? a.symbols < b.symbols : a.points < b.points;
@@ -583,10 +583,14 @@ TEST(Differential, AmbiguousChainsAreThoseListedTwice) {
       for (std::size_t i = 0; i < std::min(got.chains.size(), expected.size()); ++i) {
         const AmbiguousChain& a = got.chains[i];
         const AmbiguousChain& b = expected[i].chain;
-        if (a.chain != b.chain || a.steps != b.steps || a.secondSteps != b.secondSteps)
-          diff << i << ": " << quoted(a.chain) << " " << a.steps << "/" << a.secondSteps
-               << ", reference " << quoted(b.chain) << " " << b.steps << "/" << b.secondSteps
+        // A tree count, when given, is the number of listings.
+        if (a.chain != b.chain || a.steps != b.steps || a.secondSteps != b.secondSteps ||
+            (a.trees && a.trees != b.trees))
+          diff << i << ": " << quoted(a.chain) << " " << a.steps << "/" << a.secondSteps << " "
+               << (a.trees ? std::to_string(*a.trees) : "-") << " trees, reference "
+               << quoted(b.chain) << " " << b.steps << "/" << b.secondSteps << " " << *b.trees
                << "\n";
+        counted += a.trees ? 1 : 0;
       }
       ASSERT_EQ(diff.str(), "") << "case " << n << " (seed " << seed << ", "
                                 << (compact ? "packed" : "general") << "): " << describe(input);
@@ -601,8 +605,9 @@ TEST(Differential, AmbiguousChainsAreThoseListedTwice) {
     }
   }
   EXPECT_GT(ambiguous, compared / 20) << "compared " << compared;
+  EXPECT_GT(counted, ambiguous) << "tree counts given";
   std::cout << "ambiguity: " << compared << " grammars compared, " << ambiguous
-            << " with ambiguous chains\n";
+            << " with ambiguous chains, " << counted << " tree counts\n";
 }
 
 // The shapes whose cost once grew with the ways of spreading a chain over a
