@@ -87,6 +87,9 @@ CompareWindow::CompareWindow(ErrorReporter* reporter, QWidget* parent)
 
   auto* buttons = new QDialogButtonBox;
   QPushButton* close = buttons->addButton(texts::kCompareClose, QDialogButtonBox::RejectRole);
+  // Enter presses a focused button, as Space does (and as in the main
+  // window); Qt's buttons do so by themselves only in dialogs.
+  for (QPushButton* button : {again_, close}) button->setAutoDefault(true);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
   auto* layout = new QVBoxLayout(this);

@@ -63,7 +63,9 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
   chart_->setEmptyText(texts::kAnalysisNoRun);
 
   findAmbiguous_->setObjectName(QStringLiteral("findAmbiguous"));
-  findAmbiguous_->setAutoDefault(false);
+  // Enter presses a focused button, as Space does (and as in the main
+  // window); Qt's buttons do so by themselves only in dialogs.
+  findAmbiguous_->setAutoDefault(true);
   findAmbiguous_->setEnabled(false);
   connect(findAmbiguous_, &QPushButton::clicked, this, &GrammarAnalysisWindow::findAmbiguous);
   ambiguityStatus_->setObjectName(QStringLiteral("ambiguityStatus"));
@@ -79,6 +81,7 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
 
   auto* buttons = new QDialogButtonBox;
   QPushButton* close = buttons->addButton(texts::kAnalysisClose, QDialogButtonBox::RejectRole);
+  close->setAutoDefault(true);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
   auto* layout = new QVBoxLayout(this);

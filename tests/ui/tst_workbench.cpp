@@ -483,7 +483,10 @@ void WorkbenchTest::ambiguousChainsAreFoundAndExplored() {
   QVERIFY(analyzed.wait(20000));
 
   QVERIFY(window->findAmbiguousButton()->isEnabled());
-  QTest::mouseClick(window->findAmbiguousButton(), Qt::LeftButton);
+  // Enter on the focused button, as with Space.
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  window->findAmbiguousButton()->setFocus();
+  QTest::keyClick(window->findAmbiguousButton(), Qt::Key_Return);
   QVERIFY(analyzed.wait(20000));
   QCOMPARE(window->ambiguityStatus()->text(), status);
   QCOMPARE(listTexts(window->ambiguousList()), chains);
