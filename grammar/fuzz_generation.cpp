@@ -2,8 +2,8 @@
 // first byte picks the limits and the mode; the rest is lines: nonterminals,
 // terminals, start symbol, empty symbol, then rule rows "LEFT=RIGHT". Besides
 // the sanitizers it checks that the list is sorted and free of duplicates,
-// that both directions and both piece representations agree, and that listed
-// chains have derivations.
+// that both directions and both piece representations agree, that listed
+// chains have derivations, and that the ambiguous chains are listed ones.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grammar/ambiguity.h"
 #include "grammar/generation_run.h"
 #include "grammar/text.h"
 
@@ -62,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RunControl control;
   control.memoryLimit = 256u << 20;
-  std::vector<std::string> first;
-  bool haveFirst = false;
+  std::vector<std::string> first, firstAmbiguous;
+  bool haveFirst = false, haveAmbiguous = false;
   for (const bool compact : {true, false}) {
     for (const bool rightmost : {false, true}) {
       control.compactPieces = compact;
@@ -95,6 +96,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           require(derivation.status != RunStatus::kOk || derivation.found);
           require(!derivation.found || derivation.forms.back() == chain);
         }
+      }
+      if (rightmost) continue;
+      // Ambiguous chains are listed ones with two trees within the depth,
+      // and both representations find the same.
+      const Ambiguity ambiguity = findAmbiguousChains(state, SIZE_MAX, control);
+      require(ambiguity.status == RunStatus::kOk || ambiguity.status == RunStatus::kOutOfMemory);
+      if (ambiguity.status != RunStatus::kOk) continue;
+      std::vector<std::string> ambiguous;
+      for (const AmbiguousChain& chain : ambiguity.chains) {
+        require(std::binary_search(chains.begin(), chains.end(), chain.chain) || !utf8);
+        require(chain.steps <= chain.secondSteps && chain.secondSteps <= state.MaxDepth);
+        require(!chain.trees || *chain.trees >= 2);
+        ambiguous.push_back(chain.chain);
+      }
+      require(ambiguity.total == ambiguous.size());
+      if (!haveAmbiguous) {
+        firstAmbiguous = ambiguous;
+        haveAmbiguous = true;
+      } else {
+        require(ambiguous == firstAmbiguous);
       }
     }
   }
