@@ -115,6 +115,15 @@ check_file_dialog() {
   xdotool windowfocus --sync "$dialog"
   xdotool type --delay 10 sample.txt
   xdotool key Return
+  # On a loaded machine the popup may already be up and take that Enter, as
+  # it would a user's; the next one chooses the file.
+  tries=0
+  while xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -le 20 ] || fail "the file dialog did not close on Enter"
+    sleep 0.2
+    xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && xdotool key Return
+  done
   sleep 1
   # "Выход" sits at 384, 124 in the window, 137 by 25.
   eval "$(xdotool getwindowgeometry --shell "$window")"
