@@ -48,6 +48,8 @@ struct FindingRule {
   std::string right;  // the right side as stored; the empty symbol when it erases
 };
 
+// A finding names symbols or rules, never both; the three language findings
+// name the start symbol.
 struct Diagnostic {
   DiagnosticKind kind;
   std::vector<std::string> symbols;  // one UTF-8 symbol each, in alphabet order
