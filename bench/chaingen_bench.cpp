@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "grammar/ambiguity.h"
 #include "grammar/comparison.h"
 #include "grammar/generation_run.h"
 #include "grammar/grammar_state.h"
@@ -156,6 +157,64 @@ Report engineSide(const RunInput& input) {
     }
   } while (total < 0.3);
   report.seconds = total / runs;
+  return report;
+}
+
+// The ambiguous listed chains (all of them), shortest first, then by bytes:
+// their hash covers the order as well.
+Report ambiguitySide(const RunInput& input) {
+  Report report;
+  chaingen::GrammarState state;
+  if (const auto message = chaingen::readGrammar(input, state)) {
+    fail(report, *message);
+    return report;
+  }
+  int runs = 0;
+  double total = 0;
+  do {
+    const auto start = Clock::now();
+    const chaingen::Ambiguity found = chaingen::findAmbiguousChains(state, SIZE_MAX);
+    total += secondsSince(start);
+    ++runs;
+    if (found.status != RunStatus::kOk) {
+      fail(report, "the ambiguity search ended early");
+      return report;
+    }
+    if (runs == 1) {
+      report.chains = found.total;
+      report.hash = kFnvOffset;
+      for (const chaingen::AmbiguousChain& chain : found.chains) {
+        report.hash = fnv(fnv(report.hash, chain.chain), "\n");
+      }
+    }
+  } while (total < 0.3);
+  report.seconds = total / runs;
+  return report;
+}
+
+// The literal search's count of derivations: the chains it lists twice or
+// more, in the same order as `ambiguitySide`.
+Report derivationCountSide(const RunInput& input) {
+  Report report;
+  chaingen::GrammarState state;
+  if (const auto message = chaingen::readGrammar(input, state)) {
+    fail(report, *message);
+    return report;
+  }
+  const auto start = Clock::now();
+  const chaingen::reference::Result result = chaingen::reference::generate(state, UINT64_MAX);
+  std::vector<std::pair<std::size_t, std::string>> ambiguous;
+  for (std::size_t i = 0; i < result.chains.size(); ++i) {
+    if (result.derivations[i] < 2) continue;
+    const std::string& chain = result.chains[i];
+    ambiguous.emplace_back(chain == state.EmptySymbol ? 0 : chain.size(), chain);
+  }
+  std::sort(ambiguous.begin(), ambiguous.end());
+  report.seconds = secondsSince(start);
+  if (!result.complete) fail(report, kTooDeep);
+  report.chains = ambiguous.size();
+  report.hash = kFnvOffset;
+  for (const auto& entry : ambiguous) report.hash = fnv(fnv(report.hash, entry.second), "\n");
   return report;
 }
 
@@ -305,6 +364,8 @@ std::string seconds(const Side& side, unsigned timeout) {
   return chaingen::bench::formatSeconds(side.result.seconds);
 }
 
+constexpr std::string_view kListing = "listing";
+
 struct Row {
   std::string name;
   std::string baselineName;
@@ -357,7 +418,8 @@ bool agree(const Row& row) {
                 b.result.error);
     ok = false;
   }
-  if (usable(b) && usable(e) &&
+  // The listing run lists every chain, the ambiguity search only some.
+  if (usable(b) && usable(e) && row.baselineName != kListing &&
       (b.result.chains != e.result.chains || b.result.hash != e.result.hash)) {
     std::printf("%s: MISMATCH: %s lists %" PRIu64 " chains, engine %" PRIu64 "\n", row.name.c_str(),
                 row.baselineName.c_str(), b.result.chains, e.result.chains);
@@ -460,6 +522,41 @@ int main(int argc, char** argv) {
     rows.push_back(std::move(row));
   }
 
+  // Ambiguity up to the limits against the listing run of the same grammar
+  // and limits (the goal is twice its time), and against the literal
+  // search's count of derivations (the chains it lists twice).
+  const int ambiguityLength = quick ? 8 : 12, ambiguityDepth = quick ? 8 : 12;
+  const unsigned ambiguityTimeout = quick ? 20 : 120;
+  RunInput dyck = grammar({{"S", "SS"}, {"S", "aSb"}, {"S", "ab"}, {"S", "#"}}, ambiguityLength,
+                          ambiguityDepth);
+  RunInput sums = grammar({{"E", "E+E"}, {"E", "E*E"}, {"E", "(E)"}, {"E", "a"}}, ambiguityLength,
+                          ambiguityDepth);
+  sums.nonterminals = "E";
+  sums.startSymbol = "E";
+  sums.terminals = "+*()a";
+  const std::pair<const char*, const RunInput*> ambiguityCases[] = {{"S->SS|aSb|ab|#", &dyck},
+                                                                    {"E->E+E|E*E|(E)|a", &sums}};
+  for (const auto& [rules, input] : ambiguityCases) {
+    const std::string name = "ambiguity " + caseName(rules, ambiguityLength, ambiguityDepth);
+    const Side ambiguity = inChild([&] { return ambiguitySide(*input); }, 600);
+    Row listing{name,
+                std::string(kListing),
+                inChild([&] { return engineSide(*input); }, 600),
+                600,
+                ambiguity,
+                true};
+    printRow(listing);
+    rows.push_back(std::move(listing));
+    Row counting{name,
+                 "count",
+                 inChild([&] { return derivationCountSide(*input); }, ambiguityTimeout),
+                 ambiguityTimeout,
+                 ambiguity,
+                 false};
+    printRow(counting);
+    rows.push_back(std::move(counting));
+  }
+
   // Long right sides: the literal search cannot finish these; the engine's
   // work is bounded by rules x positions x pieces.
   const unsigned longTimeout = quick ? 2 : 10;
@@ -494,7 +591,10 @@ int main(int argc, char** argv) {
       "repeated runs over at least 0.3 s. The appendLines and appendTo rows include\n"
       "writing the lines: the writer in one write, the engine through a 1 MiB buffer.\n"
       "The compare rows: two listing runs one after the other against the comparison\n"
-      "(both runs on two threads, then one merge); chains are those of both grammars.\n",
+      "(both runs on two threads, then one merge); chains are those of both grammars.\n"
+      "The ambiguity rows: all ambiguous listed chains, against the listing run of\n"
+      "the same grammar and limits and against the literal search's count of\n"
+      "derivations (the chains it lists twice or more); chains are the ambiguous ones.\n",
       mib(idle.peakKiB).c_str());
 
   bool ok = true;

@@ -204,6 +204,11 @@ TEST(LimitsTest, MemoryBudgetEndsTheRunWithOutOfMemory) {
   EXPECT_EQ(result.status, RunStatus::kOutOfMemory);
   EXPECT_EQ(result.message, messages::kOutOfMemory);
   EXPECT_EQ(state.ChainCount, 0);
+  // The ambiguity search keeps the same budget.
+  ASSERT_EQ(readGrammar(inputFor(binaryStrings("40", "40"), false), state), std::nullopt);
+  const Ambiguity ambiguity = findAmbiguousChains(state, kAmbiguousChainsShown, control);
+  EXPECT_EQ(ambiguity.status, RunStatus::kOutOfMemory);
+  EXPECT_TRUE(ambiguity.chains.empty());
 }
 
 TEST(LimitsTest, StopFlagCancelsAndProgressIsReported) {
@@ -218,6 +223,14 @@ TEST(LimitsTest, StopFlagCancelsAndProgressIsReported) {
   };
   RunResult result = runGeneration(inputFor(binaryStrings("60", "60"), false), state, control);
   EXPECT_EQ(result.status, RunStatus::kCancelled);
+  EXPECT_GT(lastReport, 0u);
+  // The ambiguity search reports and stops the same way.
+  stop = false;
+  lastReport = 0;
+  ASSERT_EQ(readGrammar(inputFor(binaryStrings("60", "60"), false), state), std::nullopt);
+  const Ambiguity ambiguity = findAmbiguousChains(state, kAmbiguousChainsShown, control);
+  EXPECT_EQ(ambiguity.status, RunStatus::kCancelled);
+  EXPECT_TRUE(ambiguity.chains.empty());
   EXPECT_GT(lastReport, 0u);
 }
 
