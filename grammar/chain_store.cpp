@@ -10,12 +10,11 @@
 
 namespace chaingen::detail {
 
-std::uint64_t ChainStore::store(std::string_view bytes, std::uint64_t& allocated) {
+std::uint64_t ChainStore::store(std::string_view bytes) {
   if (arena.empty() || arenaUsed + bytes.size() > arena.back().size()) {
     const std::size_t size = std::max(kArenaChunk, bytes.size());
     arena.emplace_back(size);
     arenaUsed = 0;
-    allocated += size;
   }
   const std::uint64_t offset = (std::uint64_t{arena.size() - 1} << 32) | arenaUsed;
   if (!bytes.empty()) std::memcpy(arena.back().data() + arenaUsed, bytes.data(), bytes.size());

@@ -31,15 +31,10 @@ class ChunkedVector {
   ChunkedVector(ChunkedVector&&) noexcept = default;
   ChunkedVector& operator=(ChunkedVector&&) noexcept = default;
 
-  // Returns the number of bytes newly allocated (0 or one chunk).
-  std::size_t push_back(const T& value) {
-    std::size_t allocated = 0;
-    if ((size_ & (kChunk - 1)) == 0) {
-      chunks_.emplace_back(kChunk);
-      allocated = kChunk * sizeof(T);
-    }
+  // A new chunk's pages are mapped as they are first written.
+  void push_back(const T& value) {
+    if ((size_ & (kChunk - 1)) == 0) chunks_.emplace_back(kChunk);
     (*this)[size_++] = value;
-    return allocated;
   }
 
  private:
@@ -95,9 +90,8 @@ struct ChainStore {
   }
   std::string_view piece(std::uint32_t id) const { return piece(items[id]); }
 
-  // Copies `bytes` into the arena; returns its offset. Adds the bytes newly
-  // allocated to `allocated`.
-  std::uint64_t store(std::string_view bytes, std::uint64_t& allocated);
+  // Copies `bytes` into the arena; returns its offset.
+  std::uint64_t store(std::string_view bytes);
 
   // Appends the UTF-8 text of a piece to `out`.
   void appendText(std::string_view piece, std::string& out) const;

@@ -15,8 +15,15 @@
 // Knuth-style generalisation of Dijkstra's algorithm). Every subtree's piece
 // is part of the final chain, so pieces longer than the nonterminal's share
 // of the length limit, or costlier than its share of the step limit, are
-// never stored. The cost follows the number of pieces, not of derivations,
-// and nothing recurses on the input's size.
+// never stored. A rule is combined one nonterminal at a time: the pieces of
+// its first nonterminals are partial items, kept once at their least cost as
+// a binarized grammar would, so the work is bounded by rules x positions x
+// pieces. The cost follows the number of pieces, not of derivations, and
+// nothing recurses on the input's size.
+//
+// Three tasks share the search: listing (`runEngine`), the least-steps tree
+// of one chain (`parseWithEngine`, for derivations), and the two cheapest
+// distinct trees of every item (`ambiguousWithEngine`, 2-best).
 #pragma once
 
 #include <cstdint>

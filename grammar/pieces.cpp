@@ -172,16 +172,16 @@ void BytePieces::appendContent(const Candidate& piece, std::string& out) const {
 std::uint64_t BytePieces::add(const Candidate& piece, std::uint32_t cost) {
   if (piece.length > 0x7FFFFFFFu) throw OutOfBudget{};
   Item item{0, static_cast<std::uint32_t>(piece.length), cost};
+  // Charged what it uses: the store's chunks are mapped as they fill.
   std::uint64_t charged = sizeof(Item);
-  std::uint64_t allocated = 0;  // the store's chunks fill as they are used
   if (piece.length <= kInline) {
-    item.offset = store_.store(piece.bytes, allocated);
+    item.offset = store_.store(piece.bytes);
     charged += piece.length;
   } else {
     Long info{};
     if (piece.partCount == 0) {
       info.polynomial = polynomial(piece.bytes);
-      info.leaf = store_.store(piece.bytes, allocated);
+      info.leaf = store_.store(piece.bytes);
       charged += piece.length;
     } else {
       Candidate copy = piece;
@@ -208,8 +208,7 @@ std::uint64_t BytePieces::settle(std::uint32_t id) {
   }
   left_.clear();
   appendContent(id, left_);
-  std::uint64_t allocated = 0;
-  item.offset = store_.store(left_, allocated);
+  item.offset = store_.store(left_);
   return left_.size();
 }
 

@@ -74,8 +74,7 @@ TEST_P(SortPiecesTest, AgreesWithStdSort) {
         bytes += code;
       }
     }
-    std::uint64_t allocated = 0;
-    const std::uint64_t offset = store.store(bytes, allocated);
+    const std::uint64_t offset = store.store(bytes);
     store.items.push_back({offset, static_cast<std::uint32_t>(bytes.size()), 0});
     ids.push_back(static_cast<std::uint32_t>(texts.size()));
     texts.push_back(bytes);
