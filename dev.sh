@@ -4,7 +4,9 @@
 #   ./dev.sh run       build (release) and open the window
 #   ./dev.sh test      build with warnings as errors and run every test
 #   ./dev.sh asan      build and run the tests under AddressSanitizer + UBSan
-#   ./dev.sh fuzz      build the fuzz targets and run each for a few seconds
+#   ./dev.sh fuzz      build the fuzz targets and run each for a few seconds;
+#                      "fuzz SECONDS" runs each that long in fork mode, going
+#                      on past slow units (FUZZ_JOBS jobs, half the cores)
 #   ./dev.sh format    check that the sources are clang-formatted
 #   ./dev.sh bench     build (release) and run the benchmark
 #   ./dev.sh screenshots  remake the README's pictures of the windows (docs/)
@@ -71,11 +73,22 @@ case "${1:-}" in
     install_missing
     build fuzz
     mkdir -p build/fuzz/corpus-grammar_file build/fuzz/corpus-generation
-    build/fuzz/grammar_file/fuzz_grammar_file -max_total_time=5 -timeout=10 -rss_limit_mb=2048 \
-      -dict=tests/grammar_file/fuzz.dict -artifact_prefix=build/fuzz/ \
-      build/fuzz/corpus-grammar_file tests/grammar_file/corpus
-    build/fuzz/grammar/fuzz_generation -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix=build/fuzz/ build/fuzz/corpus-generation tests/grammar/corpus
+    if [ $# -ge 2 ]; then
+      [[ "$2" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: SECONDS must be a positive number" >&2; exit 2; }
+      # A long run: each target for SECONDS in fork mode, whose jobs record a
+      # slow or memory-hungry unit in build/fuzz/ and go on (a crash ends it).
+      seconds=("$2" "$2")
+      mode=(-fork="${FUZZ_JOBS:-$(( (JOBS + 1) / 2 ))}" -ignore_timeouts=1 -ignore_ooms=1)
+    else
+      seconds=(5 20)  # the short run CI does
+      mode=()
+    fi
+    build/fuzz/grammar_file/fuzz_grammar_file "${mode[@]}" -max_total_time="${seconds[0]}" \
+      -timeout=10 -rss_limit_mb=2048 -dict=tests/grammar_file/fuzz.dict \
+      -artifact_prefix=build/fuzz/ build/fuzz/corpus-grammar_file tests/grammar_file/corpus
+    build/fuzz/grammar/fuzz_generation "${mode[@]}" -max_total_time="${seconds[1]}" \
+      -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ \
+      build/fuzz/corpus-generation tests/grammar/corpus
     ;;
   format)
     install_missing
@@ -100,7 +113,7 @@ case "${1:-}" in
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y ./build/package/chaingen_*.deb
     ;;
   *)
-    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
     exit 2
     ;;
 esac
