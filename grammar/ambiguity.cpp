@@ -28,8 +28,8 @@ std::uint64_t multiplyCounts(std::uint64_t a, std::uint64_t b) {
 // steps c, the trees of exactly c steps, by increasing c; a rule's right side
 // is taken a symbol at a time (the ways its first p symbols derive i..j in s
 // steps). Nothing when the work would be too large or a count overflows.
-std::optional<std::uint64_t> countTrees(const detail::Grammar& grammar, const std::u32string& chain,
-                                        std::int64_t maxDepth) {
+std::optional<std::uint64_t> treesWithin(const detail::Grammar& grammar,
+                                         const std::u32string& chain, std::int64_t maxDepth) {
   const std::size_t n = chain.size();
   std::vector<std::uint32_t> codes;
   for (char32_t symbol : chain) {
@@ -124,7 +124,7 @@ std::optional<std::uint64_t> countTrees(const detail::Grammar& grammar, const st
 }  // namespace
 
 Ambiguity findAmbiguousChains(const GrammarState& state, std::size_t most,
-                              const RunControl& control) {
+                              const RunControl& control, bool countTrees) {
   detail::AmbiguousPieces found =
       detail::ambiguousWithEngine(state, control, memoryLimitOf(control));
   Ambiguity ambiguity;
@@ -148,13 +148,14 @@ Ambiguity findAmbiguousChains(const GrammarState& state, std::size_t most,
   };
   std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
                     before);
-  const detail::Grammar grammar = detail::buildGrammar(state);
+  const detail::Grammar grammar = countTrees ? detail::buildGrammar(state) : detail::Grammar{};
   for (std::size_t i = 0; i < shown; ++i) {
     if (control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) {
       return Ambiguity{RunStatus::kCancelled, {}, 0};
     }
     detail::AmbiguousPieces::Piece& piece = found.pieces[order[i].index];
-    std::optional<std::uint64_t> trees = countTrees(grammar, order[i].points, state.MaxDepth);
+    std::optional<std::uint64_t> trees;
+    if (countTrees) trees = treesWithin(grammar, order[i].points, state.MaxDepth);
     ambiguity.chains.push_back({piece.text.empty() ? state.EmptySymbol : std::move(piece.text),
                                 piece.steps, piece.secondSteps, trees});
   }

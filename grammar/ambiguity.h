@@ -24,9 +24,9 @@ struct AmbiguousChain {
   std::string chain;         // as listed (the empty chain as the empty symbol)
   std::int64_t steps;        // the cheapest tree's steps
   std::int64_t secondSteps;  // the next cheapest distinct tree's, at most MaxDepth
-  // The number of trees of at most MaxDepth steps, when counting them is
-  // cheap (a count over the chain's parts and the step counts up to
-  // MaxDepth, within a fixed amount of work and without overflow).
+  // The number of trees of at most MaxDepth steps, when they were asked for
+  // and counting them is cheap (a count over the chain's parts and the step
+  // counts up to MaxDepth, within a fixed amount of work, without overflow).
   std::optional<std::uint64_t> trees;
 };
 
@@ -39,8 +39,10 @@ struct Ambiguity {
 inline constexpr std::size_t kAmbiguousChainsShown = 100;
 
 // The ambiguous listed chains of the grammar in `state` (after `readGrammar`
-// succeeded): the first `most` of them, shortest first.
+// succeeded): the first `most` of them, shortest first. With `countTrees`,
+// each shown chain's trees within the limits are counted where that is cheap
+// (some milliseconds a chain at most).
 Ambiguity findAmbiguousChains(const GrammarState& state, std::size_t most = kAmbiguousChainsShown,
-                              const RunControl& control = {});
+                              const RunControl& control = {}, bool countTrees = false);
 
 }  // namespace chaingen

@@ -268,7 +268,7 @@ TEST_P(AmbiguityTest, ListsChainsWithTwoTreesWithinTheLimits) {
   const AmbiguityCase& c = GetParam();
   GrammarState state;
   ASSERT_EQ(readGrammar(inputFor(c.grammar, false), state), std::nullopt);
-  const Ambiguity ambiguity = findAmbiguousChains(state, c.most);
+  const Ambiguity ambiguity = findAmbiguousChains(state, c.most, {}, true);
   ASSERT_EQ(ambiguity.status, RunStatus::kOk);
   std::vector<std::string> chains;
   std::vector<std::int64_t> secondSteps;

@@ -575,7 +575,7 @@ TEST(Differential, AmbiguousChainsAreThoseListedTwice) {
       ASSERT_EQ(readGrammar(input, state), std::nullopt) << describe(input);
       RunControl control;
       control.compactPieces = compact;
-      const Ambiguity got = findAmbiguousChains(state, SIZE_MAX, control);
+      const Ambiguity got = findAmbiguousChains(state, SIZE_MAX, control, true);
       ASSERT_EQ(got.status, RunStatus::kOk);
       std::ostringstream diff;
       if (got.total != expected.size() || got.chains.size() != expected.size())
