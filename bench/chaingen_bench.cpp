@@ -160,9 +160,10 @@ Report engineSide(const RunInput& input) {
   return report;
 }
 
-// The ambiguous listed chains (all of them), shortest first, then by bytes:
-// their hash covers the order as well.
-Report ambiguitySide(const RunInput& input) {
+// The ambiguous listed chains: the search alone (`most` 0 gives only their
+// number), or the first `most` of them, shortest first, then by bytes, with
+// their numbers of trees; the hash covers their order as well.
+Report ambiguitySide(const RunInput& input, std::size_t most) {
   Report report;
   chaingen::GrammarState state;
   if (const auto message = chaingen::readGrammar(input, state)) {
@@ -173,7 +174,7 @@ Report ambiguitySide(const RunInput& input) {
   double total = 0;
   do {
     const auto start = Clock::now();
-    const chaingen::Ambiguity found = chaingen::findAmbiguousChains(state, SIZE_MAX);
+    const chaingen::Ambiguity found = chaingen::findAmbiguousChains(state, most);
     total += secondsSince(start);
     ++runs;
     if (found.status != RunStatus::kOk) {
@@ -193,8 +194,8 @@ Report ambiguitySide(const RunInput& input) {
 }
 
 // The literal search's count of derivations: the chains it lists twice or
-// more, in the same order as `ambiguitySide`.
-Report derivationCountSide(const RunInput& input) {
+// more, in the same order as `ambiguitySide`, the first `most` of them hashed.
+Report derivationCountSide(const RunInput& input, std::size_t most) {
   Report report;
   chaingen::GrammarState state;
   if (const auto message = chaingen::readGrammar(input, state)) {
@@ -214,7 +215,9 @@ Report derivationCountSide(const RunInput& input) {
   if (!result.complete) fail(report, kTooDeep);
   report.chains = ambiguous.size();
   report.hash = kFnvOffset;
-  for (const auto& entry : ambiguous) report.hash = fnv(fnv(report.hash, entry.second), "\n");
+  for (std::size_t i = 0; i < std::min(most, ambiguous.size()); ++i) {
+    report.hash = fnv(fnv(report.hash, ambiguous[i].second), "\n");
+  }
   return report;
 }
 
@@ -522,9 +525,10 @@ int main(int argc, char** argv) {
     rows.push_back(std::move(row));
   }
 
-  // Ambiguity up to the limits against the listing run of the same grammar
-  // and limits (the goal is twice its time), and against the literal
-  // search's count of derivations (the chains it lists twice).
+  // Ambiguity up to the limits: the search alone against the listing run of
+  // the same grammar and limits (the goal is twice its time), and the first
+  // 100 chains with their numbers of trees (what --ambiguous prints) against
+  // the literal search's count of derivations (the chains it lists twice).
   const int ambiguityLength = quick ? 8 : 12, ambiguityDepth = quick ? 8 : 12;
   const unsigned ambiguityTimeout = quick ? 20 : 120;
   RunInput dyck = grammar({{"S", "SS"}, {"S", "aSb"}, {"S", "ab"}, {"S", "#"}}, ambiguityLength,
@@ -538,20 +542,20 @@ int main(int argc, char** argv) {
                                                                     {"E->E+E|E*E|(E)|a", &sums}};
   for (const auto& [rules, input] : ambiguityCases) {
     const std::string name = "ambiguity " + caseName(rules, ambiguityLength, ambiguityDepth);
-    const Side ambiguity = inChild([&] { return ambiguitySide(*input); }, 600);
-    Row listing{name,
+    Row listing{name + " search",
                 std::string(kListing),
                 inChild([&] { return engineSide(*input); }, 600),
                 600,
-                ambiguity,
+                inChild([&] { return ambiguitySide(*input, 0); }, 600),
                 true};
     printRow(listing);
     rows.push_back(std::move(listing));
-    Row counting{name,
+    const std::size_t shown = chaingen::kAmbiguousChainsShown;
+    Row counting{name + " first 100",
                  "count",
-                 inChild([&] { return derivationCountSide(*input); }, ambiguityTimeout),
+                 inChild([&] { return derivationCountSide(*input, shown); }, ambiguityTimeout),
                  ambiguityTimeout,
-                 ambiguity,
+                 inChild([&] { return ambiguitySide(*input, shown); }, 600),
                  false};
     printRow(counting);
     rows.push_back(std::move(counting));
@@ -592,9 +596,10 @@ int main(int argc, char** argv) {
       "writing the lines: the writer in one write, the engine through a 1 MiB buffer.\n"
       "The compare rows: two listing runs one after the other against the comparison\n"
       "(both runs on two threads, then one merge); chains are those of both grammars.\n"
-      "The ambiguity rows: all ambiguous listed chains, against the listing run of\n"
-      "the same grammar and limits and against the literal search's count of\n"
-      "derivations (the chains it lists twice or more); chains are the ambiguous ones.\n",
+      "The ambiguity rows: the search alone (the number of ambiguous listed chains)\n"
+      "against the listing run of the same grammar and limits; the first 100 with\n"
+      "their numbers of trees within the limits against the literal search's count\n"
+      "of derivations (the chains it lists twice or more); chains: all ambiguous ones.\n",
       mib(idle.peakKiB).c_str());
 
   bool ok = true;
