@@ -14,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <type_traits>
-#include <unordered_map>
 
 #include "grammar/engine_limits.h"
 #include "grammar/large_array.h"
@@ -111,7 +110,6 @@ class PieceTable {
     slots_ = LargeArray<std::uint64_t>(16);
     budget.charge(16 * sizeof(std::uint64_t));
   }
-  bool isOpen() const { return !slots_.empty(); }
 
   void prefetch(std::uint32_t hash) const {
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
@@ -169,28 +167,9 @@ struct NoRecord {};
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-// What a run that parses one chain keeps besides the costs: the chain, and
-// how each item (or partial item) was made at its least cost. Listing runs
-// keep none of it.
-template <class Pieces>
-struct TreeRecord {
-  // `rule` made an item from `left` (the piece of its nonterminals but the
-  // last; for a single nonterminal, that one's) and `right` (the last
-  // nonterminal's); a partial item of a rule is made the same way.
-  struct Made {
-    std::uint32_t rule = 0;
-    std::uint32_t left = kNone;
-    std::uint32_t right = kNone;
-  };
-  typename Pieces::Candidate target{};
-  std::unordered_map<std::uint32_t, Made> best;
-  Made current;  // how the candidate being offered is made
-};
-
 // What a run of the engine is for.
 enum class Task {
   kList,       // every chain's least cost
-  kParse,      // one chain, with how each piece was made
   kAmbiguity,  // every chain's two cheapest distinct trees (2-best)
 };
 
@@ -203,7 +182,6 @@ struct SecondBest {
 
 template <PieceRepresentation Pieces, Task kTask>
 class Engine {
-  static constexpr bool kParse = kTask == Task::kParse;
   static constexpr bool kTwoBest = kTask == Task::kAmbiguity;
 
  public:
@@ -261,63 +239,6 @@ class Engine {
       output.status = RunStatus::kCancelled;
     }
     return output;
-  }
-
-  // A least-steps parse tree of `chain` (a terminal chain, as code points),
-  // or none when the limits allow none. Only pieces of the chain itself are
-  // computed.
-  ParseTree parse(const std::u32string& chain) requires kParse {
-    ParseTree tree;
-    if (static_cast<std::int64_t>(chain.size()) > maxLength_) return tree;
-    setUpCodes();
-    pieces_.clearScratch();
-    for (char32_t symbol : chain) {
-      const auto& points = grammar_.terminalPoints;
-      const auto found = std::lower_bound(points.begin(), points.end(), symbol);
-      if (found == points.end() || *found != symbol) return tree;  // not a terminal
-      pieces_.appendCode(static_cast<std::uint32_t>(found - points.begin()));
-    }
-    pieces_.copyScratch(record_.target);
-    try {
-      search();
-    } catch (const OutOfBudget&) {
-      tree.status = RunStatus::kOutOfMemory;
-      return tree;
-    } catch (const Stopped&) {
-      tree.status = RunStatus::kCancelled;
-      return tree;
-    }
-    const std::optional<std::uint32_t> root = find(grammar_.start, record_.target);
-    if (!root) return tree;
-    // Items to nodes, breadth first (no recursion).
-    std::vector<std::uint32_t> items{*root};
-    for (std::size_t next = 0; next < items.size(); ++next) {
-      const auto& made = record_.best.at(items[next]);
-      ParseTree::Node node{made.rule, {}};
-      const std::size_t count = plans_[made.rule].positions.size();
-      std::vector<std::uint32_t> children(count);
-      if (count == 1) {
-        children[0] = made.left;
-      } else if (count > 1) {
-        // The partial items of the rule, from the last nonterminal back.
-        children[count - 1] = made.right;
-        std::uint32_t left = made.left;
-        for (std::size_t j = count - 1; j-- > 1;) {
-          const auto& partial = record_.best.at(left);
-          children[j] = partial.right;
-          left = partial.left;
-        }
-        children[0] = left;
-      }
-      for (std::uint32_t child : children) {
-        node.children.push_back(static_cast<std::uint32_t>(items.size()));
-        items.push_back(child);
-      }
-      tree.nodes.push_back(std::move(node));
-    }
-    tree.found = true;
-    tree.grammar = std::move(grammar_);
-    return tree;
   }
 
   // The start symbol's items whose second-cheapest tree is within the
@@ -394,8 +315,6 @@ class Engine {
     std::uint32_t hash = 0;
     std::uint64_t cost = 0;
     typename Pieces::Candidate piece{};
-    [[no_unique_address]] std::conditional_t<kParse, typename TreeRecord<Pieces>::Made, NoRecord>
-        made;
   };
 
   // The cheapest-first loop: every item is finalized at its least cost, and
@@ -433,14 +352,6 @@ class Engine {
     tables_ = decltype(tables_)();
     finals_ = decltype(finals_)();
     queue_.release();
-  }
-
-  std::optional<std::uint32_t> find(std::uint32_t node, typename Pieces::Candidate& piece) const {
-    const PieceTable& table = tables_[node];
-    if (!table.isOpen()) return std::nullopt;
-    std::size_t slot = 0;
-    return table.find(
-        pieces_.hash(piece), [&](std::uint32_t id) { return pieces_.equals(id, piece); }, slot);
   }
 
   void setUpCodes() {
@@ -608,7 +519,6 @@ class Engine {
     for (std::uint32_t r = 0; r < grammar_.rules.size(); ++r) {
       if (!plans_[r].positions.empty()) continue;
       const Rule& rule = grammar_.rules[r];
-      if constexpr (kParse) record_.current = {r, kNone, kNone};
       pieces_.clearScratch();
       for (const Symbol& symbol : rule.rhs) pieces_.appendCode(symbol.id);
       offer(rule.lhs, rule.applyCost);
@@ -639,10 +549,6 @@ class Engine {
     }
     Deferred& entry = deferred_[(deferredHead_ + deferredCount_) % kDeferred];
     pieces_.copyScratch(entry.piece);
-    if constexpr (kParse) {
-      if (!pieces_.within(record_.target, entry.piece)) return;
-      entry.made = record_.current;
-    }
     PieceTable& table = tables_[node];
     table.open(budget_);
     const std::uint32_t hash = pieces_.hash(entry.piece);
@@ -674,7 +580,6 @@ class Engine {
       const auto id = static_cast<std::uint32_t>(pieces_.size());
       budget_.charge(pieces_.add(candidate.piece, cost));
       table.insert(slot, candidate.hash, id, budget_);
-      if constexpr (kParse) record_.best[id] = candidate.made;
       if constexpr (kTwoBest) {
         second_.cost.resize(id + 1, kNone);
         second_.final.resize(id + 1, 0);
@@ -696,7 +601,6 @@ class Engine {
       }
     } else if (cost < pieces_.cost(*known)) {
       pieces_.setCost(*known, cost);
-      if constexpr (kParse) record_.best[*known] = candidate.made;
       queue_.push(candidate.node, *known, cost);
     }
   }
@@ -749,7 +653,6 @@ class Engine {
       const Plan& plan = plans_[use.plan];
       if (plan.positions.size() == 1) {
         // The piece with the rule's terminals around it.
-        if constexpr (kParse) record_.current = {use.plan, id, kNone};
         pieces_.clearScratch();
         appendFirst(plan, use.plan, id);
         if (static_cast<std::int64_t>(pieces_.symbols(id)) + plan.prefixLength +
@@ -879,7 +782,6 @@ class Engine {
     }
     pieces_.appendItem(idOf(right));
     appendLiteral(planIndex, position);
-    if constexpr (kParse) record_.current = {planIndex, left, right};
     const std::uint64_t cost = std::uint64_t{costOf(left)} + costOf(right);
     if (j + 1 == plan.positions.size()) {
       offer(plan.lhs, cost + plan.applyCost);
@@ -921,7 +823,6 @@ class Engine {
   std::size_t deferredHead_ = 0;
   std::size_t deferredCount_ = 0;
 
-  [[no_unique_address]] std::conditional_t<kParse, TreeRecord<Pieces>, NoRecord> record_;
   [[no_unique_address]] std::conditional_t<kTwoBest, SecondBest, NoRecord> second_;
 
   std::uint64_t ticks_ = 0;
@@ -962,12 +863,6 @@ AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl&
                                     std::uint64_t memoryLimit) {
   return withEngine<Task::kAmbiguity, AmbiguousPieces>(
       state, control, memoryLimit, [](auto& engine) { return engine.ambiguous(); });
-}
-
-ParseTree parseWithEngine(const GrammarState& state, const std::u32string& chain,
-                          const RunControl& control, std::uint64_t memoryLimit) {
-  return withEngine<Task::kParse, ParseTree>(state, control, memoryLimit,
-                                             [&](auto& engine) { return engine.parse(chain); });
 }
 
 }  // namespace chaingen::detail

@@ -21,8 +21,7 @@
 // pieces. The cost follows the number of pieces, not of derivations, and
 // nothing recurses on the input's size.
 //
-// Three tasks share the search: listing (`runEngine`), the least-steps tree
-// of one chain (`parseWithEngine`, for derivations), and the two cheapest
+// Two tasks share the search: listing (`runEngine`) and the two cheapest
 // distinct trees of every item (`ambiguousWithEngine`, 2-best).
 #pragma once
 
@@ -47,22 +46,6 @@ struct EngineOutput {
 // Lists the chains of the grammar in `state`.
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
                        std::uint64_t memoryLimit);
-
-// A parse tree with the fewest steps for one terminal chain.
-struct ParseTree {
-  struct Node {
-    std::uint32_t rule;                   // index into grammar.rules
-    std::vector<std::uint32_t> children;  // nodes of the rule's nonterminals, in order
-  };
-  RunStatus status = RunStatus::kOk;
-  bool found = false;       // false when the limits allow no tree
-  Grammar grammar;          // the rules the nodes refer to
-  std::vector<Node> nodes;  // nodes[0] is the root, the start symbol
-};
-
-// Only pieces of `chain` (code points) itself are computed.
-ParseTree parseWithEngine(const GrammarState& state, const std::u32string& chain,
-                          const RunControl& control, std::uint64_t memoryLimit);
 
 // The start symbol's pieces that have two distinct trees of at most
 // MaxDepth steps each (kept per item as its two cheapest trees, 2-best), in

@@ -212,20 +212,6 @@ std::uint64_t BytePieces::settle(std::uint32_t id) {
   return left_.size();
 }
 
-bool BytePieces::within(const Candidate& target, const Candidate& piece) const {
-  std::string_view bytes = piece.bytes;
-  if (piece.partCount > 0) {
-    right_.clear();
-    appendContent(piece, right_);
-    bytes = right_;
-  }
-  for (std::size_t at = target.bytes.find(bytes); at != std::string::npos;
-       at = target.bytes.find(bytes, at + 1)) {
-    if (at % store_.width == 0) return true;
-  }
-  return false;
-}
-
 bool PackedPieces::fits(std::size_t terminals, std::int64_t longest) {
   return longest >= 0 && static_cast<std::uint64_t>(longest) * bitsPerSymbol(terminals) <= 64;
 }
@@ -235,19 +221,6 @@ void PackedPieces::setUp(const std::vector<char32_t>& points) {
   store_.packed = true;
   store_.bits = bits_;
   store_.setPackedPoints(points);
-}
-
-bool PackedPieces::within(Candidate target, Candidate piece) const {
-  const std::uint64_t n = lengthOf(target);
-  const std::uint64_t m = lengthOf(piece);
-  if (m > n) return false;
-  if (m == 0) return true;
-  const std::uint64_t mask =
-      bits_ * m >= 64 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (bits_ * m));
-  for (std::uint64_t at = 0; at + m <= n; ++at) {
-    if (((target << (bits_ * at)) & mask) == piece) return true;
-  }
-  return false;
 }
 
 }  // namespace chaingen::detail

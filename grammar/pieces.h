@@ -43,8 +43,6 @@ concept PieceRepresentation = requires(P pieces, const P& view, typename P::Cand
   { view.cost(id) } -> std::same_as<std::uint32_t>;
   pieces.setCost(id, id);
   { view.symbols(id) } -> std::same_as<std::uint64_t>;
-  // Whether the second candidate occurs in the first at a symbol boundary.
-  { view.within(candidate, candidate) } -> std::same_as<bool>;
 };
 
 // A fast hash of a byte string.
@@ -109,8 +107,6 @@ class BytePieces {
   std::uint32_t cost(std::uint32_t id) const { return store_.items[id].cost; }
   void setCost(std::uint32_t id, std::uint32_t cost) { store_.items[id].cost = cost; }
   std::uint64_t symbols(std::uint32_t id) const { return store_.items[id].bytes / store_.width; }
-
-  bool within(const Candidate& target, const Candidate& piece) const;
 
   // Makes the item's bytes lie in the arena, as the chain list reads them;
   // returns the bytes that took.
@@ -186,8 +182,6 @@ class PackedPieces {
   std::uint64_t symbols(std::uint32_t id) const { return lengthOf(items_[id].key); }
   Candidate key(std::uint32_t id) const { return items_[id].key; }
   void release() { items_ = {}; }
-
-  bool within(Candidate target, Candidate piece) const;
 
  private:
   std::uint64_t lengthOf(std::uint64_t key) const {
