@@ -3,13 +3,31 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <limits>
 
 namespace chaingen::ui {
 
+namespace {
+
+// Draws and measures a row's first characters only.
+class ShownTextDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text.truncate(ResultListView::kShownCharacters);
+  }
+};
+
+}  // namespace
+
 ResultListView::ResultListView(int rowHeight, QWidget* parent)
     : QListView(parent), rowHeight_(std::max(1, rowHeight)) {
+  setItemDelegate(new ShownTextDelegate(this));
   setUniformItemSizes(true);
   setVerticalScrollMode(ScrollPerItem);
   setHorizontalScrollMode(ScrollPerPixel);

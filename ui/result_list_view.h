@@ -9,6 +9,9 @@
 // horizontal range is the widest row shown so far (measuring every row would
 // again be a pass over all of them), so a scroll bar appears as soon as a
 // row wider than the list comes into view. Left and Right scroll sideways.
+// A row shows (and is measured by) its first `kShownCharacters` UTF-16 units
+// only: a loaded file's line can be megabytes long, and laying out all of it
+// froze the window for seconds each time the row was drawn.
 #pragma once
 
 #include <QListView>
@@ -19,6 +22,9 @@ class ResultListView : public QListView {
   Q_OBJECT
 
  public:
+  // More than the longest chain a run can list (999 symbols).
+  static constexpr int kShownCharacters = 4096;
+
   explicit ResultListView(int rowHeight, QWidget* parent = nullptr);
 
   int rowHeight() const { return rowHeight_; }

@@ -20,6 +20,14 @@ class RuleCellDelegate : public QStyledItemDelegate {
   }
 
  protected:
+  // A cell shows its first characters only: a rule loaded from a file can be
+  // megabytes long, and laying all of it out for an 82-pixel cell froze the
+  // window for seconds at each paint.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text.truncate(RuleGrid::kShownCharacters);
+  }
+
   bool eventFilter(QObject* object, QEvent* event) override {
     auto* editor = qobject_cast<QLineEdit*>(object);
     if (!editor || event->type() != QEvent::KeyPress)

@@ -27,6 +27,8 @@ class RuleGrid : public QTableWidget {
  public:
   static constexpr int kColumns = 2;
   static constexpr int kRows = 21;  // the header row and 20 rule rows
+  // A cell draws this many UTF-16 units of its text at most.
+  static constexpr int kShownCharacters = 1024;
 
   explicit RuleGrid(QWidget* parent = nullptr);
 

@@ -8,6 +8,8 @@
 
 #include "form_test_support.h"
 #include "grammar/generation_run.h"
+#include "ui/result_list_view.h"
+#include "ui/rule_grid.h"
 
 using namespace chaingen::ui;
 using namespace chaingen::ui::testing;
@@ -28,6 +30,7 @@ class WidgetsTest : public QObject {
   void loadedLinesFollowTheMode();
   void chainsAreShownWithoutCopies();
   void keyboardSearchFindsChains();
+  void hugeTextsAreShownByTheirStart();
 
   void applicationTitle_data();
   void applicationTitle();
@@ -227,6 +230,30 @@ void WidgetsTest::keyboardSearchFindsChains() {
   view.setCurrentIndex(list.index(0));
   view.keyboardSearch("bbb");
   QCOMPARE(view.currentIndex(), list.index(9));
+}
+
+// A loaded line or rule can be megabytes long; laying all of it out at each
+// paint froze the window. The list and the grid draw a text's start only,
+// and every chain a run can list (999 symbols at most) whole.
+void WidgetsTest::hugeTextsAreShownByTheirStart() {
+  const auto width = [](QAbstractItemView& view, const QModelIndex& index) {
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    return view.itemDelegate()->sizeHint(option, index).width();
+  };
+  const int shown = ResultListView::kShownCharacters;
+  ResultListModel list;
+  list.loadLines({std::string(999, 'a'), std::string(shown, 'a'), std::string(1'000'000, 'a')});
+  ResultListView view(13);
+  view.setModel(&list);
+  QVERIFY(width(view, list.index(0)) < width(view, list.index(1)));
+  QCOMPARE(width(view, list.index(2)), width(view, list.index(1)));
+
+  RuleGrid grid;
+  grid.setCell(1, 1, QString(RuleGrid::kShownCharacters, u'a'));
+  grid.setCell(1, 2, QString(1'000'000, u'a'));
+  QCOMPARE(width(grid, grid.model()->index(1, 1)), width(grid, grid.model()->index(0, 1)));
+  QCOMPARE(grid.cell(1, 2).size(), 1'000'000);  // the text itself is whole
 }
 
 void WidgetsTest::applicationTitle_data() {
