@@ -162,7 +162,7 @@ Report engineSide(const RunInput& input) {
 
 // The ambiguous listed chains: the search alone (`most` 0 gives only their
 // number), or the first `most` of them, shortest first, then by bytes, with
-// their numbers of trees; the hash covers their order as well.
+// their numbers of trees within the limits; the hash covers their order.
 Report ambiguitySide(const RunInput& input, std::size_t most) {
   Report report;
   chaingen::GrammarState state;
@@ -174,7 +174,7 @@ Report ambiguitySide(const RunInput& input, std::size_t most) {
   double total = 0;
   do {
     const auto start = Clock::now();
-    const chaingen::Ambiguity found = chaingen::findAmbiguousChains(state, most);
+    const chaingen::Ambiguity found = chaingen::findAmbiguousChains(state, most, {}, most != 0);
     total += secondsSince(start);
     ++runs;
     if (found.status != RunStatus::kOk) {
