@@ -488,7 +488,7 @@ void TForm1::loadFile(const QString& path) {
     }
     // The lines are visited in the list's order: sorted once a run has been.
     resultList_->loadLines(std::move(file.lines));
-    const LoadedRules loaded = readGrammarLines(resultList_->lines(), state_);
+    const LoadedRules loaded = readGrammarLines(resultList_->heldLines(), state_);
     for (int row = 1; row <= kRuleRows; ++row) {
       const auto index = static_cast<std::size_t>(row - 1);
       const bool filled = index < loaded.rows.size();

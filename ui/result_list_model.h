@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ class ResultListModel : public QAbstractListModel {
 
   // Every string, in list order.
   std::vector<std::string> lines() const;
+  // The same without a copy, once the list holds strings rather than a
+  // run's chains (after `loadLines`, `add` or `removeAt`); empty otherwise.
+  std::span<const std::string> heldLines() const {
+    return holdsChains_ ? std::span<const std::string>() : std::span<const std::string>(lines_);
+  }
 
  private:
   // Turns held chains into plain strings before an edit.
