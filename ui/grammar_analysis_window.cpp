@@ -168,7 +168,10 @@ void GrammarAnalysisWindow::showAmbiguity(const Ambiguity& found) {
   for (const AmbiguousChain& chain : found.chains) {
     const QString text = QString::fromStdString(chain.chain);
     auto* item = new QListWidgetItem(
-        texts::kAmbiguousChain.arg(text).arg(chain.steps).arg(chain.secondSteps), ambiguous_);
+        texts::kAmbiguousChain.arg(text)
+            .arg(chain.steps)
+            .arg(QString::fromStdString(messages::stepsPhrase(std::to_string(chain.secondSteps)))),
+        ambiguous_);
     item->setData(Qt::UserRole, text);
   }
 }

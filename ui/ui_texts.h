@@ -74,7 +74,7 @@ inline const QString kAmbiguousNone = QStringLiteral(
     "Ни у одной цепочки из списка нет двух деревьев вывода в пределах глубины рекурсии");
 inline const QString kAmbiguousFound = QStringLiteral("Неоднозначных цепочек: %1");
 inline const QString kAmbiguousFirst = QStringLiteral("(показаны первые %1)");
-inline const QString kAmbiguousChain = QStringLiteral("%1 — деревья вывода за %2 и %3 шагов");
+inline const QString kAmbiguousChain = QStringLiteral("%1 — деревья вывода за %2 и %3");
 
 inline const QString kCompareCaption = QStringLiteral("Сравнение грамматик");
 inline const QString kCompareClose = QStringLiteral("Закрыть");
