@@ -874,8 +874,8 @@ ChainExplanation explainReading(const GrammarState& state, const Reading& readin
     const Count count = parser.rootCount();
     if (count == kInfiniteCount) {
       check.trees = {TreeCount::Kind::kInfinite, 0};
-    } else if (count > std::min(options.treeCountCap, kLargestCap)) {
-      check.trees = {TreeCount::Kind::kMoreThan, options.treeCountCap};
+    } else if (const Count cap = std::min(options.treeCountCap, kLargestCap); count > cap) {
+      check.trees = {TreeCount::Kind::kMoreThan, cap};
     } else {
       check.trees = {TreeCount::Kind::kExact, count};
     }

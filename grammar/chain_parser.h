@@ -69,9 +69,10 @@ struct ChainCheck {
 bool isDerivable(const ChainCheck& check);
 
 struct ExplainOptions {
-  std::uint64_t treeCountCap = 1'000'000;  // counts above it are "more than" it
-  bool countTrees = true;                  // count the trees and look for the witness
-  bool buildTrees = true;                  // fill the trees, not only their step counts
+  // Counts above it are "more than" it; a cap above 2^31 - 2 counts as that.
+  std::uint64_t treeCountCap = 1'000'000;
+  bool countTrees = true;  // count the trees and look for the witness
+  bool buildTrees = true;  // fill the trees, not only their step counts
 };
 
 struct ChainExplanation {

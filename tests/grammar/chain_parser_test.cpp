@@ -389,6 +389,38 @@ TEST(ChainParserTest, LongChainsNeedNoRecursion) {
   EXPECT_FALSE(treeText(e.tree).empty());
 }
 
+// The trees of n symbols under S -> SS | a are counted by the Catalan numbers
+// (6564120420 for 21 symbols, 1767263190 for 20): a count is exact up to the
+// cap, and "more than" names a bound the count really exceeds.
+TEST(ChainParserTest, TreeCountsNearTheirCap) {
+  const GrammarState state = stateOf(grammar("S", "a", 25, 50, kSums));
+  struct CapCase {
+    std::uint64_t cap;
+    int symbols;
+    TreeCount::Kind kind;
+    std::uint64_t value;
+  };
+  const std::vector<CapCase> cases = {
+      {1'000'000, 20, TreeCount::Kind::kMoreThan, 1'000'000},
+      {1'767'263'190, 20, TreeCount::Kind::kExact, 1'767'263'190},
+      {1'767'263'189, 20, TreeCount::Kind::kMoreThan, 1'767'263'189},
+      {10'000'000'000, 20, TreeCount::Kind::kExact, 1'767'263'190},
+      // Counts this large are not followed exactly; the bound says so.
+      {10'000'000'000, 21, TreeCount::Kind::kMoreThan, 2'147'483'646},
+      {UINT64_MAX, 21, TreeCount::Kind::kMoreThan, 2'147'483'646},
+  };
+  for (const CapCase& c : cases) {
+    ExplainOptions options;
+    options.treeCountCap = c.cap;
+    options.buildTrees = false;
+    const ChainExplanation e =
+        explainChain(state, std::string(static_cast<std::size_t>(c.symbols), 'a'), {}, options);
+    SCOPED_TRACE(std::to_string(c.cap) + " " + std::to_string(c.symbols));
+    EXPECT_EQ(e.check.trees.kind, c.kind);
+    EXPECT_EQ(e.check.trees.value, c.value);
+  }
+}
+
 TEST(ChainParserTest, StopFlagAndMemoryBudget) {
   const GrammarState state = stateOf(grammar("S", "a", 9, 9, kSums));
   const std::string chain(300, 'a');
