@@ -179,9 +179,10 @@ constexpr Option kOptions[] = {
        }
        char* end = nullptr;
        errno = 0;
+       // Past every number, strtoull gives its largest (ERANGE): then all are shown.
        const unsigned long long most = std::strtoull(v.c_str(), &end, 10);
-       if (*end != '\0' || errno != 0 || most == 0 || v.front() == '-' || v.front() == '+' ||
-           v.front() == ' ') {
+       if (*end != '\0' || most == 0 || (errno != 0 && errno != ERANGE) || v.front() == '-' ||
+           v.front() == '+' || v.front() == ' ') {
          return usageError(chaingen::messages::kAmbiguousCount);
        }
        o.ambiguous = static_cast<std::size_t>(std::min<unsigned long long>(most, SIZE_MAX));
