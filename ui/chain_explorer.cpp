@@ -163,6 +163,8 @@ void ChainExplorer::createControls() {
 
   count_ = new QLabel(this);
   count_->setObjectName(QStringLiteral("treeCount"));
+  // The longest counts wrap rather than widen the window past a small screen.
+  count_->setWordWrap(true);
   firstTree_ = new QRadioButton(texts::kFirstTree, this);
   secondTree_ = new QRadioButton(texts::kSecondTree, this);
   firstTree_->setChecked(true);
@@ -212,10 +214,11 @@ void ChainExplorer::createControls() {
   chainRow->addWidget(rightmost_);
 
   auto* treeRow = new QHBoxLayout;
-  treeRow->addWidget(count_);
+  // The count takes the room left, so it wraps only when the window is narrow.
+  treeRow->addWidget(count_, 1);
   treeRow->addWidget(firstTree_);
   treeRow->addWidget(secondTree_);
-  treeRow->addStretch(1);
+  treeRow->addSpacing(12);
   treeRow->addWidget(zoomOut);
   treeRow->addWidget(zoomIn);
   treeRow->addWidget(fit);

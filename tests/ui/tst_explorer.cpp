@@ -87,6 +87,7 @@ class ExplorerTest : public QObject {
   void longCheckCanBeCancelled();
   void closingStopsTheCheck();
   void zoomsAndFits();
+  void longReportsKeepTheWindowsWidth();
 };
 
 void ExplorerTest::opensFromTheResultList() {
@@ -488,6 +489,24 @@ void ExplorerTest::zoomsAndFits() {
   QTest::keyClick(explorer, Qt::Key_0, Qt::ControlModifier);
   QVERIFY(wholeTreeVisible());
   QVERIFY(tree.zoom() < zoomedIn);
+}
+
+// The longest count line (a chain past the length and the depth limits with
+// over a million trees) wraps instead of widening the window past a small
+// screen.
+void ExplorerTest::longReportsKeepTheWindowsWidth() {
+  FormFixture fixture;
+  ChainExplorer* explorer = exploreAmbiguous(*fixture.form, "a");
+  QVERIFY(explorer);
+  QVERIFY(QTest::qWaitForWindowExposed(explorer));
+  const int width = explorer->width();
+  explorer->chainField()->setText(QString(400, u'a'));
+  explorer->check();
+  QVERIFY(waitForCheck(*explorer));
+  QVERIFY(explorer->countLabel()->text().contains("больше глубины рекурсии"));
+  QApplication::processEvents();
+  QCOMPARE(explorer->width(), width);
+  QVERIFY(explorer->minimumSizeHint().width() <= width);
 }
 
 QTEST_MAIN(ExplorerTest)
