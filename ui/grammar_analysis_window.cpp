@@ -113,8 +113,9 @@ void GrammarAnalysisWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
+// A new grammar stops whatever the window is still doing for the last one.
 void GrammarAnalysisWindow::analyze(const GrammarState& grammar, const std::vector<RuleRow>& rows) {
-  if (job_->busy()) return;
+  job_->abandon();
   status_->setText(texts::kAnalysisWorking);
   auto held = std::make_shared<const GrammarState>(grammar);
   grammar_ = held;

@@ -35,6 +35,16 @@ namespace {
 
 WorkbenchMenu& menuOf(TForm1& form) { return *form.findChild<WorkbenchMenu*>(); }
 
+// "Анализ грамматики…" on the fields' grammar: the analysis window once its
+// analysis has ended.
+GrammarAnalysisWindow* analysisOf(WorkbenchMenu& menu) {
+  menu.analyzeAction->trigger();
+  GrammarAnalysisWindow* window = menu.analysisWindow();
+  if (!window) return nullptr;
+  QSignalSpy analyzed(window, &GrammarAnalysisWindow::analyzed);
+  return analyzed.wait(20000) ? window : nullptr;
+}
+
 // Once a modal dialog is up, hands it to `answer`.
 void answerModal(const std::function<void(QWidget*)>& answer) {
   QTimer::singleShot(0, [answer] {
@@ -138,6 +148,7 @@ class WorkbenchTest : public QObject {
   void ambiguousChainsAreFoundAndExplored_data();
   void ambiguousChainsAreFoundAndExplored();
   void analysisOfAFaultyGrammarShowsTheRunsMessage();
+  void analysingAgainStopsALongSearch();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -398,11 +409,8 @@ void WorkbenchTest::selectingAFindingHighlightsItsRows() {
   form.Edit2->setText("abc");
   setRules(form, {{"S", "aA"}, {"A", "a"}, {"B", "b"}, {"S", "C"}, {"C", "cC"}});
   WorkbenchMenu& menu = menuOf(form);
-  menu.analyzeAction->trigger();
-  GrammarAnalysisWindow* window = menu.analysisWindow();
+  GrammarAnalysisWindow* window = analysisOf(menu);
   QVERIFY(window);
-  QSignalSpy analyzed(window, &GrammarAnalysisWindow::analyzed);
-  QVERIFY(analyzed.wait(20000));
 
   QListWidget* list = window->findingsList();
   int found = -1;
@@ -656,6 +664,32 @@ void WorkbenchTest::longComparisonCanBeCancelled() {
   QVERIFY(compared.wait(20000));
   QCOMPARE(window->verdict()->text(), QString("Сравнение отменено"));
   QVERIFY(fixture.reporter.empty());
+}
+
+// "Анализ грамматики…" while a long search for ambiguous chains runs
+// analyses the fields' grammar now, instead of leaving the findings of the
+// grammar that was there before.
+void WorkbenchTest::analysingAgainStopsALongSearch() {
+  FormFixture fixture;
+  TForm1& form = *fixture.form;
+  form.show();
+  form.Edit1->setText("S");
+  form.Edit2->setText("ab");
+  form.Edit3->setText("40");
+  form.Edit6->setText("80");
+  setRules(form, {{"S", "SS"}, {"S", "a"}, {"S", "b"}});
+  WorkbenchMenu& menu = menuOf(form);
+  GrammarAnalysisWindow* window = analysisOf(menu);
+  QVERIFY(window);
+  window->findAmbiguousButton()->click();
+  QSignalSpy analyzed(window, &GrammarAnalysisWindow::analyzed);
+
+  form.Edit2->setText("abc");
+  menu.analyzeAction->trigger();
+  QVERIFY(analyzed.wait(20000));
+  QVERIFY(listTexts(window->findingsList()).join(u'\n').contains("\"c\""));
+  QCOMPARE(window->ambiguityStatus()->text(), QString());
+  QCOMPARE(window->ambiguousList()->count(), 0);
 }
 
 QTEST_MAIN(WorkbenchTest)
