@@ -658,10 +658,26 @@ int main(int argc, char** argv) {
   if (options.countOnly) {
     buffer = std::to_string(result.chainCount) + "\n";
   } else if (options.byLength) {
+    // Counts are kept only up to the longest listed chain and the lines go
+    // out a block at a time, so a length limit of two billion costs no memory.
+    std::int32_t longest = 0;
+    std::string chain;
+    for (std::size_t i = 0; i < result.chains.size(); ++i) {
+      chain.clear();
+      result.chains.appendTo(i, chain);
+      longest = std::max(longest, static_cast<std::int32_t>(chaingen::symbolCount(chain)));
+    }
     const std::vector<std::uint64_t> counts =
-        chaingen::chainsPerLength(result.chains, state.MaxChainLength);
-    for (std::size_t length = 0; length < counts.size(); ++length) {
-      buffer += std::to_string(length) + " " + std::to_string(counts[length]) + "\n";
+        chaingen::chainsPerLength(result.chains, std::min(longest, state.MaxChainLength));
+    constexpr std::size_t kLinesPerWrite = 1 << 16;
+    const auto lines = static_cast<std::size_t>(std::max(state.MaxChainLength, 0)) + 1;
+    for (std::size_t length = 0; length < lines && written; ++length) {
+      buffer += std::to_string(length) + " " +
+                std::to_string(length < counts.size() ? counts[length] : 0) + "\n";
+      if ((length + 1) % kLinesPerWrite == 0) {
+        written = writeAll(buffer, false);
+        buffer.clear();
+      }
     }
   } else {
     constexpr std::size_t kChainsPerWrite = 1 << 16;
