@@ -347,6 +347,14 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
       }
       // Chains are written as UTF-8, so the grammar must be UTF-8 too.
       if (!chaingen::isValidUtf8(value)) return usageError(name + chaingen::messages::kNotUtf8);
+      // A symbol that is a line break would make one output line two chains.
+      constexpr std::string_view kGrammarOptions[] = {"--nonterminals", "--terminals", "--start",
+                                                      "--rule", "--empty"};
+      if (value.find_first_of("\r\n") != std::string::npos &&
+          std::find(std::begin(kGrammarOptions), std::end(kGrammarOptions), name) !=
+              std::end(kGrammarOptions)) {
+        return usageError(name + chaingen::messages::kLineBreak);
+      }
     }
     if (std::optional<int> code = option->apply(options, name, value)) return code;
   }

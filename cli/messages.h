@@ -30,6 +30,7 @@ inline constexpr std::string_view kNoAmbiguous =
 inline constexpr std::string_view kUnboundedAlone = "--unbounded задаётся только с --compare";
 inline constexpr std::string_view kFound = "Найдено цепочек: ";
 inline constexpr std::string_view kNotUtf8 = ": значение не в кодировке UTF-8";
+inline constexpr std::string_view kLineBreak = ": значение содержит перевод строки";
 inline constexpr std::string_view kCannotWrite = "не удалось записать результат: ";
 
 // A fault of the grammar from --compare's file: "Вторая грамматика: " and
