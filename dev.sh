@@ -83,12 +83,12 @@ case "${1:-}" in
       seconds=(5 20)  # the short run CI does
       mode=()
     fi
-    build/fuzz/grammar_file/fuzz_grammar_file "${mode[@]}" -max_total_time="${seconds[0]}" \
-      -timeout=10 -rss_limit_mb=2048 -dict=tests/grammar_file/fuzz.dict \
-      -artifact_prefix=build/fuzz/ build/fuzz/corpus-grammar_file tests/grammar_file/corpus
-    build/fuzz/grammar/fuzz_generation "${mode[@]}" -max_total_time="${seconds[1]}" \
+    build/fuzz/fuzz/fuzz_grammar_file "${mode[@]}" -max_total_time="${seconds[0]}" \
+      -timeout=10 -rss_limit_mb=2048 -dict=fuzz/grammar_file.dict \
+      -artifact_prefix=build/fuzz/ build/fuzz/corpus-grammar_file fuzz/corpus-grammar_file
+    build/fuzz/fuzz/fuzz_generation "${mode[@]}" -max_total_time="${seconds[1]}" \
       -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ \
-      build/fuzz/corpus-generation tests/grammar/corpus
+      build/fuzz/corpus-generation fuzz/corpus-generation
     ;;
   format)
     install_missing

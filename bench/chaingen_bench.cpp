@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "grammar/ambiguity.h"
-#include "grammar/comparison.h"
-#include "grammar/generation_run.h"
-#include "grammar/grammar_state.h"
-#include "tests/reference/reference_generator.h"
+#include "grammar/analysis/ambiguity.h"
+#include "grammar/analysis/comparison.h"
+#include "grammar/core/grammar_state.h"
+#include "grammar/generation/generation_run.h"
+#include "reference/reference_generator.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "grammar/generation_run.h"
-#include "grammar/text.h"
+#include "grammar/core/text.h"
+#include "grammar/generation/generation_run.h"
 #include "grammar_file/grammar_file.h"
 
 namespace {

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "grammar/chain_parser.h"
-#include "grammar/generation_run.h"
-#include "grammar/parse_tree.h"
-#include "tests/reference/reference_generator.h"
+#include "grammar/explain/chain_parser.h"
+#include "grammar/explain/parse_tree.h"
+#include "grammar/generation/generation_run.h"
+#include "reference/reference_generator.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "grammar/ambiguity.h"
-#include "grammar/chain_parser.h"
-#include "grammar/comparison.h"
-#include "grammar/diagnostics.h"
+#include "grammar/analysis/ambiguity.h"
+#include "grammar/analysis/comparison.h"
+#include "grammar/analysis/diagnostics.h"
+#include "grammar/explain/chain_parser.h"
 
 namespace chaingen::cli {
 

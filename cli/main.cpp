@@ -22,14 +22,14 @@
 
 #include "cli/json_output.h"
 #include "cli/messages.h"
-#include "grammar/ambiguity.h"
-#include "grammar/chain_lengths.h"
-#include "grammar/chain_parser.h"
-#include "grammar/comparison.h"
-#include "grammar/diagnostics.h"
-#include "grammar/generation_run.h"
-#include "grammar/messages.h"
-#include "grammar/text.h"
+#include "grammar/analysis/ambiguity.h"
+#include "grammar/analysis/comparison.h"
+#include "grammar/analysis/diagnostics.h"
+#include "grammar/core/messages.h"
+#include "grammar/core/text.h"
+#include "grammar/explain/chain_parser.h"
+#include "grammar/generation/chain_lengths.h"
+#include "grammar/generation/generation_run.h"
 #include "grammar_file/grammar_file.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "grammar/messages.h"
+#include "grammar/core/messages.h"
 
 namespace chaingen::messages {
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "grammar/text.h"
+#include "grammar/core/text.h"
 
 namespace chaingen {
 namespace {

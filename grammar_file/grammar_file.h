@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "grammar/generation_run.h"
-#include "grammar/grammar_state.h"
+#include "grammar/core/grammar_state.h"
+#include "grammar/generation/generation_run.h"
 #include "grammar_file/messages.h"
 
 namespace chaingen {

@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "grammar/text.h"
+#include "grammar/core/text.h"
 #include "grammar_file/messages.h"
 
 namespace chaingen {

@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "grammar/chain_list.h"
-#include "grammar/generation_run.h"
+#include "grammar/generation/chain_list.h"
+#include "grammar/generation/generation_run.h"
 
 namespace chaingen {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <utility>
 
-#include "grammar/int_conversion.h"
-#include "grammar/messages.h"
+#include "grammar/core/int_conversion.h"
+#include "grammar/core/messages.h"
 #include "grammar_file/grammar_file.h"
 #include "ui/chain_explorer.h"
 #include "ui/error_reporting.h"

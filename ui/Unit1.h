@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "grammar/generation_run.h"
-#include "grammar/grammar_state.h"
+#include "grammar/core/grammar_state.h"
+#include "grammar/generation/generation_run.h"
 #include "ui/generation_worker.h"
 
 QT_BEGIN_NAMESPACE

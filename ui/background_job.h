@@ -13,7 +13,7 @@
 #include <QString>
 #include <functional>
 
-#include "grammar/generation_run.h"
+#include "grammar/generation/generation_run.h"
 #include "ui/generation_worker.h"
 
 QT_BEGIN_NAMESPACE

@@ -32,8 +32,8 @@
 #include <string>
 #include <utility>
 
-#include "grammar/messages.h"
-#include "grammar/text.h"
+#include "grammar/core/messages.h"
+#include "grammar/core/text.h"
 #include "ui/Unit1.h"
 #include "ui/background_job.h"
 #include "ui/explorer_texts.h"

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "grammar/grammar_state.h"
+#include "grammar/core/grammar_state.h"
 #include "ui/explorer_model.h"
 
 QT_BEGIN_NAMESPACE

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "grammar/comparison.h"
+#include "grammar/analysis/comparison.h"
 #include "ui/background_job.h"
 #include "ui/error_reporting.h"
 #include "ui/ui_texts.h"

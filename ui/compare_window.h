@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "grammar/grammar_state.h"
+#include "grammar/core/grammar_state.h"
 
 QT_BEGIN_NAMESPACE
 class QCheckBox;

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "grammar/chain_parser.h"
-#include "grammar/grammar_state.h"
-#include "grammar/parse_tree.h"
-#include "grammar/run_control.h"
+#include "grammar/core/grammar_state.h"
+#include "grammar/core/run_control.h"
+#include "grammar/explain/chain_parser.h"
+#include "grammar/explain/parse_tree.h"
 
 namespace chaingen::ui {
 

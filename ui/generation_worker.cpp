@@ -4,7 +4,7 @@
 #include <exception>
 #include <new>
 
-#include "grammar/messages.h"
+#include "grammar/core/messages.h"
 
 namespace chaingen::ui {
 

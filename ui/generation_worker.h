@@ -37,7 +37,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "grammar/generation_run.h"
+#include "grammar/generation/generation_run.h"
 
 QT_BEGIN_NAMESPACE
 class QThread;

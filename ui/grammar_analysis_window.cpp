@@ -12,9 +12,9 @@
 #include <memory>
 #include <utility>
 
-#include "grammar/ambiguity.h"
-#include "grammar/diagnostics.h"
-#include "grammar/messages.h"
+#include "grammar/analysis/ambiguity.h"
+#include "grammar/analysis/diagnostics.h"
+#include "grammar/core/messages.h"
 #include "ui/background_job.h"
 #include "ui/error_reporting.h"
 #include "ui/length_chart.h"

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "grammar/generation_run.h"
-#include "grammar/grammar_state.h"
+#include "grammar/core/grammar_state.h"
+#include "grammar/generation/generation_run.h"
 
 QT_BEGIN_NAMESPACE
 class QLabel;

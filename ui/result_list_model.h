@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "grammar/chain_list.h"
+#include "grammar/generation/chain_list.h"
 
 namespace chaingen::ui {
 

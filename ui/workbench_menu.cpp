@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "grammar/chain_lengths.h"
-#include "grammar/generation_run.h"
-#include "grammar/grammar_state.h"
+#include "grammar/core/grammar_state.h"
+#include "grammar/generation/chain_lengths.h"
+#include "grammar/generation/generation_run.h"
 #include "grammar_file/grammar_file.h"
 #include "grammar_file/grammar_writer.h"
 #include "ui/Unit1.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grammar/text.h"
+#include "grammar/core/text.h"
 #include "grammar_file/grammar_file.h"
 #include "test_support.h"
 

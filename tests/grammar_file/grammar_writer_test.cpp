@@ -8,8 +8,8 @@
 
 #include <random>
 
-#include "grammar/generation_run.h"
-#include "grammar/text.h"
+#include "grammar/core/text.h"
+#include "grammar/generation/generation_run.h"
 #include "grammar_file/grammar_file.h"
 #include "test_support.h"
 

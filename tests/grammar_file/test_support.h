@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "grammar/generation_run.h"
-#include "grammar/grammar_state.h"
+#include "grammar/core/grammar_state.h"
+#include "grammar/generation/generation_run.h"
 #include "grammar_file/grammar_file.h"
 
 namespace chaingen::test {

@@ -16,11 +16,11 @@
 #include <variant>
 #include <vector>
 
-#include "grammar/ambiguity.h"
-#include "grammar/generation_run.h"
-#include "grammar/grammar_state.h"
-#include "grammar/text.h"
-#include "tests/reference/reference_generator.h"
+#include "grammar/analysis/ambiguity.h"
+#include "grammar/core/grammar_state.h"
+#include "grammar/core/text.h"
+#include "grammar/generation/generation_run.h"
+#include "reference/reference_generator.h"
 
 namespace chaingen {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grammar/validation.h"
+#include "grammar/core/validation.h"
 #include "ui/explorer_model.h"
 
 using namespace chaingen;

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "form_test_support.h"
-#include "grammar/generation_run.h"
+#include "grammar/generation/generation_run.h"
 #include "ui/result_list_view.h"
 #include "ui/rule_grid.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "grammar/generation_run.h"
+#include "grammar/generation/generation_run.h"
 #include "ui/generation_worker.h"
 
 using chaingen::RunControl;

@@ -1,0 +1,29 @@
+// Chains per length, counted over the list's text one chain at a time.
+#include "grammar/generation/chain_lengths.h"
+
+#include <algorithm>
+#include <string>
+
+#include "grammar/core/text.h"
+
+namespace chaingen {
+
+std::vector<std::uint64_t> chainsPerLength(const ChainList& chains, std::int32_t maxChainLength) {
+  std::vector<std::uint64_t> counts(static_cast<std::size_t>(std::max(maxChainLength, 0)) + 1, 0);
+  const std::optional<std::size_t> empty = chains.emptyChainIndex();
+  std::string text;
+  for (std::size_t index = 0; index < chains.size(); ++index) {
+    std::size_t length = 0;
+    if (!empty || *empty != index) {
+      text.clear();
+      chains.appendTo(index, text);
+      const bool ascii = std::all_of(text.begin(), text.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      length = ascii ? text.size() : symbolCount(text);
+    }
+    if (length < counts.size()) ++counts[length];
+  }
+  return counts;
+}
+
+}  // namespace chaingen

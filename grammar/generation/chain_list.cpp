@@ -1,0 +1,160 @@
+// The result list over the engine's storage.
+#include "grammar/generation/chain_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "grammar/core/text.h"
+#include "grammar/generation/chain_store.h"
+
+namespace chaingen {
+
+namespace detail {
+
+ChainList makeChainList(std::shared_ptr<const ChainStore> store,
+                        std::vector<std::uint32_t> sortedIds, std::string emptyText) {
+  ChainList list;
+  list.store_ = std::move(store);
+  list.order_ = std::move(sortedIds);
+  // The empty piece sorts first; it is listed under the empty symbol's text,
+  // at that text's sorted place, and only once.
+  const bool emptyFirst =
+      list.store_->packed
+          ? !list.store_->keys.empty() && list.store_->keys[0] == 0
+          : !list.order_.empty() && list.store_->items[list.order_.front()].bytes == 0;
+  if (emptyFirst) {
+    list.skip_ = 1;
+    const std::u32string emptySymbols = decodeUtf8(emptyText);
+    std::size_t low = 0;
+    std::size_t high = list.entries();
+    std::string text;
+    bool duplicate = false;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      text.clear();
+      list.appendEntry(middle, text);
+      // The list is in code point order (bytes that are not UTF-8 included).
+      const int order = decodeUtf8(text).compare(emptySymbols);
+      if (order == 0) {
+        duplicate = true;
+        break;
+      }
+      if (order < 0) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    if (!duplicate) {
+      list.hasEmpty_ = true;
+      list.emptyIndex_ = low;
+      list.emptyText_ = std::move(emptyText);
+    }
+  }
+  return list;
+}
+
+}  // namespace detail
+
+ChainList::ChainList() = default;
+ChainList::~ChainList() = default;
+ChainList::ChainList(ChainList&&) noexcept = default;
+ChainList& ChainList::operator=(ChainList&&) noexcept = default;
+
+std::size_t ChainList::entries() const {
+  if (!store_) return 0;
+  return (store_->packed ? store_->keys.size() : order_.size()) - skip_;
+}
+
+void ChainList::appendEntry(std::size_t entry, std::string& out) const {
+  entry += skip_;
+  if (store_->packed) {
+    store_->appendPackedText(store_->keys[entry], out);
+  } else {
+    store_->appendText(store_->piece(order_[entry]), out);
+  }
+}
+
+std::optional<std::size_t> ChainList::emptyChainIndex() const {
+  if (!hasEmpty_) return std::nullopt;
+  return emptyIndex_;
+}
+
+std::size_t ChainList::size() const { return entries() + (hasEmpty_ ? 1 : 0); }
+
+void ChainList::appendTo(std::size_t index, std::string& out) const {
+  if (hasEmpty_) {
+    if (index == emptyIndex_) {
+      out.append(emptyText_);
+      return;
+    }
+    if (index > emptyIndex_) --index;
+  }
+  appendEntry(index, out);
+}
+
+void ChainList::appendLines(std::size_t first, std::size_t last, std::string& out) const {
+  last = std::min(last, size());
+  if (first >= last) return;
+  if (store_->packed) {
+    // Lines are made in a small buffer (room for the longest packed line and
+    // the slack of writePackedText) and then appended: no filling of `out`.
+    char buffer[8192];
+    constexpr std::size_t kLongest = 4 * 64 + 8 + 1;
+    std::size_t used = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      if (used + kLongest > sizeof buffer) {
+        out.append(buffer, used);
+        used = 0;
+      }
+      if (hasEmpty_ && i == emptyIndex_) {
+        out.append(buffer, used);
+        used = 0;
+        out.append(emptyText_);
+        out.push_back('\n');
+        continue;
+      }
+      const std::size_t entry = (hasEmpty_ && i > emptyIndex_ ? i - 1 : i) + skip_;
+      char* end = store_->writePackedText(store_->keys[entry], buffer + used);
+      *end++ = '\n';
+      used = static_cast<std::size_t>(end - buffer);
+    }
+    out.append(buffer, used);
+    return;
+  }
+  // Pieces in the arena lie in the order they were found, not in list
+  // order: fetch a few ahead so that the reads overlap.
+  constexpr std::size_t kItemsAhead = 16;
+  constexpr std::size_t kPiecesAhead = 8;
+  const bool fetchAhead = store_ && !store_->packed;
+  const auto entry = [&](std::size_t index) {
+    return (hasEmpty_ && index > emptyIndex_ ? index - 1 : index) + skip_;
+  };
+  for (std::size_t i = first; i < last; ++i) {
+    if (fetchAhead) {
+      if (i + kItemsAhead < last && !(hasEmpty_ && i + kItemsAhead == emptyIndex_)) {
+        __builtin_prefetch(&store_->items[order_[entry(i + kItemsAhead)]]);
+      }
+      if (i + kPiecesAhead < last && !(hasEmpty_ && i + kPiecesAhead == emptyIndex_)) {
+        __builtin_prefetch(store_->piece(order_[entry(i + kPiecesAhead)]).data());
+      }
+    }
+    appendTo(i, out);
+    out.push_back('\n');
+  }
+}
+
+std::string ChainList::at(std::size_t index) const {
+  std::string text;
+  appendTo(index, text);
+  return text;
+}
+
+std::vector<std::string> ChainList::toVector() const {
+  std::vector<std::string> all;
+  all.reserve(size());
+  for (std::size_t i = 0; i < size(); ++i) all.push_back(at(i));
+  return all;
+}
+
+}  // namespace chaingen

@@ -1,0 +1,66 @@
+// The chain engine: every terminal chain of at most MaxChainLength symbols
+// that some parse tree with at most MaxDepth rule applications derives from
+// the start symbol. Internal to the core; `generateChains` and `deriveChain`
+// wrap it.
+//
+// Glossary: cost = steps = rule applications (the nodes of a parse tree); a
+// piece is the terminal chain a nonterminal derives in a subtree; an item is
+// one (nonterminal, piece) with the least cost known for it.
+//
+// A chain is listed by a depth-bounded search exactly when it has such a
+// parse tree (each derivation step is one node of the tree, and a tree is one
+// leftmost and one rightmost derivation of the same length), so the engine
+// works on trees, not derivations: it computes, for each nonterminal, the
+// pieces it derives and the fewest steps each needs, cheapest first (a
+// Knuth-style generalisation of Dijkstra's algorithm). Every subtree's piece
+// is part of the final chain, so pieces longer than the nonterminal's share
+// of the length limit, or costlier than its share of the step limit, are
+// never stored. A rule is combined one nonterminal at a time: the pieces of
+// its first nonterminals are partial items, kept once at their least cost as
+// a binarized grammar would, so the work is bounded by rules x positions x
+// pieces. The cost follows the number of pieces, not of derivations, and
+// nothing recurses on the input's size.
+//
+// Two tasks share the search: listing (`runEngine`) and the two cheapest
+// distinct trees of every item (`ambiguousWithEngine`, 2-best).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grammar/core/grammar_state.h"
+#include "grammar/core/run_control.h"
+#include "grammar/generation/chain_store.h"
+#include "grammar/generation/engine_grammar.h"
+
+namespace chaingen::detail {
+
+struct EngineOutput {
+  RunStatus status = RunStatus::kOk;
+  std::shared_ptr<ChainStore> store;
+  std::vector<std::uint32_t> sortedIds;  // the start symbol's pieces, sorted
+};
+
+// Lists the chains of the grammar in `state`.
+EngineOutput runEngine(const GrammarState& state, const RunControl& control,
+                       std::uint64_t memoryLimit);
+
+// The start symbol's pieces that have two distinct trees of at most
+// MaxDepth steps each (kept per item as its two cheapest trees, 2-best), in
+// no particular order.
+struct AmbiguousPieces {
+  struct Piece {
+    std::string text;  // UTF-8; the empty chain is ""
+    std::uint64_t symbols;
+    std::uint32_t steps;        // the cheapest tree
+    std::uint32_t secondSteps;  // the cheapest tree that differs from it
+  };
+  RunStatus status = RunStatus::kOk;
+  std::vector<Piece> pieces;
+};
+AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl& control,
+                                    std::uint64_t memoryLimit);
+
+}  // namespace chaingen::detail

@@ -1,0 +1,39 @@
+// One generation run: read the six field texts and the rule rows, validate
+// them in a fixed order, fill the rule table, generate the chains, and return
+// either the first fault's message or the sorted chain list with its count.
+//
+// The window, the command line and the tests all drive this one function.
+// It can also be split in two: `readGrammar` (validation.h, fast, on the
+// caller's thread) and `generateChains` (possibly long, on a worker thread).
+// This header is the core's front door: it brings in the run's control
+// (run_control.h), validation (validation.h) and the derivation of one chain
+// (derivation.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "grammar/core/grammar_state.h"
+#include "grammar/core/run_control.h"
+#include "grammar/core/validation.h"
+#include "grammar/explain/derivation.h"
+#include "grammar/generation/chain_list.h"
+
+namespace chaingen {
+
+struct RunResult {
+  RunStatus status = RunStatus::kOk;
+  std::string message;          // the fault's text for every status but kOk
+  ChainList chains;             // sorted, duplicates removed (kOk only)
+  std::int32_t chainCount = 0;  // chains.size() (kOk only)
+};
+
+// Generates the chains of the grammar held in `state` (after `readGrammar`
+// succeeded). Does not modify `state`; safe to call on another thread while
+// nobody writes `state`.
+RunResult generateChains(const GrammarState& state, const RunControl& control = {});
+
+// `readGrammar` then `generateChains`; on success sets `state.ChainCount`.
+RunResult runGeneration(const RunInput& input, GrammarState& state, const RunControl& control = {});
+
+}  // namespace chaingen

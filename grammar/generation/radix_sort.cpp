@@ -1,0 +1,205 @@
+// The radix sorts of the listed pieces; see radix_sort.h.
+#include "grammar/generation/radix_sort.h"
+
+#include <algorithm>
+#include <new>
+
+#include "grammar/core/engine_limits.h"
+#include "grammar/generation/symbol_codes.h"
+
+namespace chaingen::detail {
+
+KeyPacker::KeyPacker(const ChainStore& store, const std::vector<std::uint32_t>& ids)
+    : store_(store) {
+  std::size_t terminals = store.identity ? 0 : store.points.size();
+  if (store.identity) {
+    // Ranks of the ASCII bytes that occur in the pieces are their order.
+    bool seen[256] = {};
+    for (std::uint32_t id : ids) {
+      for (char c : store.piece(id)) seen[static_cast<unsigned char>(c)] = true;
+    }
+    for (int b = 0; b < 256; ++b) {
+      if (seen[b]) rank_[b] = static_cast<std::uint32_t>(++terminals);
+    }
+  }
+  bits_ = bitsPerSymbol(terminals);
+  perKey_ = 64 / bits_;
+}
+
+std::uint64_t KeyPacker::key(std::string_view piece, std::size_t depth) const {
+  std::uint64_t key = 0;
+  const std::size_t width = store_.width;
+  std::size_t at = depth * width;
+  for (std::size_t j = 0; j < perKey_ && at + width <= piece.size(); ++j, at += width) {
+    const std::uint64_t rank = store_.identity ? rank_[static_cast<unsigned char>(piece[at])]
+                                               : readCode(piece.data() + at, store_.width) + 1u;
+    key |= rank << (64 - bits_ * (j + 1));
+  }
+  return key;
+}
+
+namespace {
+
+#pragma pack(push, 4)
+struct KeyedId {
+  std::uint64_t key;  // the piece's next symbols, packed; see KeyPacker
+  std::uint32_t id;
+};
+#pragma pack(pop)
+
+// LSD radix sort of 64-bit words, over the bits in which they differ.
+void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n,
+                    const std::atomic<bool>* stop) {
+  // Only the bits in which the words differ need sorting: 11 of them a pass.
+  std::uint64_t differing = 0;
+  for (std::size_t i = 0; i < n; ++i) differing |= data[i] ^ data[0];
+  if (differing == 0) return;
+  const int low = __builtin_ctzll(differing);
+  const int high = 64 - __builtin_clzll(differing);
+  constexpr int kBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  const int passes = (high - low + kBits - 1) / kBits;
+  std::vector<std::size_t> counts(static_cast<std::size_t>(passes) * kBuckets);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t word = data[i] >> low;
+    for (int pass = 0; pass < passes; ++pass) {
+      ++counts[static_cast<std::size_t>(pass) * kBuckets +
+               ((word >> (kBits * pass)) & (kBuckets - 1))];
+    }
+  }
+  std::uint64_t* from = data;
+  std::uint64_t* to = buffer;
+  for (int pass = 0; pass < passes; ++pass) {
+    checkStop(stop);
+    std::size_t* offsets = counts.data() + static_cast<std::size_t>(pass) * kBuckets;
+    std::size_t sum = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+      const std::size_t count = offsets[b];
+      offsets[b] = sum;
+      sum += count;
+    }
+    const int shift = low + kBits * pass;
+    for (std::size_t i = 0; i < n; ++i)
+      to[offsets[(from[i] >> shift) & (kBuckets - 1)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != data) std::copy(from, from + n, data);
+}
+
+}  // namespace
+
+std::size_t sortBytesPerPiece() { return sizeof(KeyedId); }
+
+void sortKeys(LargeArray<std::uint64_t>& keys, const std::atomic<bool>* stop) {
+  if (keys.size() < 2) return;
+  if (keys.size() < 256) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  LargeArray<std::uint64_t> buffer(keys.size());
+  radixSortWords(keys.data(), buffer.data(), keys.size(), stop);
+}
+
+void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
+                LargeArray<std::uint64_t> space, const std::atomic<bool>* stop) {
+  const std::size_t n = ids.size();
+  if (n < 2) return;
+  const KeyPacker packer(store, ids);
+  const std::size_t perKey = packer.symbolsPerKey();
+  const auto symbolsOf = [&](std::uint32_t id) { return store.items[id].bytes / store.width; };
+  // Reads keys in id order, which is the order the pieces lie in memory.
+  {
+    std::vector<bool> present(store.items.size());
+    for (std::uint32_t id : ids) present[id] = true;
+    std::size_t next = 0;
+    for (std::uint32_t id = 0; id < present.size(); ++id) {
+      if (present[id]) ids[next++] = id;
+    }
+  }
+  if (space.size() * sizeof(std::uint64_t) < n * sizeof(KeyedId)) {
+    space = LargeArray<std::uint64_t>((n * sizeof(KeyedId) + 7) / 8);
+  }
+  KeyedId* keyed = new (space.data()) KeyedId[n];
+  for (std::size_t i = 0; i < n; ++i) keyed[i] = {packer.key(store.piece(ids[i]), 0), ids[i]};
+  // Ranges still to sort: the pieces of a range agree on their first `depth`
+  // symbols and on the key bytes above `digit`.
+  struct Range {
+    std::size_t begin, end, depth;
+    int digit;  // next key byte, 7 (most significant) down to 0; -1: key used up
+  };
+  std::vector<Range> stack{{0, n, 0, 7}};
+  std::size_t sorted = 0;  // elements handled since the last look at `stop`
+  while (!stack.empty()) {
+    const Range range = stack.back();
+    if ((sorted += range.end - range.begin) >= (std::size_t{1} << 20)) {
+      checkStop(stop);
+      sorted = 0;
+    }
+    stack.pop_back();
+    KeyedId* data = keyed + range.begin;
+    const std::size_t count = range.end - range.begin;
+    if (range.digit < 0) {
+      // Equal keys: the piece that ends within them (at most one, pieces
+      // being distinct) comes first, the rest go on with the next symbols.
+      std::size_t first = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (symbolsOf(data[i].id) <= range.depth + perKey) {
+          std::swap(data[i], data[0]);
+          first = 1;
+          break;
+        }
+      }
+      const std::size_t depth = range.depth + perKey;
+      for (std::size_t i = first; i < count; ++i) {
+        data[i].key = packer.key(store.piece(data[i].id), depth);
+      }
+      if (count - first > 1) stack.push_back({range.begin + first, range.end, depth, 7});
+      continue;
+    }
+    if (count <= 32) {
+      std::sort(data, data + count,
+                [](const KeyedId& a, const KeyedId& b) { return a.key < b.key; });
+      for (std::size_t group = 0; group < count;) {
+        std::size_t groupEnd = group + 1;
+        while (groupEnd < count && data[groupEnd].key == data[group].key) ++groupEnd;
+        if (groupEnd - group > 1) {
+          stack.push_back({range.begin + group, range.begin + groupEnd, range.depth, -1});
+        }
+        group = groupEnd;
+      }
+      continue;
+    }
+    // In-place distribution by one key byte (American flag sort).
+    const int shift = 8 * range.digit;
+    std::size_t counts[256] = {};
+    for (std::size_t i = 0; i < count; ++i) ++counts[(data[i].key >> shift) & 0xFF];
+    const std::size_t firstDigit = (data[0].key >> shift) & 0xFF;
+    if (counts[firstDigit] == count) {
+      stack.push_back({range.begin, range.end, range.depth, range.digit - 1});
+      continue;
+    }
+    std::size_t heads[256];
+    std::size_t tails[256];
+    std::size_t sum = 0;
+    for (int b = 0; b < 256; ++b) heads[b] = sum, sum += counts[b], tails[b] = sum;
+    for (std::size_t b = 0; b < 256; ++b) {
+      while (heads[b] < tails[b]) {
+        KeyedId moving = data[heads[b]];
+        std::size_t target = (moving.key >> shift) & 0xFF;
+        while (target != b) {
+          std::swap(moving, data[heads[target]++]);
+          target = (moving.key >> shift) & 0xFF;
+        }
+        data[heads[b]++] = moving;
+      }
+    }
+    std::size_t begin = range.begin;
+    for (int b = 0; b < 256; ++b) {
+      if (counts[b] > 1) stack.push_back({begin, begin + counts[b], range.depth, range.digit - 1});
+      begin += counts[b];
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) ids[i] = keyed[i].id;
+}
+
+}  // namespace chaingen::detail
