@@ -15,20 +15,17 @@ RuleTable::RuleTable() = default;
 void RuleTable::clear() { rows_.clear(); }
 
 bool RuleTable::append(int row, std::string rhs) {
-  if (row < 1) return false;
-  for (std::string& slot : rows_[row]) {
-    if (slot.empty()) {
-      slot = std::move(rhs);
-      return true;
-    }
-  }
-  return false;
+  if (row < 1 || rhs.empty()) return false;
+  std::vector<std::string>& slots = rows_[row];
+  if (!unlimited_ && slots.size() >= kSlotsPerRow) return false;
+  slots.push_back(std::move(rhs));
+  return true;
 }
 
 const std::string& RuleTable::at(int row, int slot) const {
-  if (slot < 1 || slot > kSlotsPerRow) return kNoText;
+  if (slot < 1) return kNoText;
   const auto found = rows_.find(row);
-  if (found == rows_.end()) return kNoText;
+  if (found == rows_.end() || static_cast<std::size_t>(slot) > found->second.size()) return kNoText;
   return found->second[static_cast<std::size_t>(slot) - 1];
 }
 
@@ -36,13 +33,8 @@ int RuleTable::rowCount() const {
   return rows_.empty() ? kMinRows : std::max(kMinRows, rows_.rbegin()->first);
 }
 std::vector<std::string> RuleTable::alternatives(int row) const {
-  std::vector<std::string> result;
-  for (int slot = 1; slot <= kSlotsPerRow; ++slot) {
-    const std::string& text = at(row, slot);
-    if (text.empty()) break;
-    result.push_back(text);
-  }
-  return result;
+  const auto found = rows_.find(row);
+  return found == rows_.end() ? std::vector<std::string>{} : found->second;
 }
 
 int nonterminalIndex(const GrammarState& state, char32_t symbol) {

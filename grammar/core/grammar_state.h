@@ -5,7 +5,6 @@
 // the field texts, and the engine reads it. It holds plain values only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,7 +16,8 @@ namespace chaingen {
 // 1-based position of the symbol's first occurrence in the nonterminal
 // alphabet) and alternative. Every index of the alphabet has a row, however
 // long the alphabet (rows are stored only once written); each row keeps at
-// most `kSlotsPerRow` alternatives.
+// most `kSlotsPerRow` alternatives, or any number once `setUnlimited` was
+// called (the workbench grammar read with every rule of a file).
 class RuleTable {
  public:
   static constexpr int kSlotsPerRow = 20;
@@ -27,6 +27,11 @@ class RuleTable {
 
   // Every slot becomes empty.
   void clear();
+
+  // Rows take any number of alternatives from now on (until the next clear,
+  // which keeps this setting).
+  void setUnlimited(bool unlimited) { unlimited_ = unlimited; }
+  bool unlimited() const { return unlimited_; }
 
   // Stores `rhs` in the first empty slot of row `row` (1-based). Returns
   // false, storing nothing, when `row` is below 1 or the row is full.
@@ -43,7 +48,8 @@ class RuleTable {
   std::vector<std::string> alternatives(int row) const;
 
  private:
-  std::map<int, std::array<std::string, kSlotsPerRow>> rows_;
+  std::map<int, std::vector<std::string>> rows_;  // each row without empty slots
+  bool unlimited_ = false;
 };
 
 // The state shared by the window's handlers. Strings are UTF-8.

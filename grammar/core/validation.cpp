@@ -114,7 +114,9 @@ std::optional<std::string> readGrammar(const RunInput& input, GrammarState& stat
   const std::optional<char32_t> empty = onlySymbol(state.EmptySymbol);
 
   state.RuleTable.clear();
-  const std::size_t rows = std::min<std::size_t>(input.rules.size(), kRuleRows);
+  state.RuleTable.setUnlimited(input.allRules);
+  const std::size_t rows =
+      input.allRules ? input.rules.size() : std::min<std::size_t>(input.rules.size(), kRuleRows);
   for (std::size_t r = 0; r < rows; ++r) {
     const RuleRow& row = input.rules[r];
     if (row.left.empty() || row.right.empty()) continue;

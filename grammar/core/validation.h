@@ -33,6 +33,9 @@ struct RunInput {
   std::string depth;           // Edit6, read leniently as an integer
   std::vector<RuleRow> rules;  // grid rows 1 to 20; rows past the 20th are ignored
   bool rightmost = false;
+  // Every rule row is read, however many, and a nonterminal takes any number
+  // of alternatives: the workbench grammar (`--all-rules`, transformations).
+  bool allRules = false;
 };
 
 // The field texts and sample rules the window starts with.

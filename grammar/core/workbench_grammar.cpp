@@ -1,0 +1,216 @@
+// Lowering the grammar state into the workbench grammar, and its facts.
+#include "grammar/core/workbench_grammar.h"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <unordered_map>
+
+#include "grammar/core/text.h"
+
+namespace chaingen {
+namespace {
+
+constexpr std::int64_t kCostCap = std::int64_t{1} << 61;
+
+// The grid row of each stored alternative, by table row and slot, replaying
+// the order in which `readGrammar` appended them.
+std::unordered_map<int, std::vector<int>> gridRows(const GrammarState& state,
+                                                   const RunInput& input) {
+  std::unordered_map<int, std::vector<int>> rows;
+  const std::u32string alphabet = decodeUtf8(state.Nonterminals);
+  const std::size_t count =
+      input.allRules ? input.rules.size() : std::min<std::size_t>(input.rules.size(), kRuleRows);
+  for (std::size_t r = 0; r < count; ++r) {
+    const RuleRow& row = input.rules[r];
+    if (row.left.empty() || row.right.empty()) continue;
+    const std::size_t index = positionOf(alphabet, decodeUtf8(row.left));
+    if (index == 0) continue;
+    rows[static_cast<int>(index)].push_back(static_cast<int>(r + 1));
+  }
+  return rows;
+}
+
+// Fewest steps to derive the empty chain, by nonterminal: a rule whose right
+// side is all nullable costs one step plus its symbols' costs. Costs only
+// fall and every rule costs a step, so relaxing until nothing changes ends
+// after at most one round per nonterminal.
+std::vector<std::int64_t> emptyCosts(const WorkbenchGrammar& g) {
+  std::vector<std::int64_t> cost(g.nonterminalCount(), kNoCost);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const GrammarRule& rule : g.rules) {
+      std::int64_t total = 1;
+      for (const GrammarSymbol& symbol : rule.right) {
+        if (!symbol.nonterminal || cost[symbol.id] == kNoCost) {
+          total = kNoCost;
+          break;
+        }
+        total = std::min(total + cost[symbol.id], kCostCap);
+      }
+      if (total == kNoCost) continue;
+      if (cost[rule.left] == kNoCost || total < cost[rule.left]) {
+        cost[rule.left] = total;
+        changed = true;
+      }
+    }
+  }
+  return cost;
+}
+
+// A nonterminal is productive when one of its rules has only terminals and
+// productive nonterminals: a worklist over the rules that wait for a symbol.
+std::vector<bool> productiveSet(const WorkbenchGrammar& g) {
+  std::vector<bool> productive(g.nonterminalCount(), false);
+  std::vector<std::size_t> missing(g.rules.size(), 0);
+  std::vector<std::vector<std::uint32_t>> waiting(g.nonterminalCount());
+  std::deque<std::uint32_t> ready;
+  for (std::uint32_t r = 0; r < g.rules.size(); ++r) {
+    for (const GrammarSymbol& symbol : g.rules[r].right) {
+      if (!symbol.nonterminal) continue;
+      ++missing[r];
+      waiting[symbol.id].push_back(r);
+    }
+    if (missing[r] == 0) ready.push_back(r);
+  }
+  while (!ready.empty()) {
+    const std::uint32_t left = g.rules[ready.front()].left;
+    ready.pop_front();
+    if (productive[left]) continue;
+    productive[left] = true;
+    for (const std::uint32_t r : waiting[left]) {
+      if (--missing[r] == 0) ready.push_back(r);
+    }
+  }
+  return productive;
+}
+
+std::vector<bool> reachableSet(const WorkbenchGrammar& g) {
+  std::vector<bool> reachable(g.nonterminalCount(), false);
+  if (g.nonterminalCount() == 0) return reachable;
+  std::vector<std::uint32_t> stack{g.start};
+  reachable[g.start] = true;
+  while (!stack.empty()) {
+    const std::uint32_t a = stack.back();
+    stack.pop_back();
+    for (const std::uint32_t r : g.rulesOf[a]) {
+      for (const GrammarSymbol& symbol : g.rules[r].right) {
+        if (symbol.nonterminal && !reachable[symbol.id]) {
+          reachable[symbol.id] = true;
+          stack.push_back(symbol.id);
+        }
+      }
+    }
+  }
+  return reachable;
+}
+
+std::vector<std::vector<std::uint32_t>> unitGraph(const WorkbenchGrammar& g) {
+  std::vector<std::vector<std::uint32_t>> successors(g.nonterminalCount());
+  for (const GrammarRule& rule : g.rules) {
+    std::size_t notNullable = 0;
+    for (const GrammarSymbol& symbol : rule.right) {
+      if (!symbol.nonterminal || !g.nullable(symbol.id)) ++notNullable;
+    }
+    if (notNullable > 1) continue;
+    for (const GrammarSymbol& symbol : rule.right) {
+      if (!symbol.nonterminal) continue;
+      if (notNullable == 1 && g.nullable(symbol.id)) continue;
+      successors[rule.left].push_back(symbol.id);
+    }
+  }
+  for (auto& list : successors) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  return successors;
+}
+
+}  // namespace
+
+std::string WorkbenchGrammar::name(std::uint32_t nonterminal) const {
+  return encodeUtf8(std::u32string(1, nonterminals[nonterminal]));
+}
+
+std::string WorkbenchGrammar::symbolText(const GrammarSymbol& symbol) const {
+  const char32_t c =
+      symbol.nonterminal ? nonterminals[symbol.id] : static_cast<char32_t>(symbol.id);
+  return encodeUtf8(std::u32string(1, c));
+}
+
+std::int64_t WorkbenchGrammar::idOf(char32_t symbol) const {
+  const auto found = std::find(nonterminals.begin(), nonterminals.end(), symbol);
+  return found == nonterminals.end() ? -1 : found - nonterminals.begin();
+}
+
+WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) {
+  WorkbenchGrammar g;
+  g.emptySymbol = state.EmptySymbol;
+  g.maxChainLength = state.MaxChainLength;
+  g.maxDepth = state.MaxDepth;
+  g.rightmost = state.RightmostMode;
+
+  const std::u32string alphabet = decodeUtf8(state.Nonterminals);
+  std::unordered_map<char32_t, std::uint32_t> ids;
+  std::vector<int> tableRowOf;  // id -> table row
+  for (std::size_t p = 0; p < alphabet.size(); ++p) {
+    if (ids.count(alphabet[p]) != 0) continue;
+    ids.emplace(alphabet[p], static_cast<std::uint32_t>(g.nonterminals.size()));
+    g.nonterminals.push_back(alphabet[p]);
+    tableRowOf.push_back(static_cast<int>(p + 1));
+  }
+  for (const char32_t c : decodeUtf8(state.Terminals)) {
+    if (ids.count(c) == 0 &&
+        std::find(g.terminals.begin(), g.terminals.end(), c) == g.terminals.end()) {
+      g.terminals.push_back(c);
+    }
+  }
+  const std::u32string start = decodeUtf8(state.StartSymbol);
+  if (start.size() == 1 && ids.count(start[0]) != 0) g.start = ids.at(start[0]);
+
+  const auto grid = input ? gridRows(state, *input) : std::unordered_map<int, std::vector<int>>{};
+  g.rulesOf.resize(g.nonterminals.size());
+  for (std::uint32_t id = 0; id < g.nonterminals.size(); ++id) {
+    const int row = tableRowOf[id];
+    const std::vector<std::string> alternatives = state.RuleTable.alternatives(row);
+    const auto gridOfRow = grid.find(row);
+    for (std::size_t slot = 0; slot < alternatives.size(); ++slot) {
+      GrammarRule rule;
+      rule.left = id;
+      rule.text = alternatives[slot];
+      rule.tableRow = row;
+      rule.slot = static_cast<int>(slot + 1);
+      if (gridOfRow != grid.end() && slot < gridOfRow->second.size()) {
+        rule.gridRow = gridOfRow->second[slot];
+      }
+      for (std::size_t earlier = 0; earlier < slot; ++earlier) {
+        if (alternatives[earlier] == rule.text) rule.duplicate = true;
+      }
+      if (rule.text != state.EmptySymbol) {
+        for (const char32_t c : decodeUtf8(rule.text)) {
+          const auto found = ids.find(c);
+          rule.right.push_back(found != ids.end()
+                                   ? GrammarSymbol{true, found->second}
+                                   : GrammarSymbol{false, static_cast<std::uint32_t>(c)});
+        }
+      }
+      g.rulesOf[id].push_back(static_cast<std::uint32_t>(g.rules.size()));
+      g.rules.push_back(std::move(rule));
+    }
+  }
+  for (std::size_t p = 0; p < alphabet.size(); ++p) {
+    const int row = static_cast<int>(p + 1);
+    if (tableRowOf[ids.at(alphabet[p])] == row) continue;
+    std::vector<std::string> texts = state.RuleTable.alternatives(row);
+    if (texts.empty()) continue;
+    g.ignoredRows.push_back({row, encodeUtf8(std::u32string(1, alphabet[p])), std::move(texts)});
+  }
+
+  g.emptyCost = emptyCosts(g);
+  g.productive = productiveSet(g);
+  g.reachable = reachableSet(g);
+  g.unitSuccessors = unitGraph(g);
+  return g;
+}
+
+}  // namespace chaingen
