@@ -1,7 +1,8 @@
 // The chain engine: every terminal chain of at most MaxChainLength symbols
 // that some parse tree with at most MaxDepth rule applications derives from
-// the start symbol. Internal to the core; `generateChains` and `deriveChain`
-// wrap it.
+// the start symbol. Internal to the core; `generateChains` (the listing)
+// and `findAmbiguousChains` (2-best) wrap it. `deriveChain` does not: it
+// goes through the chain parser.
 //
 // Glossary: cost = steps = rule applications (the nodes of a parse tree); a
 // piece is the terminal chain a nonterminal derives in a subtree; an item is
@@ -20,6 +21,17 @@
 // a binarized grammar would, so the work is bounded by rules x positions x
 // pieces. The cost follows the number of pieces, not of derivations, and
 // nothing recurses on the input's size.
+//
+// Shortcut: some nonterminals need no table of their pieces. When each rule
+// of A has at most one nonterminal (u B v, or terminals u alone), and no two
+// of A's rules can make the same chain (their terminal prefixes differ at
+// some place, or their suffixes do, or their lengths cannot be equal), every
+// candidate of A is new: B's pieces are distinct, each is finalized once
+// (a listing keeps one tree an item), and x -> u x v is one to one. A
+// candidate of A then has exactly one tree, so its cost is final when it is
+// made, and it is stored without a look-up; the answer is the one the
+// look-up would give. A 2-best run sees a piece of B up to twice, so it
+// takes no such shortcut.
 //
 // Two tasks share the search: listing (`runEngine`) and the two cheapest
 // distinct trees of every item (`ambiguousWithEngine`, 2-best).
