@@ -654,7 +654,15 @@ int main(int argc, char** argv) {
   control.memoryLimit = options.memoryLimit;
   control.progress = [&progress](std::uint64_t found) { progress.show(found); };
   chaingen::GrammarState state;
-  chaingen::RunResult result = chaingen::runGeneration(options.input, state, control);
+  chaingen::RunResult result;
+  if (!options.countOnly) {
+    result = chaingen::runGeneration(options.input, state, control);
+  } else if (std::optional<std::string> fault = chaingen::readGrammar(options.input, state)) {
+    result.status = chaingen::RunStatus::kInvalidGrammar;
+    result.message = std::move(*fault);
+  } else {
+    result = chaingen::countChains(state, control);  // no list to make and sort
+  }
   progress.clear();
   if (result.status != chaingen::RunStatus::kOk) {
     std::fprintf(stderr, "%s\n", result.message.c_str());

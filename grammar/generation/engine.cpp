@@ -58,7 +58,10 @@ class Engine {
         maxLength_(state.MaxChainLength),
         maxDepth_(state.MaxDepth) {}
 
-  EngineOutput list() {
+  // The sorted list; with `countOnly`, only its size when that needs no
+  // list (the empty piece, listed under the empty symbol's text, may equal a
+  // listed chain, and only the list tells).
+  EngineOutput list(bool countOnly) {
     EngineOutput output;
     output.store = store_;
     try {
@@ -68,41 +71,12 @@ class Engine {
       // Every stored piece of the start symbol is listed.
       const std::size_t listed =
           rules_.distinct[grammar_.start] ? startStored_ : tables_[grammar_.start].used();
-      if constexpr (Pieces::kPacked) {
-        // The pieces' words are all the list needs.
-        budget_.charge(2 * listed * sizeof(std::uint64_t));
-        store_->keys = LargeArray<std::uint64_t>(listed);
-        // Items in id order lie in memory in that order.
-        std::size_t filled = 0;
-        for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
-          if (startItems_[id]) store_->keys[filled++] = pieces_.key(id);
-        }
-        releaseSearch();
-        pieces_.release();
-        sortKeys(store_->keys, control_.stop);
+      if (countOnly && !emptyListed_) {
+        output.counted = listed;
+      } else if constexpr (Pieces::kPacked) {
+        listPacked(listed);
       } else {
-        budget_.charge(listed * (sizeof(std::uint32_t) + sortBytesPerPiece()));
-        output.sortedIds.reserve(listed);
-        // In id order, a rope's listed parts are bytes already when it is
-        // turned into bytes itself.
-        if (rules_.distinct[grammar_.start]) {
-          for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
-            if (startItems_[id]) output.sortedIds.push_back(id);
-          }
-        } else {
-          tables_[grammar_.start].forEachId(
-              [&](std::uint32_t id) { output.sortedIds.push_back(id); });
-          std::sort(output.sortedIds.begin(), output.sortedIds.end());
-        }
-        for (std::size_t i = 0; i < output.sortedIds.size(); ++i) {
-          if ((i & 4095) == 0) checkStop(control_.stop);
-          budget_.charge(pieces_.settle(output.sortedIds[i]));
-        }
-        // The rest of the search can go now, and the start symbol's table
-        // makes room for sorting.
-        LargeArray<std::uint64_t> sortSpace = tables_[grammar_.start].takeSlots();
-        releaseSearch();
-        sortPieces(*store_, output.sortedIds, std::move(sortSpace), control_.stop);
+        listBytes(listed, output.sortedIds);
       }
     } catch (const OutOfBudget&) {
       output.status = RunStatus::kOutOfMemory;
@@ -110,6 +84,45 @@ class Engine {
       output.status = RunStatus::kCancelled;
     }
     return output;
+  }
+
+  // Packed pieces: their words are all the list needs.
+  void listPacked(std::size_t listed) {
+    budget_.charge(listed * sizeof(std::uint64_t));
+    store_->keys = LargeArray<std::uint64_t>(listed);
+    // Items in id order lie in memory in that order.
+    std::size_t filled = 0;
+    for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
+      if (startItems_[id]) store_->keys[filled++] = pieces_.key(id);
+    }
+    releaseSearch();
+    pieces_.release();
+    sortKeys(store_->keys, control_.stop);
+  }
+
+  // Pieces in the arena: their ids, sorted by their bytes.
+  void listBytes(std::size_t listed, std::vector<std::uint32_t>& ids) {
+    budget_.charge(listed * (sizeof(std::uint32_t) + sortBytesPerPiece()));
+    ids.reserve(listed);
+    // In id order, a rope's listed parts are bytes already when it is
+    // turned into bytes itself.
+    if (rules_.distinct[grammar_.start]) {
+      for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
+        if (startItems_[id]) ids.push_back(id);
+      }
+    } else {
+      tables_[grammar_.start].forEachId([&](std::uint32_t id) { ids.push_back(id); });
+      std::sort(ids.begin(), ids.end());
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if ((i & 4095) == 0) checkStop(control_.stop);
+      budget_.charge(pieces_.settle(ids[i]));
+    }
+    // The rest of the search can go now, and the start symbol's table
+    // makes room for sorting.
+    LargeArray<std::uint64_t> sortSpace = tables_[grammar_.start].takeSlots();
+    releaseSearch();
+    sortPieces(*store_, ids, std::move(sortSpace), control_.stop);
   }
 
   // The start symbol's items whose second-cheapest tree is within the
@@ -357,6 +370,7 @@ class Engine {
     const std::uint32_t id = idOf(ref);
     if (node == grammar_.start && ref == refOf(id, 0)) {
       ++found_;
+      if (pieces_.symbols(id) == 0) emptyListed_ = true;
       if (Pieces::kPacked || rules_.distinct[node]) {
         if (startItems_.size() <= id)
           startItems_.resize(std::max<std::size_t>(id + 1, 2 * startItems_.size()));
@@ -523,7 +537,9 @@ class Engine {
 
   RulePlans rules_;               // the rules as the search combines them, and each node's limits
   std::vector<bool> startItems_;  // item ids of the start symbol (packed or distinct)
-  std::size_t startStored_ = 0;   // items of a distinct start symbol
+  std::size_t startStored_ = 0;
+  bool emptyListed_ =
+      false;  // the start symbol derives the empty piece   // items of a distinct start symbol
   typename Pieces::Candidate distinctPiece_{};
   std::vector<PieceTable> tables_;
   // Finalized items of one node by length (from the shortest on), each list
@@ -570,9 +586,9 @@ Output withEngine(const GrammarState& state, const RunControl& control, std::uin
 }  // namespace
 
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
-                       std::uint64_t memoryLimit) {
-  return withEngine<Task::kList, EngineOutput>(state, control, memoryLimit,
-                                               [](auto& engine) { return engine.list(); });
+                       std::uint64_t memoryLimit, bool countOnly) {
+  return withEngine<Task::kList, EngineOutput>(
+      state, control, memoryLimit, [countOnly](auto& engine) { return engine.list(countOnly); });
 }
 
 AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl& control,

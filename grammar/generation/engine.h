@@ -39,6 +39,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,13 @@ struct EngineOutput {
   RunStatus status = RunStatus::kOk;
   std::shared_ptr<ChainStore> store;
   std::vector<std::uint32_t> sortedIds;  // the start symbol's pieces, sorted
+  std::optional<std::uint64_t> counted;  // the number of chains, when only counted
 };
 
-// Lists the chains of the grammar in `state`.
+// Lists the chains of the grammar in `state`. With `countOnly` it may give
+// only their number (`counted`), with neither list nor sort.
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
-                       std::uint64_t memoryLimit);
+                       std::uint64_t memoryLimit, bool countOnly = false);
 
 // The start symbol's pieces that have two distinct trees of at most
 // MaxDepth steps each (kept per item as its two cheapest trees, 2-best), in

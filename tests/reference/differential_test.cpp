@@ -231,6 +231,11 @@ std::string compareRun(const RunInput& input,
   if (result.chainCount != size || runState.ChainCount != size)
     out << "count " << result.chainCount << " (state " << runState.ChainCount << "), reference "
         << size << "\n";
+  const RunResult counted = chaingen::countChains(runState, control);
+  if (counted.status != RunStatus::kOk || counted.chainCount != size || !counted.chains.empty())
+    out << "countChains: status " << static_cast<int>(counted.status) << " count "
+        << counted.chainCount << " with " << counted.chains.size() << " listed, reference " << size
+        << "\n";
   if (got == want->chains && derivations > 0)
     out << checkDerivations(runState, std::get<reference::Grammar>(read), *want, derivations,
                             control);
