@@ -24,6 +24,7 @@
 #include "grammar/generation/pieces.h"
 #include "grammar/generation/radix_sort.h"
 #include "grammar/generation/rule_plans.h"
+#include "grammar/generation/tree_count.h"
 
 namespace chaingen::detail {
 namespace {
@@ -587,6 +588,13 @@ Output withEngine(const GrammarState& state, const RunControl& control, std::uin
 
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
                        std::uint64_t memoryLimit, bool countOnly) {
+  if (countOnly) {
+    if (const std::optional<std::uint64_t> count = countByTrees(state)) {
+      EngineOutput output;
+      output.counted = count;
+      return output;
+    }
+  }
   return withEngine<Task::kList, EngineOutput>(
       state, control, memoryLimit, [countOnly](auto& engine) { return engine.list(countOnly); });
 }
