@@ -508,6 +508,13 @@ class Engine {
 
   // The candidate of positions 0..j from a left piece and a right piece.
   void join(std::uint32_t planIndex, std::size_t j, Ref left, Ref right) {
+    if constexpr (kTwoBest) {
+      // Two second trees make a tree no cheaper than the first left tree
+      // with the second right one, or the second left with the first right:
+      // two distinct trees of the same piece, so it is never one of the two
+      // cheapest.
+      if ((left & right & 1) != 0) return;
+    }
     const Plan& plan = rules_.plans[planIndex];
     const Position& position = plan.positions[j];
     pieces_.clearScratch();
