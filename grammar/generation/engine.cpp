@@ -4,7 +4,8 @@
 //
 // Its self-contained parts live in files of their own: `CostQueue` (items
 // waiting, by cost; cost_queue.h), `PieceTable` (the distinct pieces of one
-// node; piece_table.h), `RulePlans` (the rules split into positions, and
+// node; piece_table.h), `FinalLists` (the finalized items a rule walks;
+// final_lists.h), `RulePlans` (the rules split into positions, and
 // each node's limits; rule_plans.h) and the `MemoryBudget`
 // (engine_limits.h). `Engine` is the loop over them, a template over the
 // piece representation (pieces.h) and over the task: listing, or the two
@@ -19,6 +20,7 @@
 
 #include "grammar/core/engine_limits.h"
 #include "grammar/generation/cost_queue.h"
+#include "grammar/generation/final_lists.h"
 #include "grammar/generation/large_array.h"
 #include "grammar/generation/piece_table.h"
 #include "grammar/generation/pieces.h"
@@ -404,39 +406,16 @@ class Engine {
   }
 
   void record(std::uint32_t node, Ref ref) {
-    const std::uint64_t length = pieces_.symbols(idOf(ref));
-    Finals& finals = finals_[node];
-    std::size_t lists = finals.byLength.size();
-    if (lists == 0) finals.shortest = length;
-    if (length < finals.shortest) {
-      finals.byLength.insert(finals.byLength.begin(), finals.shortest - length, {});
-      finals.shortest = length;
-    }
-    if (length - finals.shortest >= finals.byLength.size()) {
-      finals.byLength.resize(length - finals.shortest + 1);
-    }
-    budget_.charge((finals.byLength.size() - lists) * sizeof(std::vector<Ref>));
-    std::vector<Ref>& list = finals.byLength[length - finals.shortest];
-    const std::size_t capacity = list.capacity();
-    list.push_back(ref);
-    if (list.capacity() != capacity) budget_.charge((list.capacity() - capacity) * sizeof(Ref));
+    budget_.charge(finals_[node].add(pieces_.symbols(idOf(ref)), ref));
   }
 
-  // Calls visit(id) for each finalized piece of `node` with at most
+  // Calls visit(ref) for each finalized piece of `node` with at most
   // `lengthRoom` symbols and `costRoom` steps.
   template <class Visit>
   void forEachFinal(std::uint32_t node, std::int64_t lengthRoom, std::int64_t costRoom,
                     Visit&& visit) {
-    const Finals& finals = finals_[node];
-    if (costRoom < 0 || lengthRoom < static_cast<std::int64_t>(finals.shortest)) return;
-    const std::size_t end = std::min<std::size_t>(
-        finals.byLength.size(), static_cast<std::size_t>(lengthRoom) - finals.shortest + 1);
-    for (std::size_t i = 0; i < end; ++i) {
-      for (Ref ref : finals.byLength[i]) {
-        if (static_cast<std::int64_t>(costOf(ref)) > costRoom) break;
-        visit(ref);
-      }
-    }
+    finals_[node].forEach(
+        lengthRoom, costRoom, [this](Ref ref) { return costOf(ref); }, visit);
   }
 
   // The first nonterminal's piece with the terminals before and after it.
@@ -550,13 +529,7 @@ class Engine {
       false;  // the start symbol derives the empty piece   // items of a distinct start symbol
   typename Pieces::Candidate distinctPiece_{};
   std::vector<PieceTable> tables_;
-  // Finalized items of one node by length (from the shortest on), each list
-  // in cost order.
-  struct Finals {
-    std::size_t shortest = 0;
-    std::vector<std::vector<Ref>> byLength;
-  };
-  std::vector<Finals> finals_;
+  std::vector<FinalLists<Ref>> finals_;
 
   static constexpr std::size_t kDeferred = 16;
   Deferred deferred_[kDeferred];
