@@ -44,7 +44,7 @@ struct Option {
   std::string_view value = {};     // the value's placeholder; empty for a flag
   std::string_view synopsis = {};  // the usage line's part; empty when another row's covers it
   std::string_view help = {};      // '\n' starts a continuation line
-  Apply apply = nullptr;
+  Apply apply = nullptr;           // none for an option that only asks for its task
   ValueKind kind = ValueKind::kText;
   Task task = Task::kList;                      // the task the option asks for, if any
   std::optional<Task> onlyWith = std::nullopt;  // the task the option qualifies
@@ -52,9 +52,6 @@ struct Option {
 };
 
 int usageError(std::string_view what);
-
-// Options that only ask for their task.
-std::optional<int> taskOnly(Options&, std::string_view, const std::string&) { return std::nullopt; }
 
 // Options that only keep their value, or switch something on, in `Options`.
 template <auto field>
@@ -180,12 +177,10 @@ constexpr Option kOptions[] = {
     {.names = "--count",
      .synopsis = "[--count | --by-length | --derive CHAIN | --check CHAIN]",
      .help = "вывести только число цепочек",
-     .apply = taskOnly,
      .task = Task::kCount},
     {.names = "--by-length",
      .help = "вывести число цепочек каждой длины от 0 до длины цепочек,\n"
              "строками «длина число»",
-     .apply = taskOnly,
      .task = Task::kByLength},
     {.names = "--derive",
      .value = "CHAIN",
@@ -222,7 +217,6 @@ constexpr Option kOptions[] = {
      .help = "вывести замечания о грамматике, по одному в строке:\n"
              "недостижимые, непродуктивные и обнуляемые нетерминалы,\n"
              "циклы, повторные правила, конечен ли язык и т. п.",
-     .apply = taskOnly,
      .task = Task::kAnalyze},
     {.names = "--compare",
      .value = "FILE2",
@@ -512,6 +506,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     if (std::optional<int> code = readValue(*option, name, inlineValue, argc, argv, i, value)) {
       return code;
     }
+    if (option->apply == nullptr) continue;
     if (std::optional<int> code = option->apply(options, name, value)) return code;
   }
   return checkTogether(options, given);
