@@ -20,23 +20,23 @@
 #include <QtTest>
 
 #include "form_test_support.h"
-#include "ui/chain_explorer.h"
-#include "ui/parse_tree_view.h"
+#include "ui/explorer/chain_explorer.h"
+#include "ui/explorer/parse_tree_view.h"
 
 using namespace chaingen::ui;
 using namespace chaingen::ui::testing;
 
 namespace {
 
-QAction* listAction(TForm1& form, const QString& text) {
-  for (QAction* action : form.ListBox1->actions())
+QAction* listAction(MainWindow& form, const QString& text) {
+  for (QAction* action : resultList(form)->actions())
     if (action->text() == text) return action;
   return nullptr;
 }
 
-QModelIndex listRow(TForm1& form, const QString& chain) {
-  const QStringList items = listItems(*form.resultList());
-  return form.resultList()->index(static_cast<int>(items.indexOf(chain)), 0);
+QModelIndex listRow(MainWindow& form, const QString& chain) {
+  const QStringList items = listItems(*form.resultModel());
+  return form.resultModel()->index(static_cast<int>(items.indexOf(chain)), 0);
 }
 
 // Waits for the explorer's check to end, if one is running.
@@ -54,9 +54,9 @@ QStringList column(const QTableWidget& table, int col) {
 
 // The window with S → SS | a in its fields, and the explorer opened by
 // "Проверить цепочку…" on `chain`.
-ChainExplorer* exploreAmbiguous(TForm1& form, const QString& chain) {
-  form.Edit1->setText("S");
-  form.Edit2->setText("a");
+ChainExplorer* exploreAmbiguous(MainWindow& form, const QString& chain) {
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
   setRules(form, {{"S", "SS"}, {"S", "a"}});
   listAction(form, "Проверить цепочку…")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
@@ -92,17 +92,17 @@ class ExplorerTest : public QObject {
 
 void ExplorerTest::opensFromTheResultList() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
-  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(runWith(form, leftmostButton(form)));
   QVERIFY(!chainExplorerOf(form));
 
   // Double-click.
   const QModelIndex aaa = listRow(form, "aaa");
-  const QPoint at = form.ListBox1->visualRect(aaa).center();
+  const QPoint at = resultList(form)->visualRect(aaa).center();
   // A double-click is a press and a release, then a press that is a double-click.
-  QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(form.ListBox1->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseClick(resultList(form)->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(resultList(form)->viewport(), Qt::LeftButton, {}, at);
   ChainExplorer* explorer = chainExplorerOf(form);
   QVERIFY(explorer);
   QVERIFY(explorer->isVisible());
@@ -114,9 +114,9 @@ void ExplorerTest::opensFromTheResultList() {
   QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 3 шага"));
 
   // Enter on the current chain: the same window, another chain.
-  form.ListBox1->setFocus();
-  form.ListBox1->setCurrentIndex(listRow(form, "baa"));
-  QTest::keyClick(form.ListBox1, Qt::Key_Return);
+  resultList(form)->setFocus();
+  resultList(form)->setCurrentIndex(listRow(form, "baa"));
+  QTest::keyClick(resultList(form), Qt::Key_Return);
   QCOMPARE(chainExplorerOf(form), explorer);
   QCOMPARE(explorer->chainField()->text(), QString("baa"));
   QVERIFY(waitForCheck(*explorer));
@@ -126,8 +126,8 @@ void ExplorerTest::opensFromTheResultList() {
   QAction* explore = listAction(form, "Разбор цепочки…");
   QVERIFY(explore);
   QVERIFY(listAction(form, "Проверить цепочку…"));
-  QCOMPARE(form.ListBox1->contextMenuPolicy(), Qt::ActionsContextMenu);
-  form.ListBox1->setCurrentIndex(listRow(form, "bbbaa"));
+  QCOMPARE(resultList(form)->contextMenuPolicy(), Qt::ActionsContextMenu);
+  resultList(form)->setCurrentIndex(listRow(form, "bbbaa"));
   QVERIFY(explore->isEnabled());
   explore->trigger();
   QCOMPARE(explorer->chainField()->text(), QString("bbbaa"));
@@ -135,19 +135,19 @@ void ExplorerTest::opensFromTheResultList() {
   QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 5 шагов"));
 
   // A new run leaves no chain current: nothing to explore.
-  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(runWith(form, leftmostButton(form)));
   QVERIFY(!explore->isEnabled());
 }
 
 void ExplorerTest::keepsTheMainWindowAsItWas() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   const QRect before = form.geometry();
   const QList<QWidget*> controls =
       form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-  QVERIFY(runWith(form, form.Button2));
-  form.ListBox1->setCurrentIndex(listRow(form, "aa"));
+  QVERIFY(runWith(form, leftmostButton(form)));
+  resultList(form)->setCurrentIndex(listRow(form, "aa"));
   listAction(form, "Разбор цепочки…")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
   QVERIFY(waitForCheck(*explorer));
@@ -157,18 +157,18 @@ void ExplorerTest::keepsTheMainWindowAsItWas() {
   QCOMPARE(after, controls);
   // The main window still takes input while the explorer is open.
   QVERIFY(form.isEnabled());
-  QVERIFY(runWith(form, form.Button3));
-  QCOMPARE(form.Label8->text(), QString("10"));
+  QVERIFY(runWith(form, rightmostButton(form)));
+  QCOMPARE(chainCountLabel(form)->text(), QString("10"));
 }
 
 void ExplorerTest::usesTheLastRunsGrammarAndMode() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  QVERIFY(runWith(form, form.Button3));  // rightmost
+  MainWindow& form = *fixture.form;
+  QVERIFY(runWith(form, rightmostButton(form)));  // rightmost
   // Fields changed after the run do not count: the run's grammar does.
-  form.Edit2->setText("xy");
+  terminalsField(form)->setText("xy");
   setRules(form, {{"S", "x"}});
-  form.ListBox1->setCurrentIndex(listRow(form, "baaa"));
+  resultList(form)->setCurrentIndex(listRow(form, "baaa"));
   listAction(form, "Разбор цепочки…")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
   QVERIFY(waitForCheck(*explorer));
@@ -180,9 +180,9 @@ void ExplorerTest::usesTheLastRunsGrammarAndMode() {
 
 void ExplorerTest::checksAnyChainWithTheFieldsGrammar() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   // No run yet: the fields are read as a run reads them.
-  form.Edit3->setText("7");
+  chainLengthField(form)->setText("7");
   listAction(form, "Проверить цепочку…")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
   QVERIFY(explorer);
@@ -203,12 +203,12 @@ void ExplorerTest::checksAnyChainWithTheFieldsGrammar() {
 
 void ExplorerTest::fieldFaultIsReportedAsARunReportsIt() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  form.Edit4->setText("B");
+  MainWindow& form = *fixture.form;
+  startSymbolField(form)->setText("B");
   listAction(form, "Проверить цепочку…")->trigger();
   QCOMPARE(fixture.reporter.errors, QStringList({"Неверно задан целевой символ"}));
   QVERIFY(!chainExplorerOf(form));
-  QCOMPARE(form.resultList()->count(), 0);
+  QCOMPARE(form.resultModel()->count(), 0);
 }
 
 void ExplorerTest::verdicts_data() {
@@ -260,8 +260,8 @@ void ExplorerTest::verdicts() {
   QFETCH(int, steps);
 
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  form.Edit6->setText(depth);
+  MainWindow& form = *fixture.form;
+  depthField(form)->setText(depth);
   listAction(form, "Проверить цепочку…")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
   explorer->chainField()->setText(chain);
@@ -276,7 +276,7 @@ void ExplorerTest::verdicts() {
 
 void ExplorerTest::selectingAStepMarksItsNode() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   listAction(form, "Проверить цепочку…")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
   explorer->chainField()->setText("baa");
@@ -410,9 +410,9 @@ void ExplorerTest::unwritableFileGivesAMessage() {
 
 void ExplorerTest::longCheckCanBeCancelled() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  form.Edit1->setText("S");
-  form.Edit2->setText("a");
+  MainWindow& form = *fixture.form;
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
   setRules(form, {{"S", "SS"}, {"S", "a"}});
   listAction(form, "Проверить цепочку…")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
@@ -438,9 +438,9 @@ void ExplorerTest::longCheckCanBeCancelled() {
 
 void ExplorerTest::closingStopsTheCheck() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  form.Edit1->setText("S");
-  form.Edit2->setText("a");
+  MainWindow& form = *fixture.form;
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
   setRules(form, {{"S", "SS"}, {"S", "a"}});
   listAction(form, "Проверить цепочку…")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
@@ -451,7 +451,7 @@ void ExplorerTest::closingStopsTheCheck() {
   QVERIFY(!explorer->isChecking());
   QCOMPARE(explorer->verdictLabel()->text(), QString("Разбор отменён"));
   // Opened again, it checks as before.
-  form.ListBox1->findChild<QAction*>("checkChainAction")->trigger();
+  resultList(form)->findChild<QAction*>("checkChainAction")->trigger();
   QVERIFY(explorer->isVisible());
   explorer->chainField()->setText("aa");
   explorer->check();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "grammar/core/validation.h"
-#include "ui/explorer_model.h"
+#include "ui/explorer/explorer_model.h"
 
 using namespace chaingen;
 using namespace chaingen::ui;

@@ -16,8 +16,8 @@
 #include <QtTest>
 
 #include "form_test_support.h"
-#include "ui/chain_explorer.h"
-#include "ui/parse_tree_view.h"
+#include "ui/explorer/chain_explorer.h"
+#include "ui/explorer/parse_tree_view.h"
 
 using namespace chaingen::ui;
 using namespace chaingen::ui::testing;
@@ -53,14 +53,14 @@ void ExplorerScreenTest::treeIsDrawn() {
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
     QSKIP("needs a real X server (run under xvfb-run)");
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QVERIFY(runWith(form, form.Button2));
-  const int row = static_cast<int>(listItems(*form.resultList()).indexOf("bbaaa"));
-  form.ListBox1->setCurrentIndex(form.resultList()->index(row, 0));
-  form.ListBox1->setFocus();
-  QTest::keyClick(form.ListBox1, Qt::Key_Return);
+  QVERIFY(runWith(form, leftmostButton(form)));
+  const int row = static_cast<int>(listItems(*form.resultModel()).indexOf("bbaaa"));
+  resultList(form)->setCurrentIndex(form.resultModel()->index(row, 0));
+  resultList(form)->setFocus();
+  QTest::keyClick(resultList(form), Qt::Key_Return);
 
   ChainExplorer* explorer = chainExplorerOf(form);
   QVERIFY(explorer);
@@ -90,13 +90,13 @@ void ExplorerScreenTest::differencesAreDrawn() {
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
     QSKIP("needs a real X server (run under xvfb-run)");
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  form.Edit1->setText("S");
-  form.Edit2->setText("a");
+  MainWindow& form = *fixture.form;
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
   setRules(form, {{"S", "SS"}, {"S", "a"}});
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  form.ListBox1->findChild<QAction*>("checkChainAction")->trigger();
+  resultList(form)->findChild<QAction*>("checkChainAction")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
   QVERIFY(explorer);
   QSignalSpy checked(explorer, &ChainExplorer::checked);

@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "form_test_support.h"
-#include "ui/workbench_menu.h"
+#include "ui/workbench/workbench_menu.h"
 
 using namespace chaingen::ui;
 using namespace chaingen::ui::testing;
@@ -92,49 +92,49 @@ void LoadTest::loadsInListOrder() {
   QFETCH(QStringList, rules);
 
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  if (afterRun) QVERIFY(runWith(form, form.Button3));
-  form.Edit1->setText("X");
-  form.Edit2->setText("y");
-  form.Edit4->setText("Z");
+  MainWindow& form = *fixture.form;
+  if (afterRun) QVERIFY(runWith(form, rightmostButton(form)));
+  nonterminalsField(form)->setText("X");
+  terminalsField(form)->setText("y");
+  startSymbolField(form)->setText("Z");
 
   form.loadFile(write("grammar.txt", bytes));
   QVERIFY(fixture.reporter.empty());
-  QCOMPARE(listItems(*form.resultList()), listed);
-  QCOMPARE(form.ListBox1->model()->rowCount(), listed.size());
-  QCOMPARE(gridRules(*form.StringGrid1), rules);
-  QCOMPARE(form.StringGrid1->cell(0, 0), QString("Нетерминал"));
-  QCOMPARE(form.StringGrid1->cell(1, 0), QString(" Вывод"));
-  QCOMPARE(form.Edit1->text(), QString("SA"));
-  QCOMPARE(form.Edit2->text(), QString("ab"));
-  QCOMPARE(form.Edit4->text(), QString("S"));
+  QCOMPARE(listItems(*form.resultModel()), listed);
+  QCOMPARE(resultList(form)->model()->rowCount(), listed.size());
+  QCOMPARE(gridRules(*ruleGrid(form)), rules);
+  QCOMPARE(ruleGrid(form)->cell(0, 0), QString("Нетерминал"));
+  QCOMPARE(ruleGrid(form)->cell(1, 0), QString(" Вывод"));
+  QCOMPARE(nonterminalsField(form)->text(), QString("SA"));
+  QCOMPARE(terminalsField(form)->text(), QString("ab"));
+  QCOMPARE(startSymbolField(form)->text(), QString("S"));
   // Loading never touches the empty symbol, the length or the depth.
-  QCOMPARE(form.Edit5->text(), QString("#"));
-  QCOMPARE(form.Edit3->text(), QString("5"));
-  QCOMPARE(form.Edit6->text(), QString("10"));
-  QCOMPARE(form.Label8->text(), QString(afterRun ? "10" : "0"));
+  QCOMPARE(emptySymbolField(form)->text(), QString("#"));
+  QCOMPARE(chainLengthField(form)->text(), QString("5"));
+  QCOMPARE(depthField(form)->text(), QString("10"));
+  QCOMPARE(chainCountLabel(form)->text(), QString(afterRun ? "10" : "0"));
 }
 
 void LoadTest::fieldsTakeLoadedValuesWhole() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.loadFile(write("long.txt", "VN=SABCDEFGHIJ\nVT= abcdefghij\nS0=SA\nS=a\n"));
   QVERIFY(fixture.reporter.empty());
-  QCOMPARE(form.Edit1->text(), QString("SABCDEFGHIJ"));
-  QCOMPARE(form.Edit2->text(), QString(" abcdefghij"));
-  QCOMPARE(form.Edit4->text(), QString("SA"));
+  QCOMPARE(nonterminalsField(form)->text(), QString("SABCDEFGHIJ"));
+  QCOMPARE(terminalsField(form)->text(), QString(" abcdefghij"));
+  QCOMPARE(startSymbolField(form)->text(), QString("SA"));
   QCOMPARE(form.grammarState().Nonterminals, std::string("SABCDEFGHIJ"));
 }
 
 void LoadTest::missingKeysComeFromTheSharedState() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  form.Edit1->setText("XY");  // typed, but never read by a run
+  MainWindow& form = *fixture.form;
+  nonterminalsField(form)->setText("XY");  // typed, but never read by a run
   form.loadFile(write("rules.txt", "VT=cd\nS=c\n"));
   QVERIFY(fixture.reporter.empty());
-  QCOMPARE(form.Edit1->text(), QString("SA"));
-  QCOMPARE(form.Edit2->text(), QString("cd"));
-  QCOMPARE(form.Edit4->text(), QString("S"));
+  QCOMPARE(nonterminalsField(form)->text(), QString("SA"));
+  QCOMPARE(terminalsField(form)->text(), QString("cd"));
+  QCOMPARE(startSymbolField(form)->text(), QString("S"));
 }
 
 void LoadTest::badRuleLineLeavesHalfLoadedGrammar_data() {
@@ -163,19 +163,19 @@ void LoadTest::badRuleLineLeavesHalfLoadedGrammar() {
   QFETCH(std::string, nonterminals);
 
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  if (afterRun) QVERIFY(runWith(form, form.Button2));
+  MainWindow& form = *fixture.form;
+  if (afterRun) QVERIFY(runWith(form, leftmostButton(form)));
   form.loadFile(write("bad.txt", bytes));
   QCOMPARE(fixture.reporter.errors,
            QStringList({"Ошибка в правиле, отсутствует символ = после нетерминального символа"}));
   QVERIFY(fixture.reporter.raised.isEmpty());
-  QCOMPARE(listItems(*form.resultList()), listed);
-  QCOMPARE(gridRules(*form.StringGrid1), rules);
+  QCOMPARE(listItems(*form.resultModel()), listed);
+  QCOMPARE(gridRules(*ruleGrid(form)), rules);
   QCOMPARE(form.grammarState().Nonterminals, nonterminals);
   // The fields keep their texts: they are what the next run reads.
-  QCOMPARE(form.Edit1->text(), QString("SA"));
-  QCOMPARE(form.Edit2->text(), QString("ab"));
-  QCOMPARE(form.Edit4->text(), QString("S"));
+  QCOMPARE(nonterminalsField(form)->text(), QString("SA"));
+  QCOMPARE(terminalsField(form)->text(), QString("ab"));
+  QCOMPARE(startSymbolField(form)->text(), QString("S"));
 }
 
 void LoadTest::onlyTwentyRulesReachTheGrid() {
@@ -186,19 +186,19 @@ void LoadTest::onlyTwentyRulesReachTheGrid() {
     if (expected.size() < 20) expected << QString("S/") + QChar(c);
   }
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.loadFile(write("many.txt", bytes));
   QVERIFY(fixture.reporter.empty());
-  QCOMPARE(gridRules(*form.StringGrid1), expected);
-  QCOMPARE(form.StringGrid1->rowCount(), 20);
+  QCOMPARE(gridRules(*ruleGrid(form)), expected);
+  QCOMPARE(ruleGrid(form)->rowCount(), 20);
 }
 
 void LoadTest::unreadableFileChangesNothing() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.loadFile(write("grammar.txt", kSampleFile));
-  const QStringList before = listItems(*form.resultList());
-  form.StringGrid1->setCell(1, 1, "ab");
+  const QStringList before = listItems(*form.resultModel());
+  ruleGrid(form)->setCell(1, 1, "ab");
 
   const QString missing = dir_->filePath("missing.txt");
   form.loadFile(missing);
@@ -206,8 +206,8 @@ void LoadTest::unreadableFileChangesNothing() {
   QVERIFY(fixture.reporter.raised.front().startsWith("Cannot open file "));
   QVERIFY(fixture.reporter.raised.front().contains("missing.txt"));
   QVERIFY(fixture.reporter.errors.isEmpty());
-  QCOMPARE(listItems(*form.resultList()), before);
-  QCOMPARE(form.StringGrid1->cell(1, 1), QString("ab"));
+  QCOMPARE(listItems(*form.resultModel()), before);
+  QCOMPARE(ruleGrid(form)->cell(1, 1), QString("ab"));
 }
 
 // A named pipe whose writer never writes would keep the window waiting for
@@ -234,8 +234,8 @@ void LoadTest::namedPipeIsRefusedAtOnce() {
   });
 
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  form.StringGrid1->setCell(1, 1, "ab");
+  MainWindow& form = *fixture.form;
+  ruleGrid(form)->setCell(1, 1, "ab");
   QElapsedTimer clock;
   clock.start();
   if (compare)
@@ -248,19 +248,19 @@ void LoadTest::namedPipeIsRefusedAtOnce() {
   QVERIFY2(waited < 2000, qPrintable(QString("waited %1 ms").arg(waited)));
   QCOMPARE(fixture.reporter.raised,
            QStringList({"Грамматику можно загрузить только из обычного файла: " + pipe}));
-  QCOMPARE(form.StringGrid1->cell(1, 1), QString("ab"));
-  QCOMPARE(form.resultList()->count(), 0);
+  QCOMPARE(ruleGrid(form)->cell(1, 1), QString("ab"));
+  QCOMPARE(form.resultModel()->count(), 0);
 }
 
 void LoadTest::loadedGrammarRuns() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.loadFile(write("anbn.txt", "VN=S\nVT=ab\nS0=S\nS=aSb\nS=#\n"));
   QVERIFY(fixture.reporter.empty());
-  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(runWith(form, leftmostButton(form)));
   QVERIFY(fixture.reporter.empty());
-  QCOMPARE(listItems(*form.resultList()), QStringList({"#", "aabb", "ab"}));
-  QCOMPARE(form.Label8->text(), QString("3"));
+  QCOMPARE(listItems(*form.resultModel()), QStringList({"#", "aabb", "ab"}));
+  QCOMPARE(chainCountLabel(form)->text(), QString("3"));
 }
 
 // What the file dialog showed when it came up.
@@ -306,38 +306,38 @@ void LoadTest::dialogAsksForAnExistingTextFile() {
   const QString path = write("sample.txt", kSampleFile);
 
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
-  form.StringGrid1->setCell(1, 1, "ab");
+  ruleGrid(form)->setCell(1, 1, "ab");
 
   // Cancel changes nothing.
   DialogSeen first;
   answerFileDialog(first);
-  form.Button1->click();
+  loadButton(form)->click();
   QVERIFY(first.shown);
   QCOMPARE(first.fileMode, QFileDialog::ExistingFile);
   QCOMPARE(first.acceptMode, QFileDialog::AcceptOpen);
   QCOMPARE(first.nameFilters, QStringList({"Text files (*.txt)"}));
   QCOMPARE(first.directory, QDir(dir_->path()).canonicalPath());
-  QCOMPARE(form.resultList()->count(), 0);
-  QCOMPARE(form.StringGrid1->cell(1, 1), QString("ab"));
+  QCOMPARE(form.resultModel()->count(), 0);
+  QCOMPARE(ruleGrid(form)->cell(1, 1), QString("ab"));
 
   // A chosen file is loaded.
   DialogSeen second;
   answerFileDialog(second, path);
-  form.Button1->click();
+  loadButton(form)->click();
   QVERIFY(second.shown);
-  QCOMPARE(gridRules(*form.StringGrid1), QStringList({"S/bS", "S/aA", "A/aA", "A/a"}));
-  QCOMPARE(form.resultList()->count(), 7);
+  QCOMPARE(gridRules(*ruleGrid(form)), QStringList({"S/bS", "S/aA", "A/aA", "A/a"}));
+  QCOMPARE(form.resultModel()->count(), 7);
 
   // The next time the dialog holds the file chosen before.
   DialogSeen third;
   answerFileDialog(third);
-  form.Button1->click();
+  loadButton(form)->click();
   QVERIFY(third.shown);
   QCOMPARE(third.nameBox, QString("sample.txt"));
   QCOMPARE(third.selectedFiles, QStringList({path}));
-  QCOMPARE(form.resultList()->count(), 7);
+  QCOMPARE(form.resultModel()->count(), 7);
   QVERIFY(fixture.reporter.empty());
   QDir::setCurrent(oldCurrent);
 }
@@ -346,7 +346,7 @@ void LoadTest::dialogAsksForAnExistingTextFile() {
 // come up over the file dialog: loading waits for the run.
 void LoadTest::noFileDialogDuringARun() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   startEndlessRun(form);
   QVERIFY(form.isGenerating());
@@ -357,16 +357,16 @@ void LoadTest::noFileDialogDuringARun() {
       dialog->reject();
     }
   });
-  form.Button1->click();
+  loadButton(form)->click();
   QTest::qWait(300);
   QVERIFY(!shownDuringRun);
 
-  QSignalSpy finished(&form, &TForm1::runFinished);
-  form.worker()->cancel();
+  QSignalSpy finished(&form, &MainWindow::runFinished);
+  form.cancelRun();
   QVERIFY(finished.wait(20000));
   DialogSeen seen;
   answerFileDialog(seen);
-  form.Button1->click();
+  loadButton(form)->click();
   QVERIFY(seen.shown);
   QVERIFY(fixture.reporter.empty());
 }
@@ -380,7 +380,7 @@ void LoadTest::nothingOfTheDialogOutlivesIt() {
   for (const char* name : {"sample.txt", "sample2.txt", "samples.txt"}) write(name, kSampleFile);
 
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   bool accepted = false;
@@ -398,14 +398,14 @@ void LoadTest::nothingOfTheDialogOutlivesIt() {
     QTimer::singleShot(5000, dialog, &QDialog::reject);
   };
   QTimer::singleShot(0, typeName);
-  form.Button1->click();
+  loadButton(form)->click();
   QVERIFY(accepted);
-  QCOMPARE(gridRules(*form.StringGrid1), QStringList({"S/bS", "S/aA", "A/aA", "A/a"}));
+  QCOMPARE(gridRules(*ruleGrid(form)), QStringList({"S/bS", "S/aA", "A/aA", "A/a"}));
   QTest::qWait(1000);
   QVERIFY(!QApplication::activePopupWidget());
   for (QWidget* window : QApplication::topLevelWidgets())
     QVERIFY2(window == &form || !window->isVisible(), qPrintable(window->objectName()));
-  QVERIFY(!form.OpenDialog1);
+  QVERIFY(!form.findChild<QFileDialog*>(QStringLiteral("OpenDialog1")));
   QVERIFY(fixture.reporter.empty());
   QDir::setCurrent(oldCurrent);
 }

@@ -32,7 +32,7 @@ class RuleGridTest : public QObject {
   void type(const QString& keys);
 
   std::unique_ptr<FormFixture> fixture_;
-  TForm1* form_ = nullptr;
+  MainWindow* form_ = nullptr;
 };
 
 void RuleGridTest::init() {
@@ -50,7 +50,7 @@ void RuleGridTest::cleanup() {
 }
 
 void RuleGridTest::clickCell(int col, int row) {
-  RuleGrid* grid = form_->StringGrid1;
+  RuleGrid* grid = ruleGrid(*form_);
   const QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 }
@@ -128,57 +128,57 @@ void RuleGridTest::typedKeysLeaveTheCell() {
   QFETCH(QString, keys);
   QFETCH(QString, cell);
 
-  const QString neighbour = form_->StringGrid1->cell(1 - col, row);
+  const QString neighbour = ruleGrid(*form_)->cell(1 - col, row);
   clickCell(col, row);
-  QCOMPARE(form_->grammarState().SelectedCol, col);
-  QCOMPARE(form_->grammarState().SelectedRow, row);
+  QCOMPARE(form_->selectedCol(), col);
+  QCOMPARE(form_->selectedRow(), row);
   type(keys);
-  QCOMPARE(form_->StringGrid1->cell(col, row), cell);
-  QCOMPARE(QApplication::focusWidget(), form_->StringGrid1);
-  QCOMPARE(form_->StringGrid1->cell(1 - col, row), neighbour);
+  QCOMPARE(ruleGrid(*form_)->cell(col, row), cell);
+  QCOMPARE(QApplication::focusWidget(), ruleGrid(*form_));
+  QCOMPARE(ruleGrid(*form_)->cell(1 - col, row), neighbour);
 }
 
 void RuleGridTest::firstCellBeforeAnyMoveTakesAllTyping() {
-  form_->StringGrid1->setFocus();
-  QCOMPARE(form_->StringGrid1->currentRow(), 0);
-  QCOMPARE(form_->StringGrid1->currentColumn(), 0);
+  ruleGrid(*form_)->setFocus();
+  QCOMPARE(ruleGrid(*form_)->currentRow(), 0);
+  QCOMPARE(ruleGrid(*form_)->currentColumn(), 0);
   type("AB\n");
-  QCOMPARE(form_->StringGrid1->cell(0, 1), QString("AB"));
-  QCOMPARE(form_->grammarState().SelectedRow, 0);
+  QCOMPARE(ruleGrid(*form_)->cell(0, 1), QString("AB"));
+  QCOMPARE(form_->selectedRow(), 0);
 
   // After moving away and back, the cell keeps only the last character.
   clickCell(0, 2);
   clickCell(0, 1);
   type("SA\n");
-  QCOMPARE(form_->StringGrid1->cell(0, 1), QString("A"));
+  QCOMPARE(ruleGrid(*form_)->cell(0, 1), QString("A"));
 }
 
 void RuleGridTest::selectionIsReportedOnMovesOnly() {
-  form_->StringGrid1->setFocus();
-  QTest::keyClick(form_->StringGrid1, Qt::Key_Down);
-  QCOMPARE(form_->grammarState().SelectedRow, 2);
-  QTest::keyClick(form_->StringGrid1, Qt::Key_Right);
-  QCOMPARE(form_->grammarState().SelectedCol, 1);
-  QCOMPARE(form_->grammarState().SelectedRow, 2);
-  QTest::keyClick(form_->StringGrid1, Qt::Key_Up);
-  QTest::keyClick(form_->StringGrid1, Qt::Key_Up);  // stops at the first rule row
-  QCOMPARE(form_->grammarState().SelectedRow, 1);
-  QTest::keyClick(form_->StringGrid1, Qt::Key_End);
-  QCOMPARE(form_->StringGrid1->currentColumn(), 1);
+  ruleGrid(*form_)->setFocus();
+  QTest::keyClick(ruleGrid(*form_), Qt::Key_Down);
+  QCOMPARE(form_->selectedRow(), 2);
+  QTest::keyClick(ruleGrid(*form_), Qt::Key_Right);
+  QCOMPARE(form_->selectedCol(), 1);
+  QCOMPARE(form_->selectedRow(), 2);
+  QTest::keyClick(ruleGrid(*form_), Qt::Key_Up);
+  QTest::keyClick(ruleGrid(*form_), Qt::Key_Up);  // stops at the first rule row
+  QCOMPARE(form_->selectedRow(), 1);
+  QTest::keyClick(ruleGrid(*form_), Qt::Key_End);
+  QCOMPARE(ruleGrid(*form_)->currentColumn(), 1);
 
   // Typing into the right-hand side after a move there leaves the
   // nonterminal column alone.
   type("x\n");
-  QCOMPARE(form_->StringGrid1->cell(1, 1), QString("x"));
-  QCOMPARE(form_->StringGrid1->cell(0, 1), QString("S"));
+  QCOMPARE(ruleGrid(*form_)->cell(1, 1), QString("x"));
+  QCOMPARE(ruleGrid(*form_)->cell(0, 1), QString("S"));
 }
 
 void RuleGridTest::tabLeavesTheGridKeepingTheText() {
   clickCell(1, 6);
   type("ab\t");
-  QCOMPARE(form_->StringGrid1->cell(1, 6), QString("ab"));
-  QCOMPARE(QApplication::focusWidget(), form_->Edit3);
-  QVERIFY(!form_->StringGrid1->cellEditor() || !form_->StringGrid1->cellEditor()->isVisible());
+  QCOMPARE(ruleGrid(*form_)->cell(1, 6), QString("ab"));
+  QCOMPARE(QApplication::focusWidget(), chainLengthField(*form_));
+  QVERIFY(!ruleGrid(*form_)->cellEditor() || !ruleGrid(*form_)->cellEditor()->isVisible());
 }
 
 // A rule typed into the grid and committed with Enter is what the next run
@@ -188,23 +188,23 @@ void RuleGridTest::editedRuleRuns() {
   type("XS\n");
   clickCell(1, 5);
   type("bb\n");
-  QCOMPARE(form_->StringGrid1->cell(0, 5), QString("S"));
-  QCOMPARE(form_->StringGrid1->cell(1, 5), QString("bb"));
+  QCOMPARE(ruleGrid(*form_)->cell(0, 5), QString("S"));
+  QCOMPARE(ruleGrid(*form_)->cell(1, 5), QString("bb"));
   // An abandoned edit leaves nothing behind either.
   clickCell(0, 6);
   type("A\x1b");
-  QVERIFY(runWith(*form_, form_->Button2));
-  QCOMPARE(listItems(*form_->resultList()),
+  QVERIFY(runWith(*form_, leftmostButton(*form_)));
+  QCOMPARE(listItems(*form_->resultModel()),
            QStringList({"aa", "aaa", "aaaa", "aaaaa", "baa", "baaa", "baaaa", "bb", "bbaa", "bbaaa",
                         "bbb", "bbbaa", "bbbb", "bbbbb"}));
 }
 
 void RuleGridTest::headerRowIsNeverCurrent() {
-  RuleGrid* grid = form_->StringGrid1;
+  RuleGrid* grid = ruleGrid(*form_);
   QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
                     QPoint(10, 5));
   QCOMPARE(grid->currentRow(), 0);
-  QCOMPARE(form_->grammarState().SelectedRow, 0);
+  QCOMPARE(form_->selectedRow(), 0);
   QCOMPARE(grid->cell(0, 0), QString("Нетерминал"));
 }
 

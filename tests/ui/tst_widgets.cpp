@@ -8,8 +8,8 @@
 
 #include "form_test_support.h"
 #include "grammar/generation/generation_run.h"
-#include "ui/result_list_view.h"
-#include "ui/rule_grid.h"
+#include "ui/common/result_list_view.h"
+#include "ui/main_window/rule_grid.h"
 
 using namespace chaingen::ui;
 using namespace chaingen::ui::testing;

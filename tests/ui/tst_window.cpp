@@ -13,7 +13,7 @@
 #include <QtTest>
 
 #include "form_test_support.h"
-#include "ui/ui_texts.h"
+#include "ui/common/ui_texts.h"
 
 using namespace chaingen::ui;
 using namespace chaingen::ui::testing;
@@ -51,23 +51,24 @@ class WindowTest : public QObject {
 
 void WindowTest::startsWithSampleGrammar() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
 
   QCOMPARE(form.windowTitle(), QString("Лабораторная работа №1"));
   const QList<QPair<LimitedLineEdit*, QPair<QString, int>>> fields = {
-      {form.Edit1, {"SA", 8}}, {form.Edit2, {"ab", 8}}, {form.Edit3, {"5", 3}},
-      {form.Edit4, {"S", 1}},  {form.Edit5, {"#", 1}},  {form.Edit6, {"10", 0}}};
+      {nonterminalsField(form), {"SA", 8}}, {terminalsField(form), {"ab", 8}},
+      {chainLengthField(form), {"5", 3}},   {startSymbolField(form), {"S", 1}},
+      {emptySymbolField(form), {"#", 1}},   {depthField(form), {"10", 0}}};
   for (const auto& [edit, expected] : fields) {
     QCOMPARE(edit->text(), expected.first);
     QCOMPARE(edit->typingLimit(), expected.second);
   }
-  QCOMPARE(form.StringGrid1->cell(0, 0), QString("Нетерминал"));
-  QCOMPARE(form.StringGrid1->cell(1, 0), QString(" Вывод"));
-  QCOMPARE(gridRules(*form.StringGrid1), QStringList({"S/aA", "S/bS", "A/aA", "A/a"}));
-  QCOMPARE(form.Label8->text(), QString("0"));
-  QCOMPARE(form.resultList()->count(), 0);
-  QVERIFY(!form.resultList()->isSorted());
-  QCOMPARE(form.ListBox1->model(), form.resultList());
+  QCOMPARE(ruleGrid(form)->cell(0, 0), QString("Нетерминал"));
+  QCOMPARE(ruleGrid(form)->cell(1, 0), QString(" Вывод"));
+  QCOMPARE(gridRules(*ruleGrid(form)), QStringList({"S/aA", "S/bS", "A/aA", "A/a"}));
+  QCOMPARE(chainCountLabel(form)->text(), QString("0"));
+  QCOMPARE(form.resultModel()->count(), 0);
+  QVERIFY(!form.resultModel()->isSorted());
+  QCOMPARE(resultList(form)->model(), form.resultModel());
 
   const chaingen::GrammarState& state = form.grammarState();
   QCOMPARE(state.Nonterminals, std::string("SA"));
@@ -76,10 +77,10 @@ void WindowTest::startsWithSampleGrammar() {
   QCOMPARE(state.StartSymbol, std::string("S"));
   QCOMPARE(state.EmptySymbol, std::string("#"));
   QCOMPARE(state.MaxDepth, 0);
-  QCOMPARE(state.ChainCount, 0);
-  QCOMPARE(state.SelectedCol, 0);
-  QCOMPARE(state.SelectedRow, 0);
-  QVERIFY(!state.Generating);
+  QCOMPARE(form.chainCount(), 0);
+  QCOMPARE(form.selectedCol(), 0);
+  QCOMPARE(form.selectedRow(), 0);
+  QVERIFY(!form.isGenerating());
   QVERIFY(fixture.reporter.empty());
 }
 
@@ -140,28 +141,29 @@ void WindowTest::controlsSitWhereDesigned() {
 
 void WindowTest::labelsUseTheirFontsAndColours() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   const QColor maroon(0x80, 0, 0);
-  for (QLabel* label : {form.Label1, form.Label2, form.Label3, form.Label4, form.Label5,
-                        form.Label6, form.Label7, form.Label9, form.Label10}) {
+  for (QLabel* label : {nonterminalsLabel(form), terminalsLabel(form), startSymbolLabel(form),
+                        titleLabel(form), rulesLabel(form), chainLengthLabel(form),
+                        chainCountCaption(form), depthLabel(form), emptySymbolLabel(form)}) {
     QCOMPARE(label->font().pixelSize(), 16);
     QVERIFY(!label->font().bold());
     QCOMPARE(label->palette().color(QPalette::WindowText), maroon);
   }
-  QCOMPARE(form.Label11->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF));
-  QVERIFY(form.Label11->font().bold());
-  QCOMPARE(form.Label8->font().pixelSize(), 16);
-  QCOMPARE(form.Label8->palette().color(QPalette::WindowText),
+  QCOMPARE(authorLabel(form)->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF));
+  QVERIFY(authorLabel(form)->font().bold());
+  QCOMPARE(chainCountLabel(form)->font().pixelSize(), 16);
+  QCOMPARE(chainCountLabel(form)->palette().color(QPalette::WindowText),
            form.palette().color(QPalette::WindowText));
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{form.Edit1, form.Button1, form.Button2, form.Button3,
-                                       form.Button4, form.StringGrid1, form.ListBox1})
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           nonterminalsField(form), loadButton(form), leftmostButton(form), rightmostButton(form),
+           exitButton(form), ruleGrid(form), resultList(form)})
     QCOMPARE(control->font().pixelSize(), 11);
 }
 
 void WindowTest::opensCentredOnTheDesktop() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.frameGeometry().size(), QSize(570, 615));
@@ -173,15 +175,17 @@ void WindowTest::opensCentredOnTheDesktop() {
 
 void WindowTest::tabOrderFollowsTheForm() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QApplication::setActiveWindow(&form);
   QVERIFY(QTest::qWaitForWindowActive(&form));
-  QCOMPARE(QApplication::focusWidget(), form.Edit2);
+  QCOMPARE(QApplication::focusWidget(), terminalsField(form));
 
-  const QList<QWidget*> order = {form.Button2, form.Edit1,   form.Edit4,       form.ListBox1,
-                                 form.Edit5,   form.Button1, form.StringGrid1, form.Edit3,
-                                 form.Button3, form.Edit6,   form.Button4,     form.Edit2};
+  const QList<QWidget*> order = {
+      leftmostButton(form), nonterminalsField(form), startSymbolField(form),
+      resultList(form),     emptySymbolField(form),  loadButton(form),
+      ruleGrid(form),       chainLengthField(form),  rightmostButton(form),
+      depthField(form),     exitButton(form),        terminalsField(form)};
   for (QWidget* next : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), next);
@@ -200,31 +204,34 @@ void WindowTest::enterPressesAFocusedButton() {
   QFETCH(QString, button);
   QFETCH(int, key);
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QApplication::setActiveWindow(&form);
   QVERIFY(QTest::qWaitForWindowActive(&form));
   auto* pressed = form.findChild<QPushButton*>(button);
   pressed->setFocus();
-  QSignalSpy finished(&form, &TForm1::runFinished);
+  QSignalSpy finished(&form, &MainWindow::runFinished);
   QTest::keyClick(pressed, Qt::Key(key));
   QVERIFY(finished.wait(20000));
-  QCOMPARE(form.Label8->text(), QString("10"));
+  QCOMPARE(chainCountLabel(form)->text(), QString("10"));
   QCOMPARE(form.grammarState().RightmostMode, button == "Button3");
 
   // "Выход" too.
-  form.Button4->setFocus();
-  QTest::keyClick(form.Button4, Qt::Key(key));
+  exitButton(form)->setFocus();
+  QTest::keyClick(exitButton(form), Qt::Key(key));
   QVERIFY(!form.isVisible());
 }
 
 void WindowTest::fieldsAreNamedAfterTheirLabels() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   const QList<QPair<QLineEdit*, QString>> fields = {
-      {form.Edit1, "Нетерминальный алфавит"}, {form.Edit2, "Терминальный алфавит"},
-      {form.Edit3, "Длина цепочек"},          {form.Edit4, "Целевой символ"},
-      {form.Edit5, "Пустой символ"},          {form.Edit6, "Глубина рекурсии"}};
+      {nonterminalsField(form), "Нетерминальный алфавит"},
+      {terminalsField(form), "Терминальный алфавит"},
+      {chainLengthField(form), "Длина цепочек"},
+      {startSymbolField(form), "Целевой символ"},
+      {emptySymbolField(form), "Пустой символ"},
+      {depthField(form), "Глубина рекурсии"}};
   for (const auto& [edit, name] : fields) {
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit);
     QVERIFY(field);
@@ -242,52 +249,52 @@ void WindowTest::sampleRunListsTenChains_data() {
 void WindowTest::sampleRunListsTenChains() {
   QFETCH(bool, rightmost);
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  QVERIFY(runWith(form, rightmost ? form.Button3 : form.Button2));
+  MainWindow& form = *fixture.form;
+  QVERIFY(runWith(form, rightmost ? rightmostButton(form) : leftmostButton(form)));
 
   QVERIFY(fixture.reporter.empty());
-  QCOMPARE(listItems(*form.resultList()), sampleChains());
-  QCOMPARE(form.Label8->text(), QString("10"));
-  QCOMPARE(form.grammarState().ChainCount, 10);
+  QCOMPARE(listItems(*form.resultModel()), sampleChains());
+  QCOMPARE(chainCountLabel(form)->text(), QString("10"));
+  QCOMPARE(form.chainCount(), 10);
   QCOMPARE(form.grammarState().RightmostMode, rightmost);
   QCOMPARE(form.grammarState().MaxDepth, 10);
   QVERIFY(!form.isGenerating());
-  QVERIFY(form.resultList()->isSorted());
+  QVERIFY(form.resultModel()->isSorted());
   // The view shows what the list holds.
-  QCOMPARE(form.ListBox1->model()->rowCount(), 10);
-  QCOMPARE(form.ListBox1->model()->index(9, 0).data().toString(), QString("bbbaa"));
+  QCOMPARE(resultList(form)->model()->rowCount(), 10);
+  QCOMPARE(resultList(form)->model()->index(9, 0).data().toString(), QString("bbbaa"));
   // The count label fits its text, its left edge fixed.
-  QCOMPARE(form.Label8->x(), 360);
-  QCOMPARE(form.Label8->width(), form.Label8->sizeHint().width());
+  QCOMPARE(chainCountLabel(form)->x(), 360);
+  QCOMPARE(chainCountLabel(form)->width(), chainCountLabel(form)->sizeHint().width());
 }
 
 void WindowTest::repeatedRunGivesTheSameList() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  QVERIFY(runWith(form, form.Button2));
-  QVERIFY(runWith(form, form.Button3));
-  QVERIFY(runWith(form, form.Button2));
-  QCOMPARE(listItems(*form.resultList()), sampleChains());
-  QCOMPARE(form.Label8->text(), QString("10"));
+  MainWindow& form = *fixture.form;
+  QVERIFY(runWith(form, leftmostButton(form)));
+  QVERIFY(runWith(form, rightmostButton(form)));
+  QVERIFY(runWith(form, leftmostButton(form)));
+  QCOMPARE(listItems(*form.resultModel()), sampleChains());
+  QCOMPARE(chainCountLabel(form)->text(), QString("10"));
 }
 
 void WindowTest::duplicateChainsAreCountedOnce() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  form.Edit1->setText("SAB");
-  form.Edit2->setText("a");
+  MainWindow& form = *fixture.form;
+  nonterminalsField(form)->setText("SAB");
+  terminalsField(form)->setText("a");
   setRules(form, {{"S", "A"}, {"S", "B"}, {"A", "a"}, {"B", "a"}});
-  QVERIFY(runWith(form, form.Button2));
-  QCOMPARE(listItems(*form.resultList()), QStringList({"a"}));
-  QCOMPARE(form.Label8->text(), QString("1"));
+  QVERIFY(runWith(form, leftmostButton(form)));
+  QCOMPARE(listItems(*form.resultModel()), QStringList({"a"}));
+  QCOMPARE(chainCountLabel(form)->text(), QString("1"));
 
   // The empty chain is listed as the empty symbol.
-  form.Edit1->setText("S");
-  form.Edit2->setText("ab");
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("ab");
   setRules(form, {{"S", "aSb"}, {"S", "#"}});
-  QVERIFY(runWith(form, form.Button3));
-  QCOMPARE(listItems(*form.resultList()), QStringList({"#", "aabb", "ab"}));
-  QCOMPARE(form.Label8->text(), QString("3"));
+  QVERIFY(runWith(form, rightmostButton(form)));
+  QCOMPARE(listItems(*form.resultModel()), QStringList({"#", "aabb", "ab"}));
+  QCOMPARE(chainCountLabel(form)->text(), QString("3"));
 }
 
 void WindowTest::validationFaultIsReported_data() {
@@ -370,19 +377,19 @@ void WindowTest::validationFaultIsReported() {
   QFETCH(QString, message);
 
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  QVERIFY(runWith(form, form.Button2));  // a list and a count to keep
+  MainWindow& form = *fixture.form;
+  QVERIFY(runWith(form, leftmostButton(form)));  // a list and a count to keep
   if (!field.isEmpty()) form.findChild<QLineEdit*>(field)->setText(text);
   if (ruleRow > 0) {
-    form.StringGrid1->setCell(0, ruleRow, left);
-    form.StringGrid1->setCell(1, ruleRow, right);
+    ruleGrid(form)->setCell(0, ruleRow, left);
+    ruleGrid(form)->setCell(1, ruleRow, right);
   }
 
-  for (QPushButton* button : {form.Button2, form.Button3}) {
+  for (QPushButton* button : {leftmostButton(form), rightmostButton(form)}) {
     fixture.reporter.clear();
     // Reading and validating happen on the worker: the click returns first,
     // and the message comes as the run ends.
-    QSignalSpy finished(&form, &TForm1::runFinished);
+    QSignalSpy finished(&form, &MainWindow::runFinished);
     button->click();
     QVERIFY(form.isGenerating());
     QVERIFY(fixture.reporter.empty());
@@ -393,51 +400,52 @@ void WindowTest::validationFaultIsReported() {
     QVERIFY(!form.progressDialog());
     QVERIFY(!QApplication::overrideCursor());
   }
-  QCOMPARE(listItems(*form.resultList()), sampleChains());
-  QCOMPARE(form.Label8->text(), QString("10"));
-  QCOMPARE(form.grammarState().ChainCount, 0);
+  QCOMPARE(listItems(*form.resultModel()), sampleChains());
+  QCOMPARE(chainCountLabel(form)->text(), QString("10"));
+  QCOMPARE(form.chainCount(), 0);
   // The state holds the fields as the run read them.
-  QCOMPARE(QString::fromStdString(form.grammarState().Nonterminals), form.Edit1->text());
+  QCOMPARE(QString::fromStdString(form.grammarState().Nonterminals),
+           nonterminalsField(form)->text());
 }
 
-static void cancelThroughTheDialog(TForm1& form) {
+static void cancelThroughTheDialog(MainWindow& form) {
   QTRY_VERIFY_WITH_TIMEOUT(form.progressDialog() && form.progressDialog()->isVisible(), 20000);
   QProgressDialog* dialog = form.progressDialog();
   // The form takes no input while the dialog is up ("Выход" does nothing),
   // yet nothing is modal to the window system, which would keep the form's
   // close box from reaching it.
   QVERIFY(!QGuiApplication::modalWindow());
-  QTest::mouseClick(form.Button4, Qt::LeftButton);
-  QTest::keyClick(form.Edit1, Qt::Key_X);
+  QTest::mouseClick(exitButton(form), Qt::LeftButton);
+  QTest::keyClick(nonterminalsField(form), Qt::Key_X);
   QVERIFY(form.isVisible());
-  QCOMPARE(form.Edit1->text(), QString("S"));
+  QCOMPARE(nonterminalsField(form)->text(), QString("S"));
   QVERIFY(dialog->labelText().startsWith("Найдено цепочек: "));
   auto* cancel = dialog->findChild<QPushButton*>();
   QVERIFY(cancel);
   QCOMPARE(cancel->text(), QString("Отмена"));
-  QSignalSpy finished(&form, &TForm1::runFinished);
+  QSignalSpy finished(&form, &MainWindow::runFinished);
   cancel->click();
   // Until the worker has really ended, the window is still busy and shows it.
   QVERIFY(form.isGenerating());
   QVERIFY(QApplication::overrideCursor());
   QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
   QVERIFY(finished.wait(20000));
-  QVERIFY(!form.worker()->isBusy());
+  QVERIFY(!form.isGenerating());
   QVERIFY(!QApplication::overrideCursor());
 }
 
 void WindowTest::busyRunIgnoresFurtherRequests() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   startEndlessRun(form);
   QVERIFY(form.isGenerating());
 
   // A request during the run returns at once: not even a field that would
   // fail validation is looked at.
-  form.Edit3->setText("0");
-  form.Button2->click();
-  form.Button3->click();
+  chainLengthField(form)->setText("0");
+  leftmostButton(form)->click();
+  rightmostButton(form)->click();
   QVERIFY(fixture.reporter.empty());
   QVERIFY(form.isGenerating());
 
@@ -450,83 +458,83 @@ void WindowTest::busyRunIgnoresFurtherRequests() {
 
 void WindowTest::cancelLeavesListAndCountAsTheyWere() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
-  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(runWith(form, leftmostButton(form)));
 
   startEndlessRun(form);
   cancelThroughTheDialog(form);
   QVERIFY(!form.isGenerating());
   QVERIFY(fixture.reporter.empty());
-  QCOMPARE(listItems(*form.resultList()), sampleChains());
-  QCOMPARE(form.Label8->text(), QString("10"));
-  QCOMPARE(form.grammarState().ChainCount, 10);
+  QCOMPARE(listItems(*form.resultModel()), sampleChains());
+  QCOMPARE(chainCountLabel(form)->text(), QString("10"));
+  QCOMPARE(form.chainCount(), 10);
   QTRY_VERIFY(!form.progressDialog());
 
   // The next run works.
-  form.Edit3->setText("5");
-  form.Edit6->setText("10");
-  form.Edit1->setText("SA");
+  chainLengthField(form)->setText("5");
+  depthField(form)->setText("10");
+  nonterminalsField(form)->setText("SA");
   setRules(form, {{"S", "aA"}, {"S", "bS"}, {"A", "aA"}, {"A", "a"}});
-  QVERIFY(runWith(form, form.Button3));
-  QCOMPARE(listItems(*form.resultList()), sampleChains());
+  QVERIFY(runWith(form, rightmostButton(form)));
+  QCOMPARE(listItems(*form.resultModel()), sampleChains());
 }
 
 void WindowTest::outOfMemoryEndsTheRunAndTheNextOneWorks() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  QVERIFY(runWith(form, form.Button2));
+  MainWindow& form = *fixture.form;
+  QVERIFY(runWith(form, leftmostButton(form)));
 
   form.setMemoryLimit(1 << 20);
   setAllChainsGrammar(form, 20);
-  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(runWith(form, leftmostButton(form)));
   QCOMPARE(fixture.reporter.raised, QStringList({"Out of memory"}));
   QVERIFY(fixture.reporter.errors.isEmpty());
   QVERIFY(!form.isGenerating());
-  QCOMPARE(form.resultList()->count(), 0);
-  QVERIFY(form.resultList()->isSorted());
-  QCOMPARE(form.Label8->text(), QString("10"));
+  QCOMPARE(form.resultModel()->count(), 0);
+  QVERIFY(form.resultModel()->isSorted());
+  QCOMPARE(chainCountLabel(form)->text(), QString("10"));
 
   fixture.reporter.clear();
   form.setMemoryLimit(0);
   setAllChainsGrammar(form, 3);
-  QVERIFY(runWith(form, form.Button3));
+  QVERIFY(runWith(form, rightmostButton(form)));
   QVERIFY(fixture.reporter.empty());
-  QCOMPARE(form.Label8->text(), QString("14"));
+  QCOMPARE(chainCountLabel(form)->text(), QString("14"));
 }
 
 void WindowTest::largeResultIsShownByTheList() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   setAllChainsGrammar(form, 20);
-  QVERIFY(runWith(form, form.Button2, 600000));
+  QVERIFY(runWith(form, leftmostButton(form), 600000));
 
   const int total = (1 << 21) - 2;
   QVERIFY(fixture.reporter.empty());
-  QCOMPARE(form.Label8->text(), QString::number(total));
-  QCOMPARE(form.grammarState().ChainCount, total);
-  QAbstractItemModel* model = form.ListBox1->model();
+  QCOMPARE(chainCountLabel(form)->text(), QString::number(total));
+  QCOMPARE(form.chainCount(), total);
+  QAbstractItemModel* model = resultList(form)->model();
   QCOMPARE(model->rowCount(), total);
   QCOMPARE(model->index(0, 0).data().toString(), QString("a"));
   QCOMPARE(model->index(1, 0).data().toString(), QString("aa"));
   QCOMPARE(model->index(total - 1, 0).data().toString(), QString(20, u'b'));
 
   // The view reaches the last chain.
-  form.ListBox1->scrollToBottom();
+  resultList(form)->scrollToBottom();
   QCoreApplication::processEvents();
   const QModelIndex last = model->index(total - 1, 0);
-  const QRect lastRect = form.ListBox1->visualRect(last);
+  const QRect lastRect = resultList(form)->visualRect(last);
   QCOMPARE(lastRect.height(), 13);
-  QVERIFY(form.ListBox1->viewport()->rect().contains(lastRect));
-  QCOMPARE(form.ListBox1->indexAt(lastRect.center()), last);
-  QVERIFY(!form.ListBox1->grab().isNull());
+  QVERIFY(resultList(form)->viewport()->rect().contains(lastRect));
+  QCOMPARE(resultList(form)->indexAt(lastRect.center()), last);
+  QVERIFY(!resultList(form)->grab().isNull());
 
   // Typing into the list finds the first chain that starts with the text.
-  form.ListBox1->setCurrentIndex(model->index(0, 0));
-  form.ListBox1->keyboardSearch("bb");
-  const int found = form.ListBox1->currentIndex().row();
+  resultList(form)->setCurrentIndex(model->index(0, 0));
+  resultList(form)->keyboardSearch("bb");
+  const int found = resultList(form)->currentIndex().row();
   QVERIFY(model->index(found, 0).data().toString().startsWith("bb"));
   QVERIFY(!model->index(found - 1, 0).data().toString().startsWith("bb"));
 }
@@ -568,44 +576,44 @@ void WindowTest::takingAResultCostsTheSameWhateverItsSize_data() {
 void WindowTest::takingAResultCostsTheSameWhateverItsSize() {
   QFETCH(int, rows);
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   CountingModel model;
-  form.ListBox1->setModel(&model);
+  resultList(form)->setModel(&model);
   QCoreApplication::processEvents();
   model.asked = 0;
   model.setRows(rows);
   QCoreApplication::processEvents();
-  form.ListBox1->repaint();
+  resultList(form)->repaint();
   QVERIFY2(model.asked < 2000, qPrintable(QString::number(model.asked)));
   const QModelIndex first = model.index(0, 0);
-  QCOMPARE(form.ListBox1->indexAt(form.ListBox1->visualRect(first).center()), first);
-  form.ListBox1->setModel(form.resultList());
+  QCOMPARE(resultList(form)->indexAt(resultList(form)->visualRect(first).center()), first);
+  resultList(form)->setModel(form.resultModel());
 }
 
 void WindowTest::wideChainsScrollSideways() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QScrollBar* sideways = form.ListBox1->horizontalScrollBar();
-  form.resultList()->loadLines({"S=a", "VN=S"});
+  QScrollBar* sideways = resultList(form)->horizontalScrollBar();
+  form.resultModel()->loadLines({"S=a", "VN=S"});
   QTest::qWait(50);
   QVERIFY(!sideways->isVisible());
 
-  form.resultList()->loadLines({"S=" + std::string(300, 'a'), "VN=S"});
+  form.resultModel()->loadLines({"S=" + std::string(300, 'a'), "VN=S"});
   QTRY_VERIFY(sideways->isVisible());
   QVERIFY(sideways->maximum() > 0);
-  form.ListBox1->setFocus();
-  QTest::keyClick(form.ListBox1, Qt::Key_Right);
+  resultList(form)->setFocus();
+  QTest::keyClick(resultList(form), Qt::Key_Right);
   QVERIFY(sideways->value() > 0);
-  QTest::keyClick(form.ListBox1, Qt::Key_Left);
+  QTest::keyClick(resultList(form), Qt::Key_Left);
   QCOMPARE(sideways->value(), 0);
   // The whole width scrolls into view.
   sideways->setValue(sideways->maximum());
-  const QRect row = form.ListBox1->visualRect(form.resultList()->index(0));
-  QCOMPARE(row.right(), form.ListBox1->viewport()->width() - 1);
+  const QRect row = resultList(form)->visualRect(form.resultModel()->index(0));
+  QCOMPARE(row.right(), resultList(form)->viewport()->width() - 1);
 }
 
 void WindowTest::closingDuringARunStopsIt_data() {
@@ -620,34 +628,34 @@ void WindowTest::closingDuringARunStopsIt() {
   QFETCH(bool, dialogUp);
   QFETCH(bool, byWindowSystem);
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(runWith(form, leftmostButton(form)));
   startEndlessRun(form);
   QVERIFY(form.isGenerating());
   if (dialogUp) QTRY_VERIFY_WITH_TIMEOUT(form.progressDialog(), 20000);
-  QSignalSpy finished(&form, &TForm1::runFinished);
+  QSignalSpy finished(&form, &MainWindow::runFinished);
   if (byWindowSystem)
     form.windowHandle()->close();  // as the window manager asks
   else
     QVERIFY(form.close());
   QVERIFY(!form.isVisible());
   QVERIFY(!form.isGenerating());
-  QVERIFY(!form.worker()->isBusy());
+  QVERIFY(!form.isGenerating());
   QVERIFY(!form.progressDialog());
   QCoreApplication::processEvents();
   QCOMPARE(finished.count(), 0);
-  QCOMPARE(listItems(*form.resultList()), sampleChains());
+  QCOMPARE(listItems(*form.resultModel()), sampleChains());
   QVERIFY(fixture.reporter.empty());
 }
 
 void WindowTest::exitButtonClosesTheWindow() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  form.Button4->click();
+  exitButton(form)->click();
   QVERIFY(!form.isVisible());
   QVERIFY(fixture.reporter.empty());
   QVERIFY(!QApplication::activeModalWidget());

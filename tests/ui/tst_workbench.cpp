@@ -21,19 +21,19 @@
 #include <functional>
 
 #include "form_test_support.h"
-#include "ui/background_job.h"
-#include "ui/chain_explorer.h"
-#include "ui/compare_window.h"
-#include "ui/grammar_analysis_window.h"
-#include "ui/length_chart.h"
-#include "ui/workbench_menu.h"
+#include "ui/common/background_job.h"
+#include "ui/explorer/chain_explorer.h"
+#include "ui/workbench/compare_window.h"
+#include "ui/workbench/grammar_analysis_window.h"
+#include "ui/workbench/length_chart.h"
+#include "ui/workbench/workbench_menu.h"
 
 using namespace chaingen::ui;
 using namespace chaingen::ui::testing;
 
 namespace {
 
-WorkbenchMenu& menuOf(TForm1& form) { return *form.findChild<WorkbenchMenu*>(); }
+WorkbenchMenu& menuOf(MainWindow& form) { return *form.findChild<WorkbenchMenu*>(); }
 
 // "Анализ грамматики…" on the fields' grammar: the analysis window once its
 // analysis has ended.
@@ -109,7 +109,7 @@ QStringList listTexts(const QListWidget* list) {
 
 // Writes a grammar file and compares the window's grammar with it; true when
 // the comparison ended.
-bool compareWith(TForm1& form, const QString& path, const QByteArray& bytes) {
+bool compareWith(MainWindow& form, const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
   file.close();
@@ -162,7 +162,7 @@ void WorkbenchTest::init() {
 
 void WorkbenchTest::bothMenusShowTheEntriesWithShortcuts() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QStringList expected;
@@ -174,30 +174,30 @@ void WorkbenchTest::bothMenusShowTheEntriesWithShortcuts() {
            << "-"
            << "Копировать\tCtrl+C"
            << "Выделить все\tCtrl+A";
-  QCOMPARE(menuAsShown(form.StringGrid1), expected);
+  QCOMPARE(menuAsShown(ruleGrid(form)), expected);
   // The list's menu starts with the chain explorer's entries.
-  QCOMPARE(menuAsShown(form.ListBox1),
+  QCOMPARE(menuAsShown(resultList(form)),
            QStringList({"Разбор цепочки…\t", "Проверить цепочку…\t", "-"}) + expected);
 }
 
 void WorkbenchTest::copyAndSelectAllActOnTheChains() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowActive(&form));
-  QVERIFY(runWith(form, form.Button2));
-  form.ListBox1->setFocus();
+  QVERIFY(runWith(form, leftmostButton(form)));
+  resultList(form)->setFocus();
 
   // Ctrl+A selects every chain, Ctrl+C copies them in list order.
-  QTest::keyClick(form.ListBox1, Qt::Key_A, Qt::ControlModifier);
-  QCOMPARE(form.ListBox1->selectionModel()->selectedRows().size(), 10);
-  QTest::keyClick(form.ListBox1, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(resultList(form), Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(resultList(form)->selectionModel()->selectedRows().size(), 10);
+  QTest::keyClick(resultList(form), Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QApplication::clipboard()->text(), sampleChains().join('\n') + '\n');
 
   // A selection of two apart, through the menu entry.
-  QItemSelectionModel* selection = form.ListBox1->selectionModel();
-  selection->select(form.resultList()->index(7), QItemSelectionModel::ClearAndSelect);
-  selection->select(form.resultList()->index(1), QItemSelectionModel::Select);
+  QItemSelectionModel* selection = resultList(form)->selectionModel();
+  selection->select(form.resultModel()->index(7), QItemSelectionModel::ClearAndSelect);
+  selection->select(form.resultModel()->index(1), QItemSelectionModel::Select);
   menuOf(form).copyChainsAction->trigger();
   QCOMPARE(QApplication::clipboard()->text(), QString("aaa\nbbaa\n"));
 
@@ -209,24 +209,24 @@ void WorkbenchTest::copyAndSelectAllActOnTheChains() {
 
 void WorkbenchTest::copyAndSelectAllActOnTheRules() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowActive(&form));
-  form.StringGrid1->setFocus();
+  ruleGrid(form)->setFocus();
 
-  QTest::keyClick(form.StringGrid1, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(form.StringGrid1, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(ruleGrid(form), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(ruleGrid(form), Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QApplication::clipboard()->text(), QString("S=aA\nS=bS\nA=aA\nA=a\n"));
 
   // One column alone gives the cells' texts.
-  QItemSelectionModel* selection = form.StringGrid1->selectionModel();
-  selection->select(QItemSelection(form.StringGrid1->model()->index(1, 1),
-                                   form.StringGrid1->model()->index(3, 1)),
-                    QItemSelectionModel::ClearAndSelect);
+  QItemSelectionModel* selection = ruleGrid(form)->selectionModel();
+  selection->select(
+      QItemSelection(ruleGrid(form)->model()->index(1, 1), ruleGrid(form)->model()->index(3, 1)),
+      QItemSelectionModel::ClearAndSelect);
   menuOf(form).copyRulesAction->trigger();
   QCOMPARE(QApplication::clipboard()->text(), QString("bS\naA\na\n"));
   // Neither key moved the grid's current cell.
-  QCOMPARE(form.grammarState().SelectedRow, 0);
+  QCOMPARE(form.selectedRow(), 0);
 }
 
 void WorkbenchTest::editorsKeepTheirEditingKeys_data() {
@@ -240,17 +240,17 @@ void WorkbenchTest::editorsKeepTheirEditingKeys_data() {
 void WorkbenchTest::editorsKeepTheirEditingKeys() {
   QFETCH(bool, inGrid);
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowActive(&form));
-  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(runWith(form, leftmostButton(form)));
 
-  QLineEdit* editor = form.Edit1;
+  QLineEdit* editor = nonterminalsField(form);
   if (inGrid) {
-    form.StringGrid1->setFocus();
-    form.StringGrid1->setCurrentCell(1, 1);  // row 2, right side "bS"
-    QTest::keyClick(form.StringGrid1, Qt::Key_F2);
-    editor = qobject_cast<QLineEdit*>(form.StringGrid1->cellEditor());
+    ruleGrid(form)->setFocus();
+    ruleGrid(form)->setCurrentCell(1, 1);  // row 2, right side "bS"
+    QTest::keyClick(ruleGrid(form), Qt::Key_F2);
+    editor = qobject_cast<QLineEdit*>(ruleGrid(form)->cellEditor());
     QVERIFY(editor);
   }
   editor->setFocus();
@@ -259,17 +259,17 @@ void WorkbenchTest::editorsKeepTheirEditingKeys() {
   QCOMPARE(editor->selectedText(), inGrid ? QString("bS") : QString("SA"));
   QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QApplication::clipboard()->text(), inGrid ? QString("bS") : QString("SA"));
-  QVERIFY(form.ListBox1->selectionModel()->selectedRows().isEmpty());
+  QVERIFY(resultList(form)->selectionModel()->selectedRows().isEmpty());
 }
 
 void WorkbenchTest::saveChainsWritesOneChainALine() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
-  form.Edit1->setText("SА");  // a Cyrillic А
-  form.Edit2->setText("aж");
+  nonterminalsField(form)->setText("SА");  // a Cyrillic А
+  terminalsField(form)->setText("aж");
   setRules(form, {{"S", "жА"}, {"А", "a"}, {"А", "#"}});
-  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(runWith(form, leftmostButton(form)));
 
   const QString path = dir_->filePath("chains.txt");
   chooseInSaveDialog(path);
@@ -280,8 +280,8 @@ void WorkbenchTest::saveChainsWritesOneChainALine() {
 
 void WorkbenchTest::savingToAnUnwritablePlaceSaysSo() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  QVERIFY(runWith(form, form.Button2));
+  MainWindow& form = *fixture.form;
+  QVERIFY(runWith(form, leftmostButton(form)));
   // A folder that is a file cannot hold one.
   const QString blocker = dir_->filePath("plain");
   QFile(blocker).open(QIODevice::WriteOnly);
@@ -289,26 +289,26 @@ void WorkbenchTest::savingToAnUnwritablePlaceSaysSo() {
   QVERIFY(!menuOf(form).saveChainsTo(path));
   QCOMPARE(fixture.reporter.errors.size(), 1);
   QCOMPARE(fixture.reporter.errors, QStringList({"Не удалось записать файл " + path}));
-  QCOMPARE(form.resultList()->count(), 10);  // nothing lost
+  QCOMPARE(form.resultModel()->count(), 10);  // nothing lost
 }
 
 // Ctrl+S anywhere in the window asks where to save, with the note on what
 // the format leaves out; the saved file loads back to the same grammar.
 void WorkbenchTest::saveGrammarLoadsBackTheSame() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowActive(&form));
-  form.Edit1->setText("SА=");  // Cyrillic А and an equals sign
-  form.Edit2->setText("aж");
-  form.Edit4->setText("S");
+  nonterminalsField(form)->setText("SА=");  // Cyrillic А and an equals sign
+  terminalsField(form)->setText("aж");
+  startSymbolField(form)->setText("S");
   setRules(form, {{"S", "жА"}, {"А", "a="}, {"=", "S"}, {"", "ignored"}, {"А", "#"}});
-  form.Edit3->setFocus();
+  chainLengthField(form)->setFocus();
 
   const QString path = dir_->filePath("grammar.txt");
   QString note;
   chooseInSaveDialog(path, &note);
-  QTest::keyClick(form.Edit3, Qt::Key_S, Qt::ControlModifier);
+  QTest::keyClick(chainLengthField(form), Qt::Key_S, Qt::ControlModifier);
   QCOMPARE(note, QString("В файл записываются нетерминальный и терминальный алфавиты, целевой "
                          "символ и правила. Пустой символ, длина цепочек и глубина рекурсии в "
                          "формате файла не хранятся."));
@@ -319,14 +319,14 @@ void WorkbenchTest::saveGrammarLoadsBackTheSame() {
   FormFixture other;
   other.form->loadFile(path);
   QVERIFY(other.reporter.empty());
-  QCOMPARE(other.form->Edit1->text(), QString("SА="));
-  QCOMPARE(other.form->Edit2->text(), QString("aж"));
-  QCOMPARE(gridRules(*other.form->StringGrid1), QStringList({"S/жА", "А/a=", "=/S", "А/#"}));
+  QCOMPARE(nonterminalsField(*other.form)->text(), QString("SА="));
+  QCOMPARE(terminalsField(*other.form)->text(), QString("aж"));
+  QCOMPARE(gridRules(*ruleGrid(*other.form)), QStringList({"S/жА", "А/a=", "=/S", "А/#"}));
 }
 
 void WorkbenchTest::grammarThatWouldLoadDifferentlyIsNotSaved() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   const QString path = dir_->filePath("grammar.txt");
   QFile(path).open(QIODevice::WriteOnly);
   setRules(form, {{"S", "aVN=b"}});
@@ -339,7 +339,7 @@ void WorkbenchTest::grammarThatWouldLoadDifferentlyIsNotSaved() {
 
 void WorkbenchTest::analysisWindowChartsTheLastRun() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   WorkbenchMenu& menu = menuOf(form);
 
@@ -351,10 +351,10 @@ void WorkbenchTest::analysisWindowChartsTheLastRun() {
   QVERIFY(window->chart()->counts().empty());  // no run yet
 
   // The chart follows each run while the window is open.
-  QVERIFY(runWith(form, form.Button2));
+  QVERIFY(runWith(form, leftmostButton(form)));
   QCOMPARE(window->chart()->counts(), (std::vector<std::uint64_t>{0, 0, 1, 2, 3, 4}));
-  form.Edit3->setText("3");
-  QVERIFY(runWith(form, form.Button3));
+  chainLengthField(form)->setText("3");
+  QVERIFY(runWith(form, rightmostButton(form)));
   QCOMPARE(window->chart()->counts(), (std::vector<std::uint64_t>{0, 0, 1, 2}));
   // A screen reader meets a chart and reads its numbers.
   QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(window->chart());
@@ -403,10 +403,10 @@ void WorkbenchTest::selectingAFindingHighlightsItsRows() {
   QFETCH(QString, finding);
   QFETCH(QList<int>, rows);
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
-  form.Edit1->setText("SABC");
-  form.Edit2->setText("abc");
+  nonterminalsField(form)->setText("SABC");
+  terminalsField(form)->setText("abc");
   setRules(form, {{"S", "aA"}, {"A", "a"}, {"B", "b"}, {"S", "C"}, {"C", "cC"}});
   WorkbenchMenu& menu = menuOf(form);
   GrammarAnalysisWindow* window = analysisOf(menu);
@@ -420,11 +420,11 @@ void WorkbenchTest::selectingAFindingHighlightsItsRows() {
   list->setFocus();
   list->setCurrentRow(found);
   QList<int> selected;
-  for (const QModelIndex& index : form.StringGrid1->selectionModel()->selectedRows())
+  for (const QModelIndex& index : ruleGrid(form)->selectionModel()->selectedRows())
     selected << index.row() + 1;
   std::sort(selected.begin(), selected.end());
   QCOMPARE(selected, rows);
-  QCOMPARE(form.grammarState().SelectedRow, 0);
+  QCOMPARE(form.selectedRow(), 0);
   QVERIFY(fixture.reporter.empty());
 }
 
@@ -432,7 +432,7 @@ void WorkbenchTest::selectingAFindingHighlightsItsRows() {
 // analysis and comparison windows go with it, and Escape closes each alone.
 void WorkbenchTest::windowsCloseWithTheMainWindow() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(
       compareWith(form, dir_->filePath("same.txt"), "VN=SA\nVT=ab\nS0=S\nS=aA\nS=bS\nA=aA\nA=a\n"));
@@ -448,7 +448,7 @@ void WorkbenchTest::windowsCloseWithTheMainWindow() {
   QVERIFY(!analysis || !analysis->isVisible());
   QVERIFY(form.isVisible());
 
-  form.Button4->click();
+  exitButton(form)->click();
   QVERIFY(!compare || !compare->isVisible());
   const QWidgetList windows = QApplication::topLevelWidgets();
   QVERIFY(std::none_of(windows.begin(), windows.end(),
@@ -476,12 +476,12 @@ void WorkbenchTest::ambiguousChainsAreFoundAndExplored() {
   QFETCH(QString, status);
   QFETCH(QStringList, chains);
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
-  form.Edit1->setText("S");
-  form.Edit2->setText("a");
-  form.Edit3->setText("3");
-  form.Edit6->setText(depth);
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
+  chainLengthField(form)->setText("3");
+  depthField(form)->setText(depth);
   setRules(form, {{"S", "SS"}, {"S", "a"}});
   WorkbenchMenu& menu = menuOf(form);
   menu.analyzeAction->trigger();
@@ -512,8 +512,8 @@ void WorkbenchTest::ambiguousChainsAreFoundAndExplored() {
 
 void WorkbenchTest::analysisOfAFaultyGrammarShowsTheRunsMessage() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  form.Edit4->setText("B");
+  MainWindow& form = *fixture.form;
+  startSymbolField(form)->setText("B");
   menuOf(form).analyzeAction->trigger();
   QCOMPARE(fixture.reporter.errors, QStringList({"Неверно задан целевой символ"}));
   QVERIFY(!menuOf(form).analysisWindow());
@@ -562,9 +562,9 @@ void WorkbenchTest::comparisonListsTheDifferences() {
   QFETCH(QStringList, onlyFirst);
   QFETCH(QStringList, onlySecond);
   FormFixture fixture;
-  TForm1& form = *fixture.form;
-  form.Edit1->setText("S");
-  form.Edit6->setText(depth);
+  MainWindow& form = *fixture.form;
+  nonterminalsField(form)->setText("S");
+  depthField(form)->setText(depth);
   setRules(form, {{"S", "aSb"}, {"S", "#"}});
   const chaingen::GrammarState before = form.grammarState();
 
@@ -583,14 +583,14 @@ void WorkbenchTest::comparisonListsTheDifferences() {
   QCOMPARE(listTexts(window->onlySecond()), onlySecond);
   // The window's grammar is untouched.
   QCOMPARE(form.grammarState().Nonterminals, before.Nonterminals);
-  QCOMPARE(gridRules(*form.StringGrid1), QStringList({"S/aSb", "S/#"}));
-  QCOMPARE(form.Edit1->text(), QString("S"));
+  QCOMPARE(gridRules(*ruleGrid(form)), QStringList({"S/aSb", "S/#"}));
+  QCOMPARE(nonterminalsField(form)->text(), QString("S"));
 }
 
 // The menu entry asks for an existing text file; cancelling does nothing.
 void WorkbenchTest::compareEntryAsksForAGrammarFile() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   WorkbenchMenu& menu = menuOf(form);
   const QString path = dir_->filePath("sample.txt");
@@ -625,7 +625,7 @@ void WorkbenchTest::compareEntryAsksForAGrammarFile() {
 
 void WorkbenchTest::faultyFileGrammarIsNamedAndNothingChanges() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   const QString path = dir_->filePath("bad.txt");
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
@@ -635,13 +635,13 @@ void WorkbenchTest::faultyFileGrammarIsNamedAndNothingChanges() {
   QCOMPARE(fixture.reporter.errors,
            QStringList({"Грамматика из файла «bad.txt»: Не задан символ \"C\""}));
   QVERIFY(!menuOf(form).compareWindow());
-  QCOMPARE(gridRules(*form.StringGrid1), QStringList({"S/aA", "S/bS", "A/aA", "A/a"}));
+  QCOMPARE(gridRules(*ruleGrid(form)), QStringList({"S/aA", "S/bS", "A/aA", "A/a"}));
 }
 
 // A comparison of two large grammars shows its progress and can be cancelled.
 void WorkbenchTest::longComparisonCanBeCancelled() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   setAllChainsGrammar(form, 24);
   const QString path = dir_->filePath("large.txt");
@@ -671,12 +671,12 @@ void WorkbenchTest::longComparisonCanBeCancelled() {
 // grammar that was there before.
 void WorkbenchTest::analysingAgainStopsALongSearch() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
-  form.Edit1->setText("S");
-  form.Edit2->setText("ab");
-  form.Edit3->setText("40");
-  form.Edit6->setText("80");
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("ab");
+  chainLengthField(form)->setText("40");
+  depthField(form)->setText("80");
   setRules(form, {{"S", "SS"}, {"S", "a"}, {"S", "b"}});
   WorkbenchMenu& menu = menuOf(form);
   GrammarAnalysisWindow* window = analysisOf(menu);
@@ -684,7 +684,7 @@ void WorkbenchTest::analysingAgainStopsALongSearch() {
   window->findAmbiguousButton()->click();
   QSignalSpy analyzed(window, &GrammarAnalysisWindow::analyzed);
 
-  form.Edit2->setText("abc");
+  terminalsField(form)->setText("abc");
   menu.analyzeAction->trigger();
   QVERIFY(analyzed.wait(20000));
   QVERIFY(listTexts(window->findingsList()).join(u'\n').contains("\"c\""));

@@ -10,9 +10,9 @@
 #include <map>
 
 #include "form_test_support.h"
-#include "ui/grammar_analysis_window.h"
-#include "ui/length_chart.h"
-#include "ui/workbench_menu.h"
+#include "ui/workbench/grammar_analysis_window.h"
+#include "ui/workbench/length_chart.h"
+#include "ui/workbench/workbench_menu.h"
 
 using namespace chaingen::ui;
 using namespace chaingen::ui::testing;
@@ -26,10 +26,10 @@ class WorkbenchScreenTest : public QObject {
 
 void WorkbenchScreenTest::chartShowsTheLastRun() {
   FormFixture fixture;
-  TForm1& form = *fixture.form;
+  MainWindow& form = *fixture.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QVERIFY(runWith(form, form.Button2));  // lengths 2 to 5: 1, 2, 3 and 4 chains
+  QVERIFY(runWith(form, leftmostButton(form)));  // lengths 2 to 5: 1, 2, 3 and 4 chains
 
   WorkbenchMenu& menu = *form.findChild<WorkbenchMenu*>();
   menu.analyzeAction->trigger();

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "grammar/generation/generation_run.h"
-#include "ui/generation_worker.h"
+#include "ui/common/generation_worker.h"
 
 using chaingen::RunControl;
 using chaingen::ui::GenerationWorker;

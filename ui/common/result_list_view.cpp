@@ -1,4 +1,4 @@
-#include "ui/result_list_view.h"
+#include "ui/common/result_list_view.h"
 
 #include <QKeyEvent>
 #include <QPainter>

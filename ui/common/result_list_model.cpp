@@ -1,4 +1,4 @@
-#include "ui/result_list_model.h"
+#include "ui/common/result_list_model.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ui/generation_worker.h"
+#include "ui/common/generation_worker.h"
 
 #include <QThread>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "ui/workbench_menu.h"
+#include "ui/workbench/workbench_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,22 +24,22 @@
 #include "grammar/generation/generation_run.h"
 #include "grammar_file/grammar_file.h"
 #include "grammar_file/grammar_writer.h"
-#include "ui/Unit1.h"
-#include "ui/background_job.h"
-#include "ui/chain_explorer.h"
-#include "ui/compare_window.h"
-#include "ui/error_reporting.h"
-#include "ui/grammar_analysis_window.h"
-#include "ui/result_list_model.h"
-#include "ui/rule_grid.h"
-#include "ui/ui_texts.h"
+#include "ui/common/background_job.h"
+#include "ui/common/error_reporting.h"
+#include "ui/common/result_list_model.h"
+#include "ui/common/ui_texts.h"
+#include "ui/explorer/chain_explorer.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/rule_grid.h"
+#include "ui/workbench/compare_window.h"
+#include "ui/workbench/grammar_analysis_window.h"
 
 namespace chaingen::ui {
 
-WorkbenchMenu::WorkbenchMenu(TForm1* form, ErrorReporter* reporter)
+WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
     : QObject(form), form_(form), reporter_(reporter) {
-  QListView* list = form_->ListBox1;
-  RuleGrid* grid = form_->StringGrid1;
+  QListView* list = form_->resultList();
+  RuleGrid* grid = form_->ruleGrid();
   // "Выделить все" needs a list that can hold more than one selected chain.
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -68,11 +68,11 @@ WorkbenchMenu::WorkbenchMenu(TForm1* form, ErrorReporter* reporter)
   form_->installEventFilter(this);
   // The chart follows the list: at once when a run ends, and soon after the
   // list changes otherwise (a file loaded), once however many changes come.
-  connect(form_, &TForm1::runFinished, this, [this] {
+  connect(form_, &MainWindow::runFinished, this, [this] {
     chartPending_ = false;
     updateAnalysisChart();
   });
-  connect(form_->resultList(), &QAbstractItemModel::modelReset, this, [this] {
+  connect(form_->resultModel(), &QAbstractItemModel::modelReset, this, [this] {
     if (chartPending_) return;
     chartPending_ = true;
     QMetaObject::invokeMethod(
@@ -126,8 +126,8 @@ QAction* WorkbenchMenu::makeAction(const QString& text, QWidget* owner) {
 }
 
 QString WorkbenchMenu::selectedChainsText() const {
-  const QItemSelectionModel* selection = form_->ListBox1->selectionModel();
-  const ResultListModel* list = form_->resultList();
+  const QItemSelectionModel* selection = form_->resultList()->selectionModel();
+  const ResultListModel* list = form_->resultModel();
   // Ranges, not indexes: a whole list of millions selected is one range.
   QList<QPair<int, int>> ranges;
   for (const QItemSelectionRange& range : selection->selection())
@@ -156,7 +156,7 @@ QString WorkbenchMenu::selectedChainsText() const {
 // of the row are selected, otherwise the selected cell's text; empty
 // selections of a row are left out.
 QString WorkbenchMenu::selectedRulesText() const {
-  const RuleGrid* grid = form_->StringGrid1;
+  const RuleGrid* grid = form_->ruleGrid();
   const QItemSelectionModel* selection = grid->selectionModel();
   QStringList lines;
   for (int row = 1; row < RuleGrid::kRows; ++row) {
@@ -186,7 +186,7 @@ void WorkbenchMenu::copyChains() {
 void WorkbenchMenu::copyRules() {
   QString text = selectedRulesText();
   // No filled cell selected: the current cell, as the grid copies it itself.
-  if (text.isEmpty()) text = form_->StringGrid1->currentIndex().data().toString();
+  if (text.isEmpty()) text = form_->ruleGrid()->currentIndex().data().toString();
   if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
@@ -202,7 +202,7 @@ void WorkbenchMenu::exploreChain(const QString& chain) {
 }
 
 void WorkbenchMenu::highlightRows(const QList<int>& rows) {
-  RuleGrid* grid = form_->StringGrid1;
+  RuleGrid* grid = form_->ruleGrid();
   QItemSelection chosen;
   for (int row : rows) {
     if (row < 1 || row >= RuleGrid::kRows) continue;
@@ -217,7 +217,7 @@ void WorkbenchMenu::highlightRows(const QList<int>& rows) {
 // Both savers replace the file whole, so a failure leaves an existing file
 // as it was; the window keeps its grammar and its list either way.
 bool WorkbenchMenu::saveChainsTo(const QString& path) {
-  const ResultListModel* list = form_->resultList();
+  const ResultListModel* list = form_->resultModel();
   std::optional<std::string> fault;
   const std::string name = QFile::encodeName(path).toStdString();
   if (const ChainList* chains = list->chains()) {
@@ -270,7 +270,7 @@ void WorkbenchMenu::analyze() {
 // run that listed them (a cancelled run leaves them there).
 void WorkbenchMenu::updateAnalysisChart() {
   if (!analysis_) return;
-  const ChainList* chains = form_->resultList()->chains();
+  const ChainList* chains = form_->resultModel()->chains();
   const auto run = form_->lastRunGrammar();
   analysis_->setLengthCounts(chains && run ? chainsPerLength(*chains, run->MaxChainLength)
                                            : std::vector<std::uint64_t>());

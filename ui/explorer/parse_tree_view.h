@@ -11,7 +11,7 @@
 #include <QGraphicsView>
 #include <vector>
 
-#include "ui/explorer_model.h"
+#include "ui/explorer/explorer_model.h"
 
 QT_BEGIN_NAMESPACE
 class QAbstractGraphicsShapeItem;

@@ -1,4 +1,4 @@
-#include "ui/limited_line_edit.h"
+#include "ui/common/limited_line_edit.h"
 
 #include <QList>
 #include <algorithm>

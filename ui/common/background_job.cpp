@@ -1,11 +1,11 @@
-#include "ui/background_job.h"
+#include "ui/common/background_job.h"
 
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
 #include <utility>
 
-#include "ui/progress_dialog.h"
+#include "ui/common/progress_dialog.h"
 
 namespace chaingen::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/length_chart.h"
+#include "ui/workbench/length_chart.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/ui_texts.h"
+#include "ui/common/ui_texts.h"
 
 namespace chaingen::ui {
 

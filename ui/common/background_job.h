@@ -1,9 +1,10 @@
-// Long work of the analysis and comparison windows, off the GUI thread.
+// Long work of the windows, off the GUI thread: a generation run, an
+// analysis, a comparison.
 //
 // A job runs through a `GenerationWorker`, with the same stop flag, progress
 // count and memory budget a generation run takes (`RunControl`). When it lasts
-// longer than half a second a progress dialog with "Отмена" appears, as it
-// does for a run. The job returns a completion, which runs on the GUI thread
+// longer than half a second a progress dialog with "Отмена" appears. The
+// job returns a completion, which runs on the GUI thread
 // once the work is over (cancelled work included); closing the owner stops
 // the work and drops the completion.
 #pragma once
@@ -11,10 +12,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "grammar/generation/generation_run.h"
-#include "ui/generation_worker.h"
+#include "ui/common/generation_worker.h"
 
 QT_BEGIN_NAMESPACE
 class QProgressDialog;
@@ -47,6 +49,9 @@ class BackgroundJob : public QObject {
   void abandon();
 
   QProgressDialog* progressDialog() const;
+
+  // The memory budget handed to the next jobs; 0 means the default.
+  void setMemoryLimit(std::uint64_t bytes) { worker_->setMemoryLimit(bytes); }
 
  signals:
   // The work raised an error (memory exhausted, say) instead of finishing;

@@ -1,4 +1,4 @@
-#include "ui/explorer_model.h"
+#include "ui/explorer/explorer_model.h"
 
 #include <algorithm>
 #include <utility>

@@ -28,7 +28,7 @@ namespace chaingen::ui {
 class CompareWindow;
 class ErrorReporter;
 class GrammarAnalysisWindow;
-class TForm1;
+class MainWindow;
 
 class WorkbenchMenu : public QObject {
   Q_OBJECT
@@ -36,7 +36,7 @@ class WorkbenchMenu : public QObject {
  public:
   // Adds the entries to `form`'s rule grid and result list. Errors go to
   // `reporter`, which the form owns.
-  WorkbenchMenu(TForm1* form, ErrorReporter* reporter);
+  WorkbenchMenu(MainWindow* form, ErrorReporter* reporter);
   ~WorkbenchMenu() override;
 
   QAction* analyzeAction;
@@ -84,7 +84,7 @@ class WorkbenchMenu : public QObject {
   void exploreChain(const QString& chain);
   void updateAnalysisChart();
 
-  TForm1* form_;
+  MainWindow* form_;
   ErrorReporter* reporter_;
   QPointer<GrammarAnalysisWindow> analysis_;
   QPointer<CompareWindow> compare_;

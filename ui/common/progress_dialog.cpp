@@ -1,9 +1,9 @@
-#include "ui/progress_dialog.h"
+#include "ui/common/progress_dialog.h"
 
 #include <QApplication>
 #include <QEvent>
 
-#include "ui/ui_texts.h"
+#include "ui/common/ui_texts.h"
 
 namespace chaingen::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/chain_explorer.h"
+#include "ui/explorer/chain_explorer.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -34,12 +34,12 @@
 
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
-#include "ui/Unit1.h"
-#include "ui/background_job.h"
-#include "ui/explorer_texts.h"
-#include "ui/parse_tree_view.h"
-#include "ui/result_list_model.h"
-#include "ui/ui_texts.h"
+#include "ui/common/background_job.h"
+#include "ui/common/result_list_model.h"
+#include "ui/common/ui_texts.h"
+#include "ui/explorer/explorer_texts.h"
+#include "ui/explorer/parse_tree_view.h"
+#include "ui/main_window/main_window.h"
 
 namespace chaingen::ui {
 
@@ -454,7 +454,7 @@ class ListEnterFilter : public QObject {
 // A new explorer goes to the right of the main window, else to its left,
 // else to the screen's left edge, where it leaves the result list in view on
 // a wide enough screen.
-void placeBeside(ChainExplorer& explorer, const TForm1& form) {
+void placeBeside(ChainExplorer& explorer, const MainWindow& form) {
   const QRect main = form.frameGeometry();
   const QRect room = form.screen() ? form.screen()->availableGeometry() : QRect();
   const int gap = 8;
@@ -466,7 +466,7 @@ void placeBeside(ChainExplorer& explorer, const TForm1& form) {
   explorer.move(left, std::max(main.top(), room.top()));
 }
 
-ChainExplorer* openExplorer(TForm1& form) {
+ChainExplorer* openExplorer(MainWindow& form) {
   ChainExplorer* explorer = chainExplorerOf(form);
   if (!explorer) {
     explorer = new ChainExplorer(&form);
@@ -480,22 +480,22 @@ ChainExplorer* openExplorer(TForm1& form) {
 
 // The chain at `row` of the list, with the last successful run's grammar, or
 // the fields' grammar before any run.
-void exploreRow(TForm1& form, int row) {
-  if (row < 0 || row >= form.resultList()->count()) return;
+void exploreRow(MainWindow& form, int row) {
+  if (row < 0 || row >= form.resultModel()->count()) return;
   auto grammar = form.lastRunGrammar();
   if (!grammar) grammar = form.readGrammarForCheck();
   if (!grammar) return;
-  openExplorer(form)->explore(std::move(grammar), fromUtf8(form.resultList()->at(row)));
+  openExplorer(form)->explore(std::move(grammar), fromUtf8(form.resultModel()->at(row)));
 }
 
 }  // namespace
 
-ChainExplorer* chainExplorerOf(const TForm1& form) {
+ChainExplorer* chainExplorerOf(const MainWindow& form) {
   return form.findChild<ChainExplorer*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void attachChainExplorer(TForm1& form) {
-  QListView* list = form.ListBox1;
+void attachChainExplorer(MainWindow& form) {
+  QListView* list = form.resultList();
   const auto exploreCurrent = [&form, list] { exploreRow(form, list->currentIndex().row()); };
   QObject::connect(list, &QAbstractItemView::doubleClicked, &form,
                    [&form](const QModelIndex& index) { exploreRow(form, index.row()); });

@@ -1,4 +1,4 @@
-#include "ui/error_reporting.h"
+#include "ui/common/error_reporting.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "ui/ui_texts.h"
+#include "ui/common/ui_texts.h"
 
 namespace chaingen::ui {
 

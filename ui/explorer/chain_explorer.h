@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "grammar/core/grammar_state.h"
-#include "ui/explorer_model.h"
+#include "ui/explorer/explorer_model.h"
 
 QT_BEGIN_NAMESPACE
 class QLabel;
@@ -31,7 +31,7 @@ namespace chaingen::ui {
 
 class BackgroundJob;
 class ParseTreeView;
-class TForm1;
+class MainWindow;
 
 class ChainExplorer : public QWidget {
   Q_OBJECT
@@ -110,9 +110,9 @@ class ChainExplorer : public QWidget {
 // Puts the explorer's entries into the main window: double-click and Enter on
 // a chain of the result list, and the list's context menu entries
 // "Разбор цепочки…" and "Проверить цепочку…".
-void attachChainExplorer(TForm1& form);
+void attachChainExplorer(MainWindow& form);
 
 // The form's explorer window, once one has been opened.
-ChainExplorer* chainExplorerOf(const TForm1& form);
+ChainExplorer* chainExplorerOf(const MainWindow& form);
 
 }  // namespace chaingen::ui

@@ -1,4 +1,4 @@
-#include "ui/parse_tree_view.h"
+#include "ui/explorer/parse_tree_view.h"
 
 #include <QAbstractGraphicsShapeItem>
 #include <QGraphicsEllipseItem>

@@ -1,4 +1,4 @@
-#include "ui/compare_window.h"
+#include "ui/workbench/compare_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,9 +15,9 @@
 #include <utility>
 
 #include "grammar/analysis/comparison.h"
-#include "ui/background_job.h"
-#include "ui/error_reporting.h"
-#include "ui/ui_texts.h"
+#include "ui/common/background_job.h"
+#include "ui/common/error_reporting.h"
+#include "ui/common/ui_texts.h"
 
 namespace chaingen::ui {
 

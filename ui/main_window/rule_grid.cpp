@@ -1,4 +1,4 @@
-#include "ui/rule_grid.h"
+#include "ui/main_window/rule_grid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

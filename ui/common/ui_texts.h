@@ -13,23 +13,23 @@ namespace chaingen::ui::texts {
 inline const QString kFormCaption = QStringLiteral("Лабораторная работа №1");
 
 // Labels.
-inline const QString kLabel1 = QStringLiteral("Нетерминальный алфавит");
-inline const QString kLabel2 = QStringLiteral("Терминальный алфавит");
-inline const QString kLabel3 = QStringLiteral("Целевой символ");
-inline const QString kLabel4 = QStringLiteral("Генерация цепочек языка");
-inline const QString kLabel5 = QStringLiteral("Правила");
-inline const QString kLabel6 = QStringLiteral("Длина цепочек");
-inline const QString kLabel7 = QStringLiteral("Цепочек");
-inline const QString kLabel8 = QStringLiteral("0");
-inline const QString kLabel9 = QStringLiteral("Глубина рекурсии");
-inline const QString kLabel10 = QStringLiteral("Пустой символ");
-inline const QString kLabel11 = QStringLiteral("Выполнил Тревамил");
+inline const QString kNonterminalsLabel = QStringLiteral("Нетерминальный алфавит");
+inline const QString kTerminalsLabel = QStringLiteral("Терминальный алфавит");
+inline const QString kStartSymbolLabel = QStringLiteral("Целевой символ");
+inline const QString kTitleLabel = QStringLiteral("Генерация цепочек языка");
+inline const QString kRulesLabel = QStringLiteral("Правила");
+inline const QString kChainLengthLabel = QStringLiteral("Длина цепочек");
+inline const QString kChainCountCaption = QStringLiteral("Цепочек");
+inline const QString kInitialChainCount = QStringLiteral("0");
+inline const QString kDepthLabel = QStringLiteral("Глубина рекурсии");
+inline const QString kEmptySymbolLabel = QStringLiteral("Пустой символ");
+inline const QString kAuthorLabel = QStringLiteral("Выполнил Тревамил");
 
 // Buttons.
-inline const QString kButton1 = QStringLiteral("Загрузить язык");
-inline const QString kButton2 = QStringLiteral("Левосторонний вывод");
-inline const QString kButton3 = QStringLiteral("Правосторонний вывод");
-inline const QString kButton4 = QStringLiteral("Выход");
+inline const QString kLoadButton = QStringLiteral("Загрузить язык");
+inline const QString kLeftmostButton = QStringLiteral("Левосторонний вывод");
+inline const QString kRightmostButton = QStringLiteral("Правосторонний вывод");
+inline const QString kExitButton = QStringLiteral("Выход");
 
 // The rule grid's header row.
 inline const QString kGridNonterminal = QStringLiteral("Нетерминал");

@@ -1,4 +1,4 @@
-#include "ui/grammar_analysis_window.h"
+#include "ui/workbench/grammar_analysis_window.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -15,10 +15,10 @@
 #include "grammar/analysis/ambiguity.h"
 #include "grammar/analysis/diagnostics.h"
 #include "grammar/core/messages.h"
-#include "ui/background_job.h"
-#include "ui/error_reporting.h"
-#include "ui/length_chart.h"
-#include "ui/ui_texts.h"
+#include "ui/common/background_job.h"
+#include "ui/common/error_reporting.h"
+#include "ui/common/ui_texts.h"
+#include "ui/workbench/length_chart.h"
 
 namespace chaingen::ui {
 
