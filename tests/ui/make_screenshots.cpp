@@ -20,7 +20,7 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include "form_test_support.h"
+#include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
 #include "ui/common/limited_line_edit.h"
 #include "ui/explorer/chain_explorer.h"

@@ -3,8 +3,8 @@
 // derivation, an analysis of the grammar, reading a file).
 //
 // The worker owns the thread, the stop flag, the count of chains found so far
-// and the memory budget; the window that uses it keeps its own progress
-// dialog and handlers. A job is any callable that takes a `RunControl` (the
+// and the memory budget; the windows use it through `BackgroundJob`, which
+// adds the progress dialog. A job is any callable that takes a `RunControl` (the
 // stop flag to poll, the progress callback to report through, the memory
 // budget) and returns a value, or nothing. It runs on the worker's thread,
 // so it must work on its own copy of whatever it reads. What it returns comes

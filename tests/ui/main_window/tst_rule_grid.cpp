@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "form_test_support.h"
+#include "tests/ui/form_test_support.h"
 
 using namespace chaingen::ui;
 using namespace chaingen::ui::testing;

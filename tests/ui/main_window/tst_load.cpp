@@ -19,7 +19,7 @@
 #include <functional>
 #include <thread>
 
-#include "form_test_support.h"
+#include "tests/ui/form_test_support.h"
 #include "ui/workbench/workbench_menu.h"
 
 using namespace chaingen::ui;

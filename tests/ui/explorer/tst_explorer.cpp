@@ -19,7 +19,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include "form_test_support.h"
+#include "tests/ui/form_test_support.h"
 #include "ui/explorer/chain_explorer.h"
 #include "ui/explorer/parse_tree_view.h"
 

@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <map>
 
-#include "form_test_support.h"
+#include "tests/ui/form_test_support.h"
 #include "ui/workbench/grammar_analysis_window.h"
 #include "ui/workbench/length_chart.h"
 #include "ui/workbench/workbench_menu.h"

@@ -20,7 +20,7 @@
 #include <QtTest>
 #include <functional>
 
-#include "form_test_support.h"
+#include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
 #include "ui/explorer/chain_explorer.h"
 #include "ui/workbench/compare_window.h"

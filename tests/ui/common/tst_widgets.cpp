@@ -6,7 +6,7 @@
 #include <QListView>
 #include <QtTest>
 
-#include "form_test_support.h"
+#include "tests/ui/form_test_support.h"
 #include "grammar/generation/generation_run.h"
 #include "ui/common/result_list_view.h"
 #include "ui/main_window/rule_grid.h"

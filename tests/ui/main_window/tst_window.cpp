@@ -12,7 +12,7 @@
 #include <QWindow>
 #include <QtTest>
 
-#include "form_test_support.h"
+#include "tests/ui/form_test_support.h"
 #include "ui/common/ui_texts.h"
 
 using namespace chaingen::ui;
