@@ -6,8 +6,8 @@
 #include <QListView>
 #include <QtTest>
 
-#include "tests/ui/form_test_support.h"
 #include "grammar/generation/generation_run.h"
+#include "tests/ui/form_test_support.h"
 #include "ui/common/result_list_view.h"
 #include "ui/main_window/rule_grid.h"
 
