@@ -9,8 +9,7 @@
 # with their ratio, and chaingen-cli --count against the writer. Then
 # --ambiguous against the plain listing of the same grammar and limits
 # (depths that reach every chain up to the length).
-# Times and peaks come from /usr/bin/time (elapsed seconds, maximum resident
-# size).
+# Peaks come from /usr/bin/time (maximum resident size).
 set -euo pipefail
 
 build=${1:-build/release}
@@ -21,12 +20,15 @@ for program in "$cli" "$writer"; do
   [[ -x $program ]] || { echo "no $program: build the release preset first" >&2; exit 1; }
 done
 
-# Runs "$@" with its output thrown away; prints "seconds peak_kib".
+# Runs "$@" with its output thrown away; prints "seconds peak_kib" (the
+# wall time to the millisecond; the command's own exit status is ignored).
 measure() {
-  local report
+  local report start end
   report=$(mktemp)
-  /usr/bin/time -f '%e %M' -o "$report" "$@" >/dev/null
-  cat "$report"
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$report" "$@" >/dev/null || true
+  end=$(date +%s%N)
+  echo "$(awk -v ns=$((end - start)) 'BEGIN{ printf "%.3f", ns / 1e9 }') $(tail -n 1 "$report")"
   rm -f "$report"
 }
 
