@@ -31,7 +31,14 @@
 // candidate of A then has exactly one tree, so its cost is final when it is
 // made, and it is stored without a look-up; the answer is the one the
 // look-up would give. A 2-best run sees a piece of B up to twice, so it
-// takes no such shortcut.
+// takes no such shortcut. When every nonterminal the start symbol reaches is
+// such a one, chains and trees are one to one, and a count needs no search
+// (tree_count.h).
+//
+// A 2-best run combines no two second trees: with l0 <= l1 and r0 <= r1 the
+// costs of the first and second trees of the two parts, l1 + r1 is no less
+// than l0 + r1 or l1 + r0, two distinct trees of the same piece, so it is
+// never among the piece's two cheapest.
 //
 // Two tasks share the search: listing (`runEngine`) and the two cheapest
 // distinct trees of every item (`ambiguousWithEngine`, 2-best).
