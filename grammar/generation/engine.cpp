@@ -40,8 +40,11 @@ enum class Task {
 // What a 2-best run keeps besides the least costs: the cost of each item's
 // second-cheapest distinct tree, and how many of its two trees are final.
 struct SecondBest {
-  std::vector<std::uint32_t> cost;
-  std::vector<unsigned char> final;
+  struct Item {
+    std::uint32_t cost = kNone;
+    unsigned char final = 0;
+  };
+  std::vector<Item> items;  // both in one place: a look-up reads one line
 };
 struct NoSecondBest {};
 
@@ -136,9 +139,11 @@ class Engine {
       search();
       std::vector<std::uint32_t> ids;
       tables_[grammar_.start].forEachId([&](std::uint32_t id) {
-        if (second_.final[id] == 2) ids.push_back(id);
+        if (second_.items[id].final == 2) ids.push_back(id);
       });
-      std::sort(ids.begin(), ids.end());
+      // In id order, a rope's listed parts are bytes already when it is
+      // turned into bytes itself; packed pieces need no order.
+      if constexpr (!Pieces::kPacked) std::sort(ids.begin(), ids.end());
       for (std::size_t i = 0; i < ids.size(); ++i) {
         if ((i & 1023) == 0) checkStop(control_.stop);
         const std::uint32_t id = ids[i];
@@ -151,7 +156,7 @@ class Engine {
         }
         budget_.charge(text.size() + sizeof(AmbiguousPieces::Piece));
         output.pieces.push_back(
-            {std::move(text), pieces_.symbols(id), pieces_.cost(id), second_.cost[id]});
+            {std::move(text), pieces_.symbols(id), pieces_.cost(id), second_.items[id].cost});
       }
     } catch (const OutOfBudget&) {
       output = {};
@@ -192,11 +197,11 @@ class Engine {
       queue_.popCheapest([&](std::uint64_t cost, const CostQueue::Entry& entry) {
         // Entries whose item got cheaper since are stale.
         if constexpr (kTwoBest) {
-          unsigned char& done = second_.final[entry.id];
+          unsigned char& done = second_.items[entry.id].final;
           if (done == 0 && pieces_.cost(entry.id) == cost) {
             done = 1;
             finalize(entry.node, refOf(entry.id, 0));
-          } else if (done == 1 && second_.cost[entry.id] == cost) {
+          } else if (done == 1 && second_.items[entry.id].cost == cost) {
             done = 2;
             finalize(entry.node, refOf(entry.id, 1));
           }
@@ -317,21 +322,20 @@ class Engine {
       budget_.charge(pieces_.add(candidate.piece, cost));
       table.insert(slot, candidate.hash, id, budget_);
       if constexpr (kTwoBest) {
-        second_.cost.resize(id + 1, kNone);
-        second_.final.resize(id + 1, 0);
-        budget_.charge(sizeof(std::uint32_t) + 1);
+        second_.items.resize(id + 1);
+        budget_.charge(sizeof(SecondBest::Item));
       }
       queue_.push(candidate.node, id, cost);
     } else if constexpr (kTwoBest) {
       // Every candidate is a tree of its own: the two cheapest are kept.
       const std::uint32_t id = *known;
-      std::uint32_t& second = second_.cost[id];
-      if (second_.final[id] == 0 && cost < pieces_.cost(id)) {
+      std::uint32_t& second = second_.items[id].cost;
+      if (second_.items[id].final == 0 && cost < pieces_.cost(id)) {
         // The best so far becomes the second; its queue entry serves it.
         second = pieces_.cost(id);
         pieces_.setCost(id, cost);
         queue_.push(candidate.node, id, cost);
-      } else if (second_.final[id] < 2 && cost < second) {
+      } else if (second_.items[id].final < 2 && cost < second) {
         second = cost;
         queue_.push(candidate.node, id, cost);
       }
@@ -360,7 +364,7 @@ class Engine {
   }
   std::uint32_t costOf(Ref ref) const {
     if constexpr (kTwoBest) {
-      if ((ref & 1) != 0) return second_.cost[idOf(ref)];
+      if ((ref & 1) != 0) return second_.items[idOf(ref)].cost;
     }
     return pieces_.cost(idOf(ref));
   }
