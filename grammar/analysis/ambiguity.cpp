@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "grammar/core/saturating.h"
 #include "grammar/core/text.h"
 #include "grammar/generation/engine.h"
 #include "grammar/generation/engine_grammar.h"
@@ -13,15 +14,6 @@ namespace {
 
 // Work beyond which trees are not counted (some milliseconds a chain).
 constexpr std::uint64_t kCountingWork = 5'000'000;
-constexpr std::uint64_t kSaturated = ~std::uint64_t{0};
-
-std::uint64_t addCounts(std::uint64_t a, std::uint64_t b) {
-  return a > kSaturated - b ? kSaturated : a + b;
-}
-std::uint64_t multiplyCounts(std::uint64_t a, std::uint64_t b) {
-  if (a == 0 || b == 0) return 0;
-  return a > kSaturated / b ? kSaturated : a * b;
-}
 
 // Counts the trees of `chain` (code points) with at most `maxDepth` steps:
 // for every nonterminal, every part i..j of the chain and every number of
@@ -65,7 +57,7 @@ std::optional<std::uint64_t> treesWithin(const detail::Grammar& grammar,
   }
   bool saturated = false;
   const auto add = [&](std::uint64_t& to, std::uint64_t value) {
-    to = addCounts(to, value);
+    to = addSaturating(to, value);
     saturated = saturated || to == kSaturated;
   };
   for (std::size_t c = 0; c <= depth; ++c) {
@@ -98,7 +90,7 @@ std::optional<std::uint64_t> treesWithin(const detail::Grammar& grammar,
               std::uint64_t sum = 0;
               for (std::size_t cc = 1; cc <= c; ++cc) {
                 const std::uint64_t left = before[at(i, m, c - cc)];
-                if (left != 0) sum = addCounts(sum, multiplyCounts(left, child[at(m, j, cc)]));
+                if (left != 0) sum = addSaturating(sum, mulSaturating(left, child[at(m, j, cc)]));
               }
               if (sum != 0) add(after[at(i, j, c)], sum);
             }
@@ -116,7 +108,7 @@ std::optional<std::uint64_t> treesWithin(const detail::Grammar& grammar,
   }
   std::uint64_t total = 0;
   for (std::size_t c = 0; c <= depth; ++c)
-    total = addCounts(total, trees[grammar.start][at(0, n, c)]);
+    total = addSaturating(total, trees[grammar.start][at(0, n, c)]);
   if (saturated || total == kSaturated) return std::nullopt;
   return total;
 }
@@ -150,7 +142,7 @@ Ambiguity findAmbiguousChains(const GrammarState& state, std::size_t most,
                     before);
   const detail::Grammar grammar = countTrees ? detail::buildGrammar(state) : detail::Grammar{};
   for (std::size_t i = 0; i < shown; ++i) {
-    if (control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) {
+    if (stopRequested(control.stop)) {
       return Ambiguity{RunStatus::kCancelled, {}, 0};
     }
     detail::AmbiguousPieces::Piece& piece = found.pieces[order[i].index];

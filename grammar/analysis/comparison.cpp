@@ -151,7 +151,7 @@ GrammarComparison compareGrammars(const GrammarState& first, const GrammarState&
   bool hasA = load(a, emptyA, i, textA);
   bool hasB = load(b, emptyB, j, textB);
   for (std::size_t step = 0; hasA || hasB; ++step) {
-    if ((step & 0xFFFF) == 0 && control.stop != nullptr && control.stop->load()) {
+    if ((step & 0xFFFF) == 0 && stopRequested(control.stop)) {
       comparison.status = RunStatus::kCancelled;
       comparison.message = std::string(messages::kCancelled);
       return comparison;

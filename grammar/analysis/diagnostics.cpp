@@ -9,21 +9,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "grammar/core/graph.h"
 #include "grammar/core/messages.h"
+#include "grammar/core/saturating.h"
 #include "grammar/core/text.h"
 
 namespace chaingen {
 namespace {
-
-constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b) {
-  return a > kSaturated - b ? kSaturated : a + b;
-}
-std::uint64_t mulSaturating(std::uint64_t a, std::uint64_t b) {
-  if (a == 0 || b == 0) return 0;
-  return a > kSaturated / b ? kSaturated : a * b;
-}
 
 struct Symbol {
   bool nonterminal;
@@ -154,66 +146,15 @@ struct Graph {
   void add(std::uint32_t from, std::uint32_t to) { next[from].push_back(to); }
 };
 
-// Strongly connected components (Tarjan's, without recursion). A component's
-// number is given after those of every component it reaches, so visiting
-// components by increasing number visits what a nonterminal uses first.
+// Strongly connected components, numbered so that a component's number
+// comes after those of every component it reaches: visiting components by
+// increasing number visits what a nonterminal uses first.
 std::vector<std::uint32_t> components(const Graph& graph, std::uint32_t& count) {
-  constexpr std::uint32_t kUnseen = std::numeric_limits<std::uint32_t>::max();
-  const std::size_t n = graph.next.size();
-  std::vector<std::uint32_t> index(n, kUnseen), low(n, 0), component(n, kUnseen);
-  std::vector<std::uint32_t> stack;
-  std::vector<std::pair<std::uint32_t, std::size_t>> calls;  // node, next edge
-  std::uint32_t counter = 0;
-  count = 0;
-  for (std::uint32_t root = 0; root < n; ++root) {
-    if (index[root] != kUnseen) continue;
-    calls.push_back({root, 0});
-    index[root] = low[root] = counter++;
-    stack.push_back(root);
-    while (!calls.empty()) {
-      auto& [node, edge] = calls.back();
-      if (edge < graph.next[node].size()) {
-        const std::uint32_t to = graph.next[node][edge++];
-        if (index[to] == kUnseen) {
-          index[to] = low[to] = counter++;
-          stack.push_back(to);
-          calls.push_back({to, 0});
-        } else if (component[to] == kUnseen) {
-          low[node] = std::min(low[node], index[to]);
-        }
-        continue;
-      }
-      const std::uint32_t done = node;
-      calls.pop_back();
-      if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[done]);
-      if (low[done] != index[done]) continue;
-      std::uint32_t member;
-      do {
-        member = stack.back();
-        stack.pop_back();
-        component[member] = count;
-      } while (member != done);
-      ++count;
-    }
-  }
-  return component;
-}
-
-// Nonterminals that lie on a cycle of the graph (a component of two or more,
-// or a loop).
-std::vector<char> onCycle(const Graph& graph) {
-  std::uint32_t count = 0;
-  const std::vector<std::uint32_t> component = components(graph, count);
-  std::vector<std::uint32_t> size(count, 0);
-  for (std::uint32_t c : component) ++size[c];
-  std::vector<char> cyclic(graph.next.size(), 0);
-  for (std::uint32_t id = 0; id < graph.next.size(); ++id) {
-    if (size[component[id]] > 1) cyclic[id] = 1;
-    for (std::uint32_t to : graph.next[id]) {
-      if (to == id) cyclic[id] = 1;
-    }
-  }
-  return cyclic;
+  const Components parts = stronglyConnectedComponents(graph.next);
+  count = static_cast<std::uint32_t>(parts.members.size());
+  std::vector<std::uint32_t> number(parts.of.size());
+  for (std::size_t id = 0; id < number.size(); ++id) number[id] = count - 1 - parts.of[id];
+  return number;
 }
 
 // Fewest steps of a tree deriving the empty chain, per nonterminal.
@@ -231,8 +172,8 @@ std::vector<std::uint64_t> erasingCosts(const Grammar& grammar) {
   return cost;
 }
 
-std::vector<std::string> symbolsWhere(const Grammar& grammar, const std::vector<char>& flags,
-                                      bool value) {
+template <class Flags>
+std::vector<std::string> symbolsWhere(const Grammar& grammar, const Flags& flags, bool value) {
   std::vector<std::string> symbols;
   for (std::size_t id = 0; id < flags.size(); ++id) {
     if ((flags[id] != 0) == value) symbols.push_back(symbolText(grammar.nonterminals[id]));
@@ -446,8 +387,8 @@ GrammarAnalysis analyzeGrammar(const GrammarState& state, const std::vector<Rule
         for (const Symbol& symbol : rule.rhs) unit.add(rule.lhs, symbol.id);
       }
     }
-    std::vector<char> cyclic = onCycle(unit);
-    for (std::size_t id = 0; id < n; ++id) cyclic[id] = cyclic[id] && productive[id];
+    std::vector<bool> cyclic = nodesOnCycles(unit.next);
+    for (std::size_t id = 0; id < n; ++id) cyclic[id] = cyclic[id] && productive[id] != 0;
     add(DiagnosticKind::kCycle, symbolsWhere(grammar, cyclic, true));
   }
 
@@ -601,7 +542,7 @@ AnalysisResult analyzeGrammar(const RunInput& input, const RunControl& control) 
     return result;
   }
   result.analysis = analyzeGrammar(state, input.rules, control);
-  if (control.stop != nullptr && control.stop->load()) {
+  if (stopRequested(control.stop)) {
     result.status = RunStatus::kCancelled;
     result.message = std::string(messages::kCancelled);
   }
@@ -629,7 +570,7 @@ std::optional<std::int32_t> sufficientDepth(const GrammarState& state,
   if (maxChainLength >= 1) {
     const std::uint64_t groups = 2 * static_cast<std::uint64_t>(maxChainLength) - 1;
     bound = mulSaturating(mulSaturating(groups, withRules),
-                          addSaturating(1, mulSaturating(widest, costliestErase)));
+                          addSaturating<std::uint64_t>(1, mulSaturating(widest, costliestErase)));
   }
   if (erase[grammar.start] != kSaturated) bound = std::max(bound, erase[grammar.start]);
   bound = std::max<std::uint64_t>(bound, 1);
