@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "grammar/analysis/diagnostics.h"
+#include "grammar/analysis/sufficient_depth.h"
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "grammar/generation/chain_list.h"

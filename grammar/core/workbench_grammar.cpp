@@ -6,6 +6,7 @@
 #include <limits>
 #include <queue>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "grammar/core/saturating.h"
 #include "grammar/core/text.h"
@@ -171,11 +172,10 @@ WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) 
     g.nonterminals.push_back(alphabet[p]);
     tableRowOf.push_back(static_cast<int>(p + 1));
   }
+  std::unordered_set<char32_t> seen;
   for (const char32_t c : decodeUtf8(state.Terminals)) {
-    if (ids.count(c) == 0 &&
-        std::find(g.terminals.begin(), g.terminals.end(), c) == g.terminals.end()) {
-      g.terminals.push_back(c);
-    }
+    if (!seen.insert(c).second) continue;
+    (ids.count(c) == 0 ? g.terminals : g.inBothAlphabets).push_back(c);
   }
   const std::u32string start = decodeUtf8(state.StartSymbol);
   if (start.size() == 1 && ids.count(start[0]) != 0) g.start = ids.at(start[0]);
@@ -215,7 +215,19 @@ WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) 
     if (tableRowOf[ids.at(alphabet[p])] == row) continue;
     std::vector<std::string> texts = state.RuleTable.alternatives(row);
     if (texts.empty()) continue;
-    g.ignoredRows.push_back({row, encodeUtf8(std::u32string(1, alphabet[p])), std::move(texts)});
+    std::vector<int> rows(texts.size(), 0);
+    if (const auto found = grid.find(row); found != grid.end()) {
+      std::copy_n(found->second.begin(), std::min(rows.size(), found->second.size()), rows.begin());
+    }
+    g.ignoredRows.push_back(
+        {row, encodeUtf8(std::u32string(1, alphabet[p])), std::move(texts), std::move(rows)});
+  }
+  if (input != nullptr && !input->allRules) {
+    for (std::size_t r = kRuleRows; r < input->rules.size(); ++r) {
+      const RuleRow& row = input->rules[r];
+      if (row.left.empty() || row.right.empty()) continue;
+      g.droppedRows.push_back({static_cast<int>(r + 1), row.left, row.right});
+    }
   }
 
   g.emptyCost = emptyCosts(g);
