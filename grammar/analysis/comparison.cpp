@@ -92,8 +92,7 @@ GrammarComparison compareGrammars(const GrammarState& first, const GrammarState&
   // The two runs, side by side; progress is their sum.
   std::mutex progressMutex;
   std::array<std::atomic<std::uint64_t>, 2> found{};
-  const std::uint64_t budget =
-      (control.memoryLimit != 0 ? control.memoryLimit : defaultMemoryLimit()) / 2;
+  const std::uint64_t budget = memoryLimitOf(control) / 2;
   std::array<RunControl, 2> controls;
   for (std::size_t k = 0; k < 2; ++k) {
     controls[k].stop = control.stop;
