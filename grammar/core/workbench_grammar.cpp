@@ -139,6 +139,18 @@ std::vector<std::vector<std::uint32_t>> unitGraph(const WorkbenchGrammar& g) {
   return successors;
 }
 
+// The rows past the first `kRuleRows` that a run without every rule skips.
+std::vector<DroppedRow> droppedRows(const RunInput& input) {
+  std::vector<DroppedRow> dropped;
+  if (input.allRules) return dropped;
+  for (std::size_t r = kRuleRows; r < input.rules.size(); ++r) {
+    const RuleRow& row = input.rules[r];
+    if (row.left.empty() || row.right.empty()) continue;
+    dropped.push_back({static_cast<int>(r + 1), row.left, row.right});
+  }
+  return dropped;
+}
+
 }  // namespace
 
 std::string WorkbenchGrammar::name(std::uint32_t nonterminal) const {
@@ -222,13 +234,7 @@ WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) 
     g.ignoredRows.push_back(
         {row, encodeUtf8(std::u32string(1, alphabet[p])), std::move(texts), std::move(rows)});
   }
-  if (input != nullptr && !input->allRules) {
-    for (std::size_t r = kRuleRows; r < input->rules.size(); ++r) {
-      const RuleRow& row = input->rules[r];
-      if (row.left.empty() || row.right.empty()) continue;
-      g.droppedRows.push_back({static_cast<int>(r + 1), row.left, row.right});
-    }
-  }
+  if (input != nullptr) g.droppedRows = droppedRows(*input);
 
   g.emptyCost = emptyCosts(g);
   g.productive = productiveSet(g);
