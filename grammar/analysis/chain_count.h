@@ -6,8 +6,11 @@
 // symbol at a time, the set so far times the next symbol's language. A
 // fingerprint is the chain's length and two polynomial hashes modulo
 // 2^61 - 1, and that of a concatenation follows from its parts', so a chain
-// costs the same whatever its length. Two different chains share a
-// fingerprint with odds below 2^-100 for any set this counts.
+// costs the same whatever its length. Two different chains of at most L
+// symbols share both hashes with odds of about (L / 2^61)^2, so a set of n
+// chains miscounts with odds below n^2 (L / 2^61)^2: under 2^-30 for
+// anything counted here. The bases are fixed, so a grammar built to collide
+// could be miscounted by one; the count is meant for exercises.
 //
 // Every set built on the way is a lower bound of the language's size (a
 // useful nonterminal sits in some sentence, and fixing its neighbours keeps
