@@ -55,13 +55,14 @@ void RulePlans::computeLowerBounds(const Grammar& grammar) {
 
 std::uint64_t RulePlans::ruleMinCost(const Rule& rule) const {
   std::uint64_t cost = rule.applyCost;
-  for (const Symbol& s : rule.rhs) cost = addSaturating(cost, s.nonterminal ? minCost[s.id] : 0);
+  for (const Symbol& s : rule.rhs)
+    cost = addSaturating(cost, s.nonterminal ? minCost[s.id] : 0, kInfinite);
   return cost;
 }
 std::uint64_t RulePlans::ruleMinLength(const Rule& rule) const {
   std::uint64_t length = 0;
   for (const Symbol& s : rule.rhs)
-    length = addSaturating(length, s.nonterminal ? minLength[s.id] : 1);
+    length = addSaturating(length, s.nonterminal ? minLength[s.id] : 1, kInfinite);
   return length;
 }
 bool RulePlans::ruleFits(const Rule& rule) const {
@@ -193,7 +194,7 @@ bool RulePlans::apart(const Grammar& grammar, std::uint32_t first, std::uint32_t
     const auto terminals = rhs.size() - 1;
     return Shape{{rhs.begin(), at},
                  {at + 1, rhs.end()},
-                 addSaturating(terminals, minLength[at->id]),
+                 addSaturating(terminals, minLength[at->id], kInfinite),
                  kInfinite};
   };
   const Shape a = shape(first);

@@ -14,16 +14,13 @@
 #include <functional>
 #include <vector>
 
+#include "grammar/core/saturating.h"
 #include "grammar/generation/engine_grammar.h"
 
 namespace chaingen::detail {
 
 constexpr std::uint64_t kInfinite = std::uint64_t{1} << 62;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
-inline std::uint64_t addSaturating(std::uint64_t a, std::uint64_t b) {
-  return (a >= kInfinite || b >= kInfinite || a + b >= kInfinite) ? kInfinite : a + b;
-}
 
 // A rule as the search combines it, one nonterminal at a time (as a
 // binarized grammar would): the terminals before its first nonterminal,
