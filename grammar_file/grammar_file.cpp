@@ -159,8 +159,13 @@ LoadedRules readLines(const Lines& lines, Encoding encoding, GrammarState& state
   LoadedRules loaded;
   loaded.rows.resize(kRuleRows);
   std::size_t nextRow = 0;
+  std::size_t number = 0;
   for (std::string_view line : lines) {
-    if (!readLine(line, encoding, state, loaded, nextRow)) break;
+    ++number;
+    if (!readLine(line, encoding, state, loaded, nextRow)) {
+      loaded.errorLine = number;
+      break;
+    }
   }
   return loaded;
 }

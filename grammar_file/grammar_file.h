@@ -76,6 +76,7 @@ std::vector<std::string_view> splitLines(std::string_view text);
 struct LoadedRules {
   std::vector<RuleRow> rows;         // always kRuleRows rows; unused ones empty
   std::optional<std::string> error;  // the message when a rule line is malformed
+  std::size_t errorLine = 0;         // that line's number (1-based, in the order read)
 };
 
 // Reads lines, in the order given, into `state` (Nonterminals, Terminals,
