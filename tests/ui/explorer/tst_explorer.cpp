@@ -268,7 +268,7 @@ void ExplorerTest::verdicts() {
   explorer->check();
   QVERIFY(waitForCheck(*explorer));
   QCOMPARE(explorer->verdictLabel()->text(), verdict);
-  QCOMPARE(explorer->countLabel()->text(), count);
+  QCOMPARE(explorer->countLabel()->text().replace(QChar(0xA0), u' '), count);
   QCOMPARE(explorer->countLabel()->isVisibleTo(explorer), !count.isEmpty());
   QCOMPARE(explorer->stepsTable()->rowCount(), steps == 0 ? 0 : steps + 1);
   QCOMPARE(explorer->treeView()->nodeCount() > 0, steps > 0);
@@ -305,7 +305,7 @@ void ExplorerTest::switchesDirectionAndTrees() {
   QVERIFY(explorer);
   QVERIFY(explorer->firstTreeButton()->isVisibleTo(explorer));
   QVERIFY(explorer->secondTreeButton()->isVisibleTo(explorer));
-  QCOMPARE(explorer->countLabel()->text(),
+  QCOMPARE(explorer->countLabel()->text().replace(QChar(0xA0), u' '),
            QString("Деревьев вывода: 2; второе дерево: 5 шагов, в пределах глубины рекурсии 10"));
   QTableWidget& steps = *explorer->stepsTable();
   ParseTreeView& tree = *explorer->treeView();

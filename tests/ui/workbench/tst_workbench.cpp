@@ -287,8 +287,7 @@ void WorkbenchTest::savingToAnUnwritablePlaceSaysSo() {
   QFile(blocker).open(QIODevice::WriteOnly);
   const QString path = blocker + "/chains.txt";
   QVERIFY(!menuOf(form).saveChainsTo(path));
-  QCOMPARE(fixture.reporter.errors.size(), 1);
-  QCOMPARE(fixture.reporter.errors, QStringList({"Не удалось записать файл " + path}));
+  QCOMPARE(fixture.reporter.faults, QStringList({"Не удалось записать файл «" + path + "»"}));
   QCOMPARE(form.resultModel()->count(), 10);  // nothing lost
 }
 
@@ -331,9 +330,9 @@ void WorkbenchTest::grammarThatWouldLoadDifferentlyIsNotSaved() {
   QFile(path).open(QIODevice::WriteOnly);
   setRules(form, {{"S", "aVN=b"}});
   QVERIFY(!menuOf(form).saveGrammarTo(path));
-  QCOMPARE(fixture.reporter.errors.size(), 1);
-  QVERIFY2(fixture.reporter.errors.front().startsWith("Грамматику нельзя сохранить: "),
-           qPrintable(fixture.reporter.errors.front()));
+  QCOMPARE(fixture.reporter.faults.size(), 1);
+  QVERIFY2(fixture.reporter.faults.front().startsWith("Грамматику нельзя сохранить: "),
+           qPrintable(fixture.reporter.faults.front()));
   QCOMPARE(fileBytes(path), QByteArray());
 }
 
@@ -361,7 +360,7 @@ void WorkbenchTest::analysisWindowChartsTheLastRun() {
   QVERIFY(readable);
   QCOMPARE(readable->role(), QAccessible::Chart);
   QCOMPARE(readable->text(QAccessible::Description),
-           QString("длина 0: 0; длина 1: 0; длина 2: 1; длина 3: 2"));
+           QString("Линейная шкала. длина 0: 0; длина 1: 0; длина 2: 1; длина 3: 2"));
 
   // The bars are drawn: the tallest one (length 3) fills most of the chart's
   // height in the highlight colour.
@@ -392,7 +391,7 @@ void WorkbenchTest::analysisWindowChartsTheLastRun() {
 void WorkbenchTest::selectingAFindingHighlightsItsRows_data() {
   QTest::addColumn<QString>("finding");
   QTest::addColumn<QList<int>>("rows");
-  QTest::newRow("unreachable B") << "Недостижимые из целевого символа нетерминалы: \"B\""
+  QTest::newRow("unreachable B") << "Недостижимые из целевого символа нетерминалы: «B»"
                                  << QList<int>({3});
   QTest::newRow("rules through C")
       << "Правила, вывод по которым никогда не завершается: " << QList<int>({4, 5});
@@ -632,7 +631,7 @@ void WorkbenchTest::faultyFileGrammarIsNamedAndNothingChanges() {
   file.write("VN=S\nVT=ab\nS0=S\nS=aC\n");
   file.close();
   menuOf(form).compareWithFile(path);
-  QCOMPARE(fixture.reporter.errors,
+  QCOMPARE(fixture.reporter.faults,
            QStringList({"Грамматика из файла «bad.txt»: Не задан символ \"C\""}));
   QVERIFY(!menuOf(form).compareWindow());
   QCOMPARE(gridRules(*ruleGrid(form)), QStringList({"S/aA", "S/bS", "A/aA", "A/a"}));
@@ -687,7 +686,7 @@ void WorkbenchTest::analysingAgainStopsALongSearch() {
   terminalsField(form)->setText("abc");
   menu.analyzeAction->trigger();
   QVERIFY(analyzed.wait(20000));
-  QVERIFY(listTexts(window->findingsList()).join(u'\n').contains("\"c\""));
+  QVERIFY(listTexts(window->findingsList()).join(u'\n').contains("«c»"));
   QCOMPARE(window->ambiguityStatus()->text(), QString());
   QCOMPARE(window->ambiguousList()->count(), 0);
 }
