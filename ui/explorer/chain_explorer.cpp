@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,10 +20,10 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressDialog>
-#include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -439,7 +439,10 @@ void ChainExplorer::markStep() {
   tree_->markNode(row >= 0 && row < static_cast<int>(steps.size())
                       ? static_cast<int>(steps[static_cast<std::size_t>(row)].node)
                       : -1);
-  if (row >= 0) keepMarkInView(row);
+  // After the view has scrolled to the current cell itself.
+  if (row >= 0)
+    QMetaObject::invokeMethod(
+        this, [this, row] { keepMarkInView(row); }, Qt::QueuedConnection);
 }
 
 // Scrolls the steps sideways so the marked nonterminal of `row` is in view.
@@ -528,7 +531,6 @@ class ListEnterFilter : public QObject {
   std::function<void()> onEnter_;
 };
 
-
 // The list's context menu as Qt::ActionsContextMenu would show it, with the
 // entries' tooltips.
 class ToolTipMenuFilter : public QObject {
@@ -574,9 +576,8 @@ ChainExplorer* openChainExplorer(MainWindow& form) {
     explorer = new ChainExplorer(&form);
     placeBeside(*explorer, form, form.buttonsArea());
     QObject::connect(&form, &MainWindow::grammarChanged, explorer, &ChainExplorer::markOutOfDate);
-    QObject::connect(explorer, &ChainExplorer::grammarRequested, explorer, [&form, explorer] {
-      explorer->takeGrammar(form.currentGrammar());
-    });
+    QObject::connect(explorer, &ChainExplorer::grammarRequested, explorer,
+                     [&form, explorer] { explorer->takeGrammar(form.currentGrammar()); });
   }
   explorer->show();
   explorer->raise();
