@@ -139,7 +139,7 @@ bool timeListKeys(MainWindow& form, int length, int rounds) {
               qPrintable(count), length, rounds);
   std::printf("%-12s %10s %10s\n", "key", "slowest s", "goal s");
   const std::pair<const char*, Qt::Key> keys[] = {
-      {"End", Qt::Key_End},       {"Home", Qt::Key_Home}, {"Page Down", Qt::Key_PageDown},
+      {"End", Qt::Key_End},        {"Home", Qt::Key_Home}, {"Page Down", Qt::Key_PageDown},
       {"Page Up", Qt::Key_PageUp}, {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up}};
   bool met = true;
   for (const auto& [name, key] : keys) {

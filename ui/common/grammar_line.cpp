@@ -60,9 +60,7 @@ QString GrammarLine::describe(const GrammarState& grammar, const QString& captio
   }
   QString shown = QString::fromStdString(rules);
   if (shown.size() > kMaxShown) shown = shown.left(kMaxShown) + QStringLiteral("…");
-  return texts::kGrammarLine.arg(caption, shown)
-      .arg(grammar.MaxChainLength)
-      .arg(grammar.MaxDepth);
+  return texts::kGrammarLine.arg(caption, shown).arg(grammar.MaxChainLength).arg(grammar.MaxDepth);
 }
 
 void GrammarLine::setGrammar(const GrammarState& grammar) {

@@ -265,9 +265,9 @@ void LengthChart::paintEvent(QPaintEvent*) {
     painter.drawLine(at.left, tickY, at.right, tickY);
     painter.setPen(colours.color(QPalette::Text));
     painter.drawLine(at.left - 4, tickY, at.left, tickY);
-    painter.drawText(QRect(area.left(), tickY - textHeight / 2, at.left - 6 - area.left(),
-                           textHeight),
-                     Qt::AlignRight | Qt::AlignVCenter, labels[static_cast<qsizetype>(i)]);
+    painter.drawText(
+        QRect(area.left(), tickY - textHeight / 2, at.left - 6 - area.left(), textHeight),
+        Qt::AlignRight | Qt::AlignVCenter, labels[static_cast<qsizetype>(i)]);
   }
   painter.drawLine(at.left, at.top, at.left, at.baseline);
   painter.drawLine(at.left, at.baseline, at.right, at.baseline);

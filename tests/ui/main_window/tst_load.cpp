@@ -9,11 +9,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QFileInfo>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
