@@ -13,7 +13,8 @@
 // Then the keys of the result list on the chains of length up to K (default
 // 22: 8,388,606 chains): End, Home, Page Down, Page Up, Down and Up, each
 // timed from the key press to the list repainted, with its slowest of R
-// presses against the goal of 0.1 s; over the goal the exit status is 1.
+// presses against the goal of 0.1 s; over the goal the exit status is 1
+// (not with --quick, which is a smoke test on a busy machine).
 //
 //   chaingen-window-bench [--quick] [--length N] [--rounds R] [--keys K] [--cli PATH]
 //
@@ -160,6 +161,7 @@ int main(int argc, char* argv[]) {
   int length = 20;
   int rounds = 5;
   int keysLength = 22;
+  bool quick = false;
   QString cli = QCoreApplication::applicationDirPath() + "/../cli/chaingen-cli";
   const QStringList arguments = QCoreApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -169,6 +171,7 @@ int main(int argc, char* argv[]) {
       length = 12;
       rounds = 2;
       keysLength = 14;
+      quick = true;
     } else if (argument == "--length" && hasValue) {
       length = arguments[++i].toInt();
     } else if (argument == "--rounds" && hasValue) {
@@ -241,7 +244,7 @@ int main(int argc, char* argv[]) {
                  qPrintable(expected));
     return 1;
   }
-  if (!timeListKeys(form, keysLength, rounds)) {
+  if (!timeListKeys(form, keysLength, rounds) && !quick) {
     std::fprintf(stderr, "chaingen-window-bench: a key of the result list took 0.1 s or more\n");
     return 1;
   }
