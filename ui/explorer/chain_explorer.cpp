@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -38,6 +37,7 @@
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "ui/common/background_job.h"
+#include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
 #include "ui/common/result_list_model.h"
 #include "ui/common/ui_texts.h"
@@ -451,6 +451,7 @@ void ChainExplorer::keepMarkInView(int row) {
   if (!item) return;
   const QVariant mark = item->data(kMarkRole);
   if (!mark.isValid()) return;
+  steps_->scrollToItem(item);  // the row in view; the column is placed below
   const std::u32string form = decodeUtf8(item->text().toStdString());
   const auto at = std::min(static_cast<std::size_t>(mark.toInt()), form.size());
   const QFontMetrics metrics(steps_->font());
@@ -501,7 +502,7 @@ void ChainExplorer::askAndSaveTree() {
     path +=
         filter.contains(QStringLiteral("png")) ? QStringLiteral(".png") : QStringLiteral(".svg");
   if (const auto fault = saveTree(path))
-    QMessageBox::warning(this, texts::kExplorerCaption, *fault);
+    showFault(this, *fault);
 }
 
 void ChainExplorer::copyDerivation() { QApplication::clipboard()->setText(derivationText()); }
