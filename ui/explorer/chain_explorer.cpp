@@ -501,8 +501,7 @@ void ChainExplorer::askAndSaveTree() {
   if (QFileInfo(path).suffix().isEmpty())
     path +=
         filter.contains(QStringLiteral("png")) ? QStringLiteral(".png") : QStringLiteral(".svg");
-  if (const auto fault = saveTree(path))
-    showFault(this, *fault);
+  if (const auto fault = saveTree(path)) showFault(this, *fault);
 }
 
 void ChainExplorer::copyDerivation() { QApplication::clipboard()->setText(derivationText()); }
