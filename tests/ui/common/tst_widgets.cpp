@@ -5,11 +5,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "grammar/generation/generation_run.h"
 #include "tests/ui/form_test_support.h"
+#include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
 #include "ui/common/progress_dialog.h"
 #include "ui/common/result_list_view.h"
@@ -48,6 +51,8 @@ class WidgetsTest : public QObject {
   void newWindowsOpenBesideOrBelowTheButtons_data();
   void newWindowsOpenBesideOrBelowTheButtons();
   void progressDialogShowsItsWholeCaption();
+  void faultsHaveTheirOwnCaption_data();
+  void faultsHaveTheirOwnCaption();
 };
 
 void WidgetsTest::typingStopsAtTheLimit_data() {
@@ -420,6 +425,42 @@ void WidgetsTest::progressDialogShowsItsWholeCaption() {
   QFont bold = QApplication::font("QMdiSubWindowTitleBar");
   bold.setBold(true);
   QVERIFY(dialog.width() >= QFontMetrics(bold).horizontalAdvance(caption) + 100);
+}
+
+void WidgetsTest::faultsHaveTheirOwnCaption_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("the main window's fault") << 0 << "Error"
+                                           << "Не удалось";
+  QTest::newRow("a raised error") << 1 << "Tst_widgets"
+                                  << "Не удалось.";
+  QTest::newRow("a fault of the other windows") << 2 << "Ошибка"
+                                                << "Не удалось";
+}
+
+// The main window's boxes are as they were; the other windows' faults have
+// a caption of their own and their text as it is.
+void WidgetsTest::faultsHaveTheirOwnCaption() {
+  QFETCH(int, kind);
+  QFETCH(QString, caption);
+  QFETCH(QString, text);
+  QWidget owner;
+  MessageBoxReporter reporter(&owner);
+  QString shownCaption;
+  QString shownText;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shownCaption = box->windowTitle();
+    shownText = box->text();
+    box->accept();
+  });
+  if (kind == 0) reporter.reportError("Не удалось");
+  if (kind == 1) reporter.reportRaised("Не удалось");
+  if (kind == 2) reporter.reportFault("Не удалось");
+  QCOMPARE(shownCaption, caption);
+  QCOMPARE(shownText, text);
 }
 
 QTEST_MAIN(WidgetsTest)
