@@ -433,7 +433,8 @@ void WidgetsTest::faultsHaveTheirOwnCaption_data() {
   QTest::addColumn<QString>("text");
   QTest::newRow("the main window's fault") << 0 << "Error"
                                            << "Не удалось";
-  QTest::newRow("a raised error") << 1 << "Tst_widgets"
+  // Empty: the application's title.
+  QTest::newRow("a raised error") << 1 << ""
                                   << "Не удалось.";
   QTest::newRow("a fault of the other windows") << 2 << "Ошибка"
                                                 << "Не удалось";
@@ -459,7 +460,8 @@ void WidgetsTest::faultsHaveTheirOwnCaption() {
   if (kind == 0) reporter.reportError("Не удалось");
   if (kind == 1) reporter.reportRaised("Не удалось");
   if (kind == 2) reporter.reportFault("Не удалось");
-  QCOMPARE(shownCaption, caption);
+  QCOMPARE(shownCaption,
+           caption.isEmpty() ? applicationTitle(QCoreApplication::applicationFilePath()) : caption);
   QCOMPARE(shownText, text);
 }
 
