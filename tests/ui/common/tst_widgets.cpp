@@ -460,8 +460,9 @@ void WidgetsTest::faultsHaveTheirOwnCaption() {
   if (kind == 0) reporter.reportError("Не удалось");
   if (kind == 1) reporter.reportRaised("Не удалось");
   if (kind == 2) reporter.reportFault("Не удалось");
-  QCOMPARE(shownCaption,
-           caption.isEmpty() ? applicationTitle(QCoreApplication::applicationFilePath()) : caption);
+  if (caption.isEmpty())
+    caption = chaingen::ui::applicationTitle(QCoreApplication::applicationFilePath());
+  QCOMPARE(shownCaption, caption);
   QCOMPARE(shownText, text);
 }
 
