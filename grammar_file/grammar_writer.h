@@ -4,7 +4,7 @@
 //
 // A saved grammar loads back (by `readGrammarLines`, lines in file order) to
 // the same alphabets, start symbol and rule rows: the rows a run reads (both
-// cells filled, at most 20) in their order, each left cell as its one symbol.
+// cells filled, at most 20, or all of them when `allRules` is set) in their order, each left cell as its one symbol.
 // The format has no place for the empty symbol, the length or the depth.
 // A grammar that would load differently is refused with a message instead:
 // a value with a line break or a NUL, text that is not UTF-8, a "VT=" value
