@@ -22,6 +22,7 @@
 
 #include "cli/json_output.h"
 #include "cli/messages.h"
+#include "cli/transform_task.h"
 #include "grammar/analysis/ambiguity.h"
 #include "grammar/analysis/comparison.h"
 #include "grammar/analysis/diagnostics.h"
@@ -56,6 +57,7 @@ struct Options {
   std::optional<std::string> compare;    // --compare FILE
   bool unbounded = false;                // --unbounded
   std::optional<std::size_t> ambiguous;  // --ambiguous [K]: how many chains to show
+  chaingen::cli::TransformTask transform;  // --transform, --steps, --classify
   std::uint64_t memoryLimit = 0;
   std::optional<std::string> file;
 };
@@ -193,6 +195,32 @@ constexpr Option kOptions[] = {
      "с --compare: без предела глубины рекурсии (глубина,\n"
      "при которой выводятся все цепочки до этой длины)",
      turnOn<&Options::unbounded>},
+    {"--transform", "LIST", "[--transform LIST [--steps]]",
+     "преобразовать грамматику: LIST — имена через запятую,\n"
+     "применяются по порядку: useless, epsilon, unit, reduce,\n"
+     "cnf, gnf, left-recursion, left-factor; выводит\n"
+     "грамматику в формате файла грамматики (правила без\n"
+     "ограничения числа строк; грамматику с пустым символом\n"
+     "не # загружайте обратно с тем же --empty)",
+     [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       o.transform.transform = v;
+       return std::nullopt;
+     }},
+    {"--steps", "", "",
+     "с --transform: сначала шаги преобразования, каждый\n"
+     "в строке, начинающейся с имени преобразования",
+     [](Options& o, std::string_view, const std::string&) -> std::optional<int> {
+       o.transform.steps = true;
+       return std::nullopt;
+     }},
+    {"--classify", "", "[--classify]",
+     "вывести вид грамматики: праволинейная, леволинейная,\n"
+     "нормальные формы Хомского и Грейбах, приведённая,\n"
+     "леворекурсивная; по свойству в строке",
+     [](Options& o, std::string_view, const std::string&) -> std::optional<int> {
+       o.transform.classify = true;
+       return std::nullopt;
+     }},
     {"--format", "FORMAT", "[--format text|dot|json]",
      "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
      "для --tree; json для --check, --analyze, --compare\n"
@@ -368,7 +396,9 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
       {"--analyze", options.analyze},
       {"--by-length", options.byLength},
       {"--compare", options.compare.has_value()},
-      {"--ambiguous", options.ambiguous.has_value()}};
+      {"--ambiguous", options.ambiguous.has_value()},
+      {"--transform", options.transform.transform.has_value()},
+      {"--classify", options.transform.classify}};
   for (std::size_t a = 0; a < std::size(tasks); ++a) {
     for (std::size_t b = a + 1; b < std::size(tasks); ++b) {
       if (tasks[a].second && tasks[b].second) {
@@ -378,8 +408,11 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
   }
   if (options.secondTree && !options.tree) return usageError(chaingen::messages::kSecondAlone);
   if (options.format == "dot" && !options.tree) return usageError(chaingen::messages::kDotAlone);
+  if (options.transform.steps && !options.transform.transform) {
+    return usageError(chaingen::messages::kStepsAlone);
+  }
   if (options.format == "json" && !options.check && !options.analyze && !options.compare &&
-      !options.ambiguous) {
+      !options.ambiguous && !options.transform.transform && !options.transform.classify) {
     return usageError(chaingen::messages::kJsonAlone);
   }
   if (options.unbounded && !options.compare) {
@@ -648,6 +681,10 @@ int main(int argc, char** argv) {
   if (options.analyze) return analyze(options);
   if (options.compare) return compare(options);
   if (options.ambiguous) return ambiguous(options);
+  if (options.transform.transform || options.transform.classify) {
+    options.transform.json = options.format == "json";
+    return chaingen::cli::runTransformTask(options.input, options.transform);
+  }
 
   ProgressLine progress;
   chaingen::RunControl control;

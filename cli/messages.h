@@ -23,7 +23,9 @@ inline constexpr std::string_view kFormatValue = "--format: нужно text, dot
 inline constexpr std::string_view kSecondAlone = "--second задаётся только с --tree";
 inline constexpr std::string_view kDotAlone = "--format dot задаётся только с --tree";
 inline constexpr std::string_view kJsonAlone =
-    "--format json задаётся только с --check, --analyze, --compare или --ambiguous";
+    "--format json задаётся только с --check, --analyze, --compare, --ambiguous, --transform "
+    "или --classify";
+inline constexpr std::string_view kStepsAlone = "--steps задаётся только с --transform";
 inline constexpr std::string_view kAmbiguousCount = "--ambiguous: нужно положительное число";
 inline constexpr std::string_view kNoAmbiguous =
     "Ни у одной цепочки списка нет двух деревьев вывода в пределах глубины рекурсии";

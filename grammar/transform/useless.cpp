@@ -45,7 +45,7 @@ std::optional<std::string> removeUseless(TransformGrammar& grammar,
     std::vector<Alternative>& alternatives = grammar.rules[left];
     std::size_t kept = 0;
     for (std::size_t a = 0; a < alternatives.size(); ++a) {
-      std::int64_t culprit = productive[left] ? -1 : left;
+      std::int64_t culprit = productive[left] ? std::int64_t{-1} : std::int64_t{left};
       for (const GrammarSymbol& symbol : alternatives[a]) {
         if (symbol.nonterminal && !productive[symbol.id] && (culprit < 0 || symbol.id < culprit)) {
           culprit = symbol.id;
