@@ -1,8 +1,7 @@
 // Classifying a grammar by the shapes of its rules, and left recursion as a
-// cycle of the "starts with" graph: A→B when a rule A→X1…XkBβ has X1…Xk all
-// nullable. A nonterminal is left-recursive when it lies on a cycle, found
-// as a strongly connected component (Tarjan's, without recursion) of more
-// than one nonterminal or with an edge to itself.
+// cycle of the left-corner graph (see `leftCornerEdges`): a nonterminal is
+// left-recursive when its strongly connected component has more than one
+// nonterminal or it has an edge to itself.
 #include "grammar/transform/classification.h"
 
 #include <algorithm>
@@ -17,54 +16,6 @@ namespace {
 
 bool allTerminals(Alternative::const_iterator first, Alternative::const_iterator last) {
   return std::none_of(first, last, [](const GrammarSymbol& s) { return s.nonterminal; });
-}
-
-std::vector<bool> onCycle(const std::vector<std::vector<std::uint32_t>>& edges) {
-  const std::size_t n = edges.size();
-  constexpr std::uint32_t kUnseen = UINT32_MAX;
-  std::vector<std::uint32_t> index(n, kUnseen), low(n, 0);
-  std::vector<bool> onStack(n, false), cyclic(n, false);
-  std::vector<std::uint32_t> stack;
-  std::uint32_t counter = 0;
-  for (std::uint32_t root = 0; root < n; ++root) {
-    if (index[root] != kUnseen) continue;
-    std::vector<std::pair<std::uint32_t, std::size_t>> path = {{root, 0}};
-    index[root] = low[root] = counter++;
-    stack.push_back(root);
-    onStack[root] = true;
-    while (!path.empty()) {
-      auto& [node, next] = path.back();
-      if (next < edges[node].size()) {
-        const std::uint32_t to = edges[node][next++];
-        if (to == node) cyclic[node] = true;
-        if (index[to] == kUnseen) {
-          index[to] = low[to] = counter++;
-          stack.push_back(to);
-          onStack[to] = true;
-          path.emplace_back(to, 0);
-        } else if (onStack[to]) {
-          low[node] = std::min(low[node], index[to]);
-        }
-        continue;
-      }
-      const std::uint32_t done = node;
-      path.pop_back();
-      if (!path.empty()) low[path.back().first] = std::min(low[path.back().first], low[done]);
-      if (low[done] != index[done]) continue;
-      std::vector<std::uint32_t> component;
-      for (;;) {
-        const std::uint32_t top = stack.back();
-        stack.pop_back();
-        onStack[top] = false;
-        component.push_back(top);
-        if (top == done) break;
-      }
-      if (component.size() > 1) {
-        for (std::uint32_t id : component) cyclic[id] = true;
-      }
-    }
-  }
-  return cyclic;
 }
 
 }  // namespace
@@ -105,18 +56,15 @@ GrammarClassification classifyGrammar(const TransformGrammar& grammar) {
   const bool emptyLanguageForm = n == 1 && grammar.ruleCount() == 0;
   c.reduced = emptyLanguageForm || (useful && noEmpty && noUnit);
 
-  const std::vector<bool> nullable = nullableSet(grammar);
-  std::vector<std::vector<std::uint32_t>> edges(n);
-  for (std::uint32_t left = 0; left < n; ++left) {
-    for (const Alternative& right : grammar.rules[left]) {
-      for (const GrammarSymbol& symbol : right) {
-        if (!symbol.nonterminal) break;
-        edges[left].push_back(symbol.id);
-        if (!nullable[symbol.id]) break;
-      }
-    }
+  const std::vector<std::vector<std::uint32_t>> edges = leftCornerEdges(grammar);
+  const std::vector<std::uint32_t> component = strongComponents(edges);
+  std::vector<std::uint32_t> size(n, 0);
+  for (std::uint32_t id = 0; id < n; ++id) ++size[component[id]];
+  std::vector<bool> cyclic(n, false);
+  for (std::uint32_t id = 0; id < n; ++id) {
+    cyclic[id] = size[component[id]] > 1 ||
+                 std::find(edges[id].begin(), edges[id].end(), id) != edges[id].end();
   }
-  const std::vector<bool> cyclic = onCycle(edges);
   for (std::uint32_t id = 0; id < n; ++id) {
     if (cyclic[id]) c.leftRecursiveNonterminals.push_back(id);
   }

@@ -57,8 +57,14 @@ std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
   const std::size_t n = grammar.nonterminals.size();
   std::size_t total = grammar.ruleCount();
   FreshSymbols fresh(grammar);
+  // Left recursion lies within a component of the left-corner graph, and
+  // substitution never joins two components, so Aj is put in only when it
+  // shares Ai's component: the other substitutions would only grow the
+  // grammar.
+  const std::vector<std::uint32_t> component = strongComponents(leftCornerEdges(grammar));
   for (std::uint32_t i = 0; i < n; ++i) {
     for (std::uint32_t j = 0; j < i; ++j) {
+      if (component[j] != component[i]) continue;
       std::vector<Alternative> result;
       std::vector<TextRule> removed, added;
       for (Alternative& right : grammar.rules[i]) {

@@ -18,7 +18,8 @@ namespace chaingen::transform {
 bool needsReduceForLeftRecursion(const TransformGrammar& grammar);
 
 // Takes the nonterminals in alphabet order A1…An; for each Ai, every rule
-// Ai→Ajγ with j < i gets Aj's rules put in for Aj, and then the direct left
+// Ai→Ajγ with j < i and Aj in Ai's component of the left-corner graph gets
+// Aj's rules put in for Aj, and then the direct left
 // recursion Ai→Aiα | β becomes Ai→β | βAi′, Ai′→α | αAi′ (no empty rule is
 // made). Needs a grammar without empty rules but S→ε and without unit cycles.
 std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
