@@ -8,7 +8,7 @@ execute_process(COMMAND ${CLI} ${ARGS} --transform ${LIST} RESULT_VARIABLE code 
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "--transform ${LIST}: exit code ${code}\n${err}")
 endif()
-execute_process(COMMAND ${CLI} ${ARGS} --length 8 --compare ${OUT} --unbounded
+execute_process(COMMAND ${CLI} ${ARGS} --length 8 --all-rules --compare ${OUT} --unbounded
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
   file(READ ${OUT} written)
