@@ -1,10 +1,11 @@
 // Removing the empty rules. The nullable nonterminals (deriving the empty
 // chain) are found first; then every rule gets the alternatives with each
 // subset of its nullable occurrences left out, except the one leaving
-// nothing, and the empty rules go. If the start symbol was nullable, a new
-// start symbol S′→S | ε keeps the empty chain in the language; it occurs on
-// no right side. A rule with k nullable occurrences makes up to 2^k rules, so
-// the count is taken before any is made and past `kMaxTransformRules` the
+// nothing, and the empty rules go. If the start symbol was nullable, the
+// empty chain stays in the language: by S→ε when S occurs on no right side
+// (so a grammar already in that form keeps it), otherwise by a new start
+// symbol S′→S | ε, which occurs on no right side. A rule with k nullable occurrences makes up to
+// 2^k rules, so the count is taken before any is made and past `kMaxTransformRules` the
 // transformation is refused.
 #include <set>
 
@@ -46,10 +47,17 @@ std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
           "Обнуляемые нетерминалы (из них выводится пустая цепочка): " +
               nameList(grammar, nullableIds));
   std::vector<TextRule> emptyRules;
+  const bool startKeepsEmpty = nullable[grammar.start] && !startOnRightSide(grammar);
+  bool startHadEmpty = false;
   for (std::uint32_t left = 0; left < n; ++left) {
     std::vector<Alternative> result;
     std::set<Alternative> seen(grammar.rules[left].begin(), grammar.rules[left].end());
     for (const Alternative& right : grammar.rules[left]) {
+      if (right.empty() && startKeepsEmpty && left == grammar.start) {
+        result.push_back(right);
+        startHadEmpty = true;
+        continue;
+      }
       if (right.empty()) {
         emptyRules.push_back(textRule(grammar, left, right));
         continue;
@@ -92,7 +100,19 @@ std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
     addStep(steps, kName, "Удалены пустые правила: " + ruleList(emptyRules)).removed =
         std::move(emptyRules);
   }
-  if (nullable[grammar.start]) {
+  if (startKeepsEmpty) {
+    const std::uint32_t start = grammar.start;
+    std::string text = "Целевой символ " + grammar.name(start) +
+                       " обнуляем и не встречается в правых частях: правило " +
+                       grammar.ruleText(start, {});
+    if (startHadEmpty) {
+      addStep(steps, kName, text + " остаётся и сохраняет пустую цепочку в языке");
+    } else {
+      grammar.rules[start].push_back({});
+      addStep(steps, kName, text + " добавлено и сохраняет пустую цепочку в языке")
+          .added.push_back(textRule(grammar, start, {}));
+    }
+  } else if (nullable[grammar.start]) {
     FreshSymbols fresh(grammar);
     const std::optional<char32_t> symbol = fresh.next();
     if (!symbol) return std::string(kNoFreshSymbols);

@@ -89,15 +89,19 @@ const Case kCases[] = {
      "epsilon",
      {"SA", {"S=AbA", "A=a", "A=#"}},
      "VN=SA S0=S | S→AbA|bA|Ab|b | A→a"},
-    {"the language of the empty chain alone", "reduce", {"S", {"S=#"}}, "VN=A S0=A | A→#"},
+    {"the language of the empty chain alone", "reduce", {"S", {"S=#"}}, "VN=S S0=S | S→#"},
     {"a unit cycle A→B→A",
      "unit",
      {"SAB", {"S=A", "A=B", "A=a", "B=A", "B=b"}},
      "VN=SAB S0=S | S→a|b | A→a|b | B→b|a"},
-    {"the reduced grammar keeps the empty chain with a new start",
+    {"a nullable start on no right side keeps its empty rule",
      "reduce",
      {"SAB", {"S=AB", "A=aA", "A=#", "B=b", "B=#"}},
-     "VN=ABC S0=C | A→aA|a | B→b | C→#|AB|b|aA|a"},
+     "VN=SAB S0=S | S→AB|#|b|aA|a | A→aA|a | B→b"},
+    {"a nullable start on a right side gets a new start",
+     "reduce",
+     {"SA", {"S=aSb", "S=A", "A=#"}},
+     "VN=SB S0=B | S→aSb|ab | B→#|aSb|ab"},
     {"Chomsky form of a^n b^n",
      "cnf",
      {"S", {"S=aSb", "S=ab"}},
@@ -380,6 +384,11 @@ TEST(TransformTest, RandomGrammarsKeepTheirLanguageAndTakeTheShape) {
       ASSERT_EQ(result.error, std::nullopt);
       SCOPED_TRACE("result " + render(result.grammar));
       expectShape(t, result.grammar);
+      if (t == Transformation::kReduce) {
+        // The reduced grammar is its own reduced grammar.
+        const TransformResult again = applyTransformations(result.grammar, {{t}});
+        EXPECT_EQ(render(again.grammar), render(result.grammar));
+      }
       const GrammarComparison check = checkLanguage(input, result.grammar, 6);
       ASSERT_EQ(check.status, RunStatus::kOk) << check.message;
       EXPECT_TRUE(check.agree()) << describeCheck(check).front();
