@@ -71,6 +71,12 @@ std::optional<std::string> toGreibachForm(TransformGrammar& grammar,
         continue;
       }
       removed.push_back(textRule(grammar, left, right));
+      // Checked before each substitution, so the guard holds within one.
+      if (std::optional<std::string> fault =
+              sizeFault(total - grammar.rules[left].size() + result.size() +
+                        grammar.rules[right[0].id].size())) {
+        return fault;
+      }
       for (const Alternative& delta : grammar.rules[right[0].id]) {
         Alternative substituted = delta;
         substituted.insert(substituted.end(), right.begin() + 1, right.end());

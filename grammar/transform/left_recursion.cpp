@@ -73,6 +73,11 @@ std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
           continue;
         }
         removed.push_back(textRule(grammar, i, right));
+        // Checked before each substitution, so the guard holds within one.
+        if (std::optional<std::string> fault = sizeFault(total - grammar.rules[i].size() +
+                                                         result.size() + grammar.rules[j].size())) {
+          return fault;
+        }
         for (const Alternative& delta : grammar.rules[j]) {
           Alternative substituted = delta;
           substituted.insert(substituted.end(), right.begin() + 1, right.end());

@@ -197,6 +197,20 @@ TEST(TransformTest, ListsAndRefusals) {
   const TransformResult refused =
       applyTransformations(lowered(inputOf(blowUp)), {{Transformation::kEpsilon}});
   EXPECT_EQ(refused.error, "Преобразование отменено: получилось бы больше 100000 правил");
+  // Greibach form of N0→N1a|N1b, …, N19→N20a|N20b, N20→c has 2^20 rules.
+  Grammar chain{"", {}, "abc"};
+  for (char32_t c = U'А'; c <= U'Ф'; ++c) chain.nonterminals += encodeUtf8(std::u32string(1, c));
+  const std::u32string names = decodeUtf8(chain.nonterminals);
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    for (const char* last : {"a", "b"}) {
+      chain.rules.push_back(encodeUtf8(names.substr(i, 1)) + "=" +
+                            encodeUtf8(names.substr(i + 1, 1)) + last);
+    }
+  }
+  chain.rules.push_back(encodeUtf8(names.substr(names.size() - 1)) + "=c");
+  chain.start = "А";
+  EXPECT_EQ(applyTransformations(lowered(inputOf(chain)), {{Transformation::kGnf}}).error,
+            "Преобразование отменено: получилось бы больше 100000 правил");
   blowUp.rules[0] = "S=" + std::string(16, 'A');  // 65536 rules are fine
   EXPECT_EQ(applyTransformations(lowered(inputOf(blowUp)), {{Transformation::kEpsilon}}).error,
             std::nullopt);
