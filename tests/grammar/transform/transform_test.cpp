@@ -11,6 +11,7 @@
 #include "grammar/transform/classification.h"
 #include "grammar/transform/transform_support.h"
 #include "grammar/transform/transformations.h"
+#include "reference/reference_generator.h"
 
 namespace chaingen {
 namespace {
@@ -410,6 +411,56 @@ TEST(TransformTest, RandomGrammarsKeepTheirLanguageAndTakeTheShape) {
     }
   }
   EXPECT_EQ(checked, 150 * 8);
+}
+
+// Every chain of the grammar up to its length, by the engine with a depth
+// that lists them all.
+std::set<std::string> languageOf(const RunInput& input) {
+  GrammarState state;
+  EXPECT_EQ(readGrammar(input, state), std::nullopt);
+  RunInput deep = input;
+  deep.depth = std::to_string(sufficientDepth(state, state.MaxChainLength).value_or(1));
+  const RunResult listed = runGeneration(deep, state);
+  EXPECT_EQ(listed.status, RunStatus::kOk);
+  std::set<std::string> chains;
+  std::string chain;
+  for (std::size_t i = 0; i < listed.chains.size(); ++i) {
+    chain.clear();
+    listed.chains.appendTo(i, chain);
+    chains.insert(chain);
+  }
+  return chains;
+}
+
+// The literal search, shallow, on each side: whatever it derives from one
+// grammar the other derives too.
+TEST(TransformTest, LiteralSearchOfEitherGrammarStaysInTheOther) {
+  std::mt19937 random(1621);
+  for (int round = 0; round < 60; ++round) {
+    const RunInput input = randomGrammar(random);
+    const TransformGrammar original = lowered(input);
+    const std::set<std::string> before = languageOf(input);
+    for (Transformation t : allTransformations()) {
+      const TransformResult result = applyTransformations(original, {{t}});
+      ASSERT_EQ(result.error, std::nullopt);
+      RunInput written = toRunInput(result.grammar, input);
+      written.depth = "6";
+      const std::set<std::string> after = languageOf(written);
+      RunInput shallow = input;
+      shallow.depth = "6";
+      for (const RunInput* side : {&shallow, &written}) {
+        GrammarState state;
+        ASSERT_EQ(readGrammar(*side, state), std::nullopt);
+        const reference::Result literal = reference::generate(state, 200000);
+        const std::set<std::string>& other = side == &shallow ? after : before;
+        for (const std::string& chain : literal.chains) {
+          EXPECT_TRUE(other.contains(chain))
+              << transformationName(t) << ": «" << chain << "» of " << render(lowered(*side))
+              << " is not derived by the other grammar";
+        }
+      }
+    }
+  }
 }
 
 TEST(TransformTest, ChomskyFormAgreesWithTheListingByCyk) {
