@@ -68,6 +68,7 @@ class TransformTest : public QObject {
   void chainOpensInTheMainWindow();
   void resultTooLargeForTheMainWindowSaysWhy();
   void savesAndCopiesTheResult();
+  void cancelledCheckKeepsTheResult();
   void faultyGrammarIsReportedAsARunReportsIt();
   void controlsHaveAccessibleNames();
 
@@ -157,6 +158,24 @@ void TransformTest::savesAndCopiesTheResult() {
   form.loadFile(path);
   QCOMPARE(nonterminalsField(form)->text(), QStringLiteral("SA"));
   QCOMPARE(ruleGrid(form)->cell(1, 4), QStringLiteral("aA"));
+}
+
+void TransformTest::cancelledCheckKeepsTheResult() {
+  MainWindow form(&reporter);
+  // Every chain of a and b up to 24 symbols: a check of many seconds.
+  setGrammar(form, "S", "ab", {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}});
+  chainLengthField(form)->setText(QStringLiteral("24"));
+  WorkbenchMenu& menu = menuOf(form);
+  menu.transformAction->trigger();
+  TransformWindow* window = menu.transformWindow();
+  QVERIFY(window);
+  QSignalSpy applied(window, &TransformWindow::applied);
+  QVERIFY(window->job()->busy());
+  window->job()->cancel();
+  QVERIFY(applied.wait(20000));
+  QCOMPARE(window->verdictLabel()->text(), QStringLiteral("Проверка отменена"));
+  QVERIFY(window->resultText().startsWith(QStringLiteral("VN=S\n")));
+  QVERIFY(window->saveButton()->isEnabled());
 }
 
 void TransformTest::faultyGrammarIsReportedAsARunReportsIt() {
