@@ -125,9 +125,10 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
   steps_->setAccessibleName(texts::kTransformSteps);
   steps_->setHeaderHidden(true);
   steps_->setColumnCount(1);
-  steps_->setWordWrap(true);
-  steps_->setUniformRowHeights(false);
-  steps_->header()->setStretchLastSection(true);
+  // A long step scrolls sideways instead of being cut short.
+  steps_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  steps_->header()->setStretchLastSection(false);
+  steps_->setTextElideMode(Qt::ElideNone);
 
   verdict_->setObjectName(QStringLiteral("verdict"));
   verdict_->setWordWrap(true);
