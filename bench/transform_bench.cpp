@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "grammar/analysis/diagnostics.h"
+#include "grammar/analysis/sufficient_depth.h"
 #include "grammar/core/text.h"
 #include "grammar/generation/generation_run.h"
 #include "grammar/transform/transformations.h"

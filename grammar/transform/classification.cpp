@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "grammar/core/graph.h"
 #include "grammar/transform/transform_support.h"
 
 namespace chaingen {
@@ -57,14 +58,7 @@ GrammarClassification classifyGrammar(const TransformGrammar& grammar) {
   c.reduced = emptyLanguageForm || (useful && noEmpty && noUnit);
 
   const std::vector<std::vector<std::uint32_t>> edges = leftCornerEdges(grammar);
-  const std::vector<std::uint32_t> component = strongComponents(edges);
-  std::vector<std::uint32_t> size(n, 0);
-  for (std::uint32_t id = 0; id < n; ++id) ++size[component[id]];
-  std::vector<bool> cyclic(n, false);
-  for (std::uint32_t id = 0; id < n; ++id) {
-    cyclic[id] = size[component[id]] > 1 ||
-                 std::find(edges[id].begin(), edges[id].end(), id) != edges[id].end();
-  }
+  const std::vector<bool> cyclic = nodesOnCycles(edges);
   for (std::uint32_t id = 0; id < n; ++id) {
     if (cyclic[id]) c.leftRecursiveNonterminals.push_back(id);
   }

@@ -8,6 +8,7 @@
 
 #include <set>
 
+#include "grammar/core/graph.h"
 #include "grammar/transform/transform_support.h"
 #include "grammar/transform/transformations.h"
 
@@ -61,7 +62,8 @@ std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
   // substitution never joins two components, so Aj is put in only when it
   // shares Ai's component: the other substitutions would only grow the
   // grammar.
-  const std::vector<std::uint32_t> component = strongComponents(leftCornerEdges(grammar));
+  const std::vector<std::uint32_t> component =
+      stronglyConnectedComponents(leftCornerEdges(grammar)).of;
   for (std::uint32_t i = 0; i < n; ++i) {
     for (std::uint32_t j = 0; j < i; ++j) {
       if (component[j] != component[i]) continue;

@@ -105,50 +105,6 @@ void keepNonterminals(TransformGrammar& grammar, const std::vector<bool>& keep) 
   grammar = std::move(kept);
 }
 
-std::vector<std::uint32_t> strongComponents(const std::vector<std::vector<std::uint32_t>>& edges) {
-  const std::size_t n = edges.size();
-  constexpr std::uint32_t kUnseen = UINT32_MAX;
-  std::vector<std::uint32_t> index(n, kUnseen), low(n, 0), component(n, 0);
-  std::vector<bool> onStack(n, false);
-  std::vector<std::uint32_t> stack;
-  std::uint32_t counter = 0, components = 0;
-  for (std::uint32_t root = 0; root < n; ++root) {
-    if (index[root] != kUnseen) continue;
-    std::vector<std::pair<std::uint32_t, std::size_t>> path = {{root, 0}};
-    index[root] = low[root] = counter++;
-    stack.push_back(root);
-    onStack[root] = true;
-    while (!path.empty()) {
-      auto& [node, next] = path.back();
-      if (next < edges[node].size()) {
-        const std::uint32_t to = edges[node][next++];
-        if (index[to] == kUnseen) {
-          index[to] = low[to] = counter++;
-          stack.push_back(to);
-          onStack[to] = true;
-          path.emplace_back(to, 0);
-        } else if (onStack[to]) {
-          low[node] = std::min(low[node], index[to]);
-        }
-        continue;
-      }
-      const std::uint32_t done = node;
-      path.pop_back();
-      if (!path.empty()) low[path.back().first] = std::min(low[path.back().first], low[done]);
-      if (low[done] != index[done]) continue;
-      for (;;) {
-        const std::uint32_t top = stack.back();
-        stack.pop_back();
-        onStack[top] = false;
-        component[top] = components;
-        if (top == done) break;
-      }
-      ++components;
-    }
-  }
-  return component;
-}
-
 std::vector<std::vector<std::uint32_t>> leftCornerEdges(const TransformGrammar& grammar) {
   const std::vector<bool> nullable = nullableSet(grammar);
   std::vector<std::vector<std::uint32_t>> edges(grammar.nonterminals.size());

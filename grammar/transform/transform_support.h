@@ -32,9 +32,6 @@ void keepNonterminals(TransformGrammar& grammar, const std::vector<bool>& keep);
 // The left-corner graph: A→B when a rule A→X1…XkBβ has X1…Xk all nullable.
 std::vector<std::vector<std::uint32_t>> leftCornerEdges(const TransformGrammar& grammar);
 
-// Each node's strongly connected component (Tarjan's, without recursion).
-std::vector<std::uint32_t> strongComponents(const std::vector<std::vector<std::uint32_t>>& edges);
-
 // Whether the start symbol occurs on some right side.
 bool startOnRightSide(const TransformGrammar& grammar);
 

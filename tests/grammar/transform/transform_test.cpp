@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "grammar/analysis/diagnostics.h"
+#include "grammar/analysis/sufficient_depth.h"
 #include "grammar/core/text.h"
 #include "grammar/transform/classification.h"
 #include "grammar/transform/transform_support.h"
