@@ -6,9 +6,9 @@
 //
 // The README's pictures: the analysis window, the chain explorer, the
 // analysis after a new run (out of date, its chart on a logarithmic scale)
-// and the comparison window. --states adds pictures of other states worth a
-// look when the windows change (the explorer without a tree, a long chain's
-// steps), which the README does not show.
+// the comparison window and the transformations window. --states adds pictures of other states
+// worth a look when the windows change (the explorer without a tree, a long chain's steps), which
+// the README does not show.
 //
 // Run it on a real display or a virtual one (`./dev.sh screenshots` uses
 // Xvfb), so the fonts and the style are the platform's own.
@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
@@ -34,6 +35,7 @@
 #include "ui/explorer/chain_explorer.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
+#include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
 #include "ui/workbench/workbench_menu.h"
@@ -159,13 +161,40 @@ int main(int argc, char** argv) {
   explorer->secondTreeButton()->click();
   explorer->stepsTable()->selectRow(1);
   if (!save(explorer, folder, QStringLiteral("explorer.png"))) return 1;
+
+  // The transformations window: the balanced grammar with an empty rule,
+  // reduced and brought to Chomsky normal form.
+  explorer->close();
+  nonterminalsField(form)->setText("SA");
+  terminalsField(form)->setText("ab");
+  chainLengthField(form)->setText("8");
+  const QList<QPair<QString, QString>> balanced = {{"S", "aSb"}, {"S", "A"}, {"A", "#"}};
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    const bool filled = row - 1 < balanced.size();
+    ruleGrid(form)->setCell(0, row, filled ? balanced[row - 1].first : QString());
+    ruleGrid(form)->setCell(1, row, filled ? balanced[row - 1].second : QString());
+  }
+  menu->transformAction->trigger();
+  TransformWindow* transform = menu->transformWindow();
+  if (!transform || !waitFor(transform, &TransformWindow::applied)) return 1;
+  transform->choose({chaingen::Transformation::kReduce, chaingen::Transformation::kCnf});
+  transform->apply();
+  if (!waitFor(transform, &TransformWindow::applied)) return 1;
+  transform->stepsTree()->expandAll();
+  if (!save(transform, folder, QStringLiteral("transform-window.png"))) return 1;
   if (!states) return 0;
+  transform->close();
 
   // A 150-symbol chain of S → aS | a at its 120th step: the marked S in view.
-  ruleGrid(form)->setCell(1, 1, QStringLiteral("aS"));
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
   chainLengthField(form)->setText("200");
   depthField(form)->setText("300");
-  explorer->takeGrammar(form.currentGrammar());
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    ruleGrid(form)->setCell(0, row, row <= 2 ? QStringLiteral("S") : QString());
+    ruleGrid(form)->setCell(1, row, row == 1 ? QStringLiteral("aS") : row == 2 ? "a" : QString());
+  }
+  resultList(form)->findChild<QAction*>(QStringLiteral("checkChainAction"))->trigger();
   explorer->chainField()->setText(QString(150, u'a'));
   explorer->check();
   if (!waitFor(explorer, &ChainExplorer::checked)) return 1;

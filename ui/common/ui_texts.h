@@ -44,6 +44,7 @@ inline const QString kProgressCancel = QStringLiteral("Отмена");
 // dialogs it opens.
 inline const QString kMenuAnalyze = QStringLiteral("Анализ грамматики…");
 inline const QString kMenuCompare = QStringLiteral("Сравнить с грамматикой из файла…");
+inline const QString kMenuTransform = QStringLiteral("Преобразовать грамматику…");
 inline const QString kMenuSaveGrammar = QStringLiteral("Сохранить грамматику…");
 inline const QString kMenuSaveChains = QStringLiteral("Сохранить цепочки…");
 inline const QString kMenuCopy = QStringLiteral("Копировать");
@@ -113,6 +114,11 @@ inline const QString kGrammarLine = QStringLiteral("%1: %2; длина %3, гл�
 inline const QString kGrammarOutOfDate =
     QStringLiteral("В главном окне теперь другая грамматика; здесь показана прежняя.");
 inline const QString kGrammarTake = QStringLiteral("Взять новую грамматику");
+
+// Why a grammar cannot go into the main window's fields and grid.
+inline const QString kMisfitRules =
+    QStringLiteral("правил в ней %1, а в таблице главного окна %2 строк");
+inline const QString kMisfitField = QStringLiteral("поле «%1» вмещает %3 символов, а нужно %2");
 
 // Long work of the analysis and comparison windows.
 inline const QString kJobCaption = QStringLiteral("Выполнение");
