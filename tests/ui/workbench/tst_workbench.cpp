@@ -25,6 +25,7 @@
 #include "ui/common/background_job.h"
 #include "ui/common/grammar_line.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
 #include "ui/workbench/length_chart.h"
@@ -909,6 +910,26 @@ void WorkbenchTest::tabLeavesTheTables() {
   table->setFocus();
   QTest::keyClick(table, Qt::Key_Backtab);
   QVERIFY(!table->hasFocus());
+
+  // No list, table or tree of any window the main window opens keeps Tab.
+  WorkbenchMenu& menu = menuOf(form);
+  menu.analyzeAction->trigger();
+  menu.transformAction->trigger();
+  form.findChild<QListView*>("ListBox1")
+      ->actions()
+      .at(1)  // "Проверить цепочку…"
+      ->trigger();
+  QVERIFY(menu.analysisWindow() && menu.transformWindow() && chainExplorerOf(form));
+  int views = 0;
+  for (QWidget* opened : QApplication::topLevelWidgets()) {
+    if (opened == &form || !opened->isVisible()) continue;
+    for (QAbstractItemView* view : opened->findChildren<QAbstractItemView*>()) {
+      QVERIFY2(!view->tabKeyNavigation(),
+               qPrintable(opened->objectName() + u'/' + view->objectName()));
+      ++views;
+    }
+  }
+  QVERIFY(views >= 6);
 }
 
 QTEST_MAIN(WorkbenchTest)
