@@ -1,0 +1,138 @@
+// The grammar as the chain parser reads it: the workbench grammar's distinct
+// rules, what the empty chain costs and counts, the fixed graph of unit and
+// erasing edges inside one part of the chain, and the sets that let the parse
+// build only the items that can end up in a tree of the whole chain.
+//
+// Graph. Nodes 0 .. N-1 are the complete items C(A) of one part; node
+// pNode[r] + k - 1 is the partial item P(r, k), the first k symbols of rule r,
+// k from 1 to m. Edges (within one part, see span_parser.h): C(B) -> P(r, k)
+// when the symbols before B derive the empty chain; P(r, k - 1) -> P(r, k)
+// when the k-th symbol does; P(r, m) -> C(lhs), the one edge that costs a
+// step. Its strongly connected components come in topological order.
+//
+// Pruning. An item that starts at position i can be in a tree of the chain
+// only when its nonterminal (or its rule's left side) is predicted at i: it
+// is the start symbol's left corner at 0, or a left corner of what a stored
+// partial item ending at i waits for. It can be there only when the symbol
+// after its part (or the chain's end) is in its lookahead: what the rest of
+// its rule can start with, and when that rest derives the empty chain, what
+// can follow the rule's left side. Both are supersets of the truth, so every
+// item of a tree of the chain is built, with its exact cost and count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "grammar/core/workbench_grammar.h"
+#include "grammar/explain/parse_tree.h"
+#include "grammar/explain/span_counts.h"
+
+namespace chaingen::span {
+
+// Sets over a small universe, one row of 64-bit words each.
+class BitRows {
+ public:
+  BitRows() = default;
+  BitRows(std::size_t rows, std::size_t bits) : words_((bits + 63) / 64), bits_(rows * words_) {}
+  std::size_t words() const { return words_; }
+  bool test(std::size_t row, std::size_t bit) const {
+    return (bits_[row * words_ + bit / 64] >> (bit % 64)) & 1;
+  }
+  void set(std::size_t row, std::size_t bit) {
+    bits_[row * words_ + bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+  // Adds row `from` of `other` (of the same width) to `row`; true when it grew.
+  bool merge(std::size_t row, const BitRows& other, std::size_t from);
+  void clear(std::size_t row);
+
+ private:
+  std::size_t words_ = 0;
+  std::vector<std::uint64_t> bits_;
+};
+
+struct SpanRule {
+  std::uint32_t lhs = 0;
+  RuleRef ref;
+  std::string text;  // the right-hand side as written
+  std::vector<GrammarSymbol> rhs;
+};
+
+struct SpanEdge {
+  std::uint32_t to;
+  Cost weight;
+  Count ways;
+};
+
+// A partial item that one terminal starts (its symbols before derive the
+// empty chain).
+struct FirstSeed {
+  std::uint32_t node;
+  std::uint32_t lhs;
+  Cost cost;
+  Count count;
+};
+
+struct SpanGrammar {
+  std::vector<std::string> names;                   // nonterminal id -> its symbol, UTF-8
+  std::vector<SpanRule> rules;                      // the distinct rules, in table order
+  std::vector<std::vector<std::uint32_t>> rulesOf;  // by nonterminal, in table order
+  std::uint32_t start = 0;
+  std::string emptySymbol;
+
+  // The empty chain, by nonterminal and by rule prefix ([rule][k]: the first
+  // k symbols derive it).
+  std::vector<Cost> emptyCost;
+  std::vector<Count> emptyCount;
+  std::vector<std::vector<Cost>> prefixCost;
+  std::vector<std::vector<Count>> prefixCount;
+
+  // The graph: nodes, and for each its owner (the nonterminal of C(A), the
+  // left side of P(r, k)), rule (-1 for C) and k.
+  std::uint32_t nodeCount = 0;
+  std::vector<std::uint32_t> pNode;  // by rule
+  std::vector<std::uint32_t> owner;
+  std::vector<std::int32_t> ruleOf;
+  std::vector<std::uint32_t> kOf;
+  std::vector<std::vector<SpanEdge>> out;
+  std::vector<std::uint32_t> componentOf;
+  std::vector<std::vector<std::uint32_t>> components;  // topological order
+  std::vector<bool> cyclic;                            // by component
+
+  // Stored partial items are P(r, k) with 1 <= k < m. Seeded nodes get their
+  // values from shorter parts: P(r, k) whose k-th symbol is a terminal, or a
+  // nonterminal with k >= 2. seedSlot: by node, -1 for others.
+  std::vector<bool> stored;
+  std::vector<std::int32_t> seedSlot;
+  std::vector<std::uint32_t> slotNode;
+  // waiters[B]: stored P(r, k) whose next symbol rhs[k] is B.
+  std::vector<std::vector<std::uint32_t>> waiters;
+  // By node: stored P(r, k) whose next symbol is a terminal, that terminal.
+  std::vector<bool> nextIsTerminal;
+  std::vector<char32_t> nextTerminal;
+
+  // Terminal indices: the rules' terminals in order of code point; kEnd for
+  // the chain's end, kEnd + 1 for a symbol no rule has.
+  std::vector<char32_t> terminals;
+  std::uint32_t endIndex = 0;
+  std::uint32_t terminalIndex(char32_t c) const;
+  std::vector<std::vector<FirstSeed>> firstSeeds;  // by terminal index
+
+  BitRows lookahead;     // by node, over terminal indices
+  BitRows predictAfter;  // by stored node: what P(r, k) predicts at its right end
+  BitRows predictStart;  // row 0: what is predicted at position 0
+
+  std::size_t nonterminalCount() const { return names.size(); }
+};
+
+// Reads the workbench grammar; counts use `counting`.
+SpanGrammar buildSpanGrammar(const WorkbenchGrammar& workbench, const Counting& counting);
+
+// Strongly connected components of a small graph (Tarjan's algorithm with an
+// explicit stack), in topological order: a component comes before every
+// component that its edges lead to.
+std::vector<std::vector<std::uint32_t>> stronglyConnectedComponents(
+    const std::vector<std::vector<std::uint32_t>>& successors);
+
+}  // namespace chaingen::span

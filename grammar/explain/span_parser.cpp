@@ -1,0 +1,371 @@
+// The parse of one chain over its parts; see span_parser.h.
+#include "grammar/explain/span_parser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+namespace chaingen::span {
+
+SpanParser::SpanParser(const SpanGrammar& grammar, std::u32string chain, const RunControl& control,
+                       const Counting& counting, bool countTrees)
+    : grammar_(grammar),
+      chain_(std::move(chain)),
+      n_(static_cast<std::uint32_t>(chain_.size())),
+      control_(control),
+      counting_(counting),
+      countTrees_(countTrees),
+      limit_(memoryLimitOf(control)) {}
+
+void SpanParser::checkMemory(std::uint64_t more) {
+  used_ += more;
+  if (used_ > limit_) throw Stopped{RunStatus::kOutOfMemory};
+}
+
+void SpanParser::reserveTree(Cost steps) {
+  constexpr std::uint64_t kBytesPerStep = 512;  // tree nodes, items and their texts
+  if (static_cast<std::uint64_t>(steps) > (limit_ - std::min(limit_, used_)) / kBytesPerStep) {
+    throw Stopped{RunStatus::kOutOfMemory};
+  }
+}
+
+void SpanParser::checkStop() const {
+  if (control_.stop != nullptr && control_.stop->load(std::memory_order_relaxed)) {
+    throw Stopped{RunStatus::kCancelled};
+  }
+}
+
+bool SpanParser::allowed(std::uint32_t node, std::uint32_t i, std::uint32_t l) const {
+  return predicted_.test(i, grammar_.owner[node]) && grammar_.lookahead.test(node, next_[l]);
+}
+
+void SpanParser::parse() {
+  const std::size_t nodes = grammar_.nodeCount;
+  next_.resize(std::size_t{n_} + 1);
+  for (std::uint32_t l = 0; l < n_; ++l) next_[l] = grammar_.terminalIndex(chain_[l]);
+  next_[n_] = grammar_.endIndex;
+  checkMemory((std::size_t{n_} + 2) * (sizeof(std::size_t) + sizeof(std::uint32_t) + 1 +
+                                       grammar_.predictStart.words() * sizeof(std::uint64_t)));
+  blockStart_.assign(std::size_t{n_} + 2, 0);
+  predicted_ = BitRows(std::size_t{n_} + 1, grammar_.nonterminalCount());
+  if (grammar_.nonterminalCount() > 0) predicted_.merge(0, grammar_.predictStart, 0);
+  seedCost_.assign(grammar_.slotNode.size(), {});
+  seedCount_.assign(grammar_.slotNode.size(), {});
+  startQueued_.assign(std::size_t{n_} + 1, false);
+  value_.assign(nodes, kInf);
+  ways_.assign(nodes, 0);
+  touched_.assign(nodes, false);
+  componentQueued_.assign(grammar_.components.size(), false);
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastReport = Clock::now();
+  for (std::uint32_t l = 1; l <= n_; ++l) {
+    checkStop();
+    if (control_.progress && Clock::now() - lastReport >= std::chrono::milliseconds(100)) {
+      control_.progress(l - 1);
+      lastReport = Clock::now();
+    }
+    blockStart_[l] = entries_.size();
+    seedPosition(l);
+    for (std::uint32_t closed = 0; !startHeap_.empty(); ++closed) {
+      if (closed % 64 == 63) checkStop();
+      std::pop_heap(startHeap_.begin(), startHeap_.end());
+      const std::uint32_t i = startHeap_.back();
+      startHeap_.pop_back();
+      startQueued_[i] = false;
+      closeSpan(i, l);
+    }
+    finishPosition(l);
+  }
+  blockStart_[std::size_t{n_} + 1] = entries_.size();
+  buildStartIndex();
+}
+
+void SpanParser::seed(std::uint32_t node, std::uint32_t i, Cost cost, Count count) {
+  const auto slot = static_cast<std::size_t>(grammar_.seedSlot[node]);
+  if (seedCost_[slot].empty()) {
+    checkMemory((std::size_t{n_} + 1) * (sizeof(Cost) + sizeof(std::uint32_t)));
+    seedCost_[slot].assign(std::size_t{n_} + 1, kInf);
+    seedCount_[slot].assign(std::size_t{n_} + 1, 0);
+    liveSlots_.push_back(static_cast<std::uint32_t>(slot));
+  }
+  seedCost_[slot][i] = std::min(seedCost_[slot][i], cost);
+  if (countTrees_) {
+    seedCount_[slot][i] = static_cast<std::uint32_t>(counting_.add(seedCount_[slot][i], count));
+  }
+  if (!startQueued_[i]) {
+    startQueued_[i] = true;
+    startHeap_.push_back(i);
+    std::push_heap(startHeap_.begin(), startHeap_.end());
+  }
+}
+
+// The parts that end with w[l - 1] and start with it, or continue a stored
+// partial item ending at l - 1 with it.
+void SpanParser::seedPosition(std::uint32_t l) {
+  const std::uint32_t i = l - 1;
+  for (const FirstSeed& first : grammar_.firstSeeds[next_[i]]) {
+    if (predicted_.test(i, first.lhs)) seed(first.node, i, first.cost, first.count);
+  }
+  const char32_t symbol = chain_[i];
+  for (std::size_t e = blockStart_[i]; e < blockStart_[l]; ++e) {
+    const Entry entry = entries_[e];
+    if (grammar_.nextIsTerminal[entry.node] && grammar_.nextTerminal[entry.node] == symbol) {
+      seed(entry.node + 1, entry.start, entry.cost, entry.count);
+    }
+  }
+}
+
+void SpanParser::touch(std::uint32_t node) {
+  if (touched_[node]) return;
+  touched_[node] = true;
+  touchedNodes_.push_back(node);
+  const std::uint32_t c = grammar_.componentOf[node];
+  if (componentQueued_[c]) return;
+  componentQueued_[c] = true;
+  queuedComponents_.push_back(c);
+  componentHeap_.push_back(c);
+  std::push_heap(componentHeap_.begin(), componentHeap_.end(), std::greater<>());
+}
+
+// Closes the part [i, l), l > i, from its seeds, and stores its items.
+void SpanParser::closeSpan(std::uint32_t i, std::uint32_t l) {
+  for (const std::uint32_t slot : liveSlots_) {
+    Cost& cost = seedCost_[slot][i];
+    if (cost == kInf) continue;
+    const std::uint32_t node = grammar_.slotNode[slot];
+    if (allowed(node, i, l)) {
+      value_[node] = cost;
+      ways_[node] = seedCount_[slot][i];
+      touch(node);
+    }
+    cost = kInf;
+    seedCount_[slot][i] = 0;
+  }
+  while (!componentHeap_.empty()) {
+    std::pop_heap(componentHeap_.begin(), componentHeap_.end(), std::greater<>());
+    const std::uint32_t c = componentHeap_.back();
+    componentHeap_.pop_back();
+    closeComponent(c, i, l);
+  }
+  storeSpan(i, l);
+}
+
+void SpanParser::closeComponent(std::uint32_t c, std::uint32_t i, std::uint32_t l) {
+  const auto& component = grammar_.components[c];
+  if (grammar_.cyclic[c]) {
+    bool any = false;
+    for (const std::uint32_t v : component) any = any || value_[v] != kInf;
+    if (!any) return;
+    // Relax the component's own edges as often as it has nodes.
+    for (std::size_t round = 0; round < component.size(); ++round) {
+      bool changed = false;
+      for (const std::uint32_t v : component) {
+        if (value_[v] == kInf) continue;
+        for (const SpanEdge& edge : grammar_.out[v]) {
+          if (!allowed(edge.to, i, l)) continue;
+          const Cost next = addCost(value_[v], edge.weight);
+          if (next < value_[edge.to]) value_[edge.to] = next, changed = true, touch(edge.to);
+        }
+      }
+      if (!changed) break;
+    }
+    for (const std::uint32_t v : component) {
+      if (value_[v] != kInf) ways_[v] = kInfiniteCount;
+    }
+  }
+  for (const std::uint32_t v : component) {
+    if (value_[v] == kInf) continue;
+    for (const SpanEdge& edge : grammar_.out[v]) {
+      if (!allowed(edge.to, i, l)) continue;
+      value_[edge.to] = std::min(value_[edge.to], addCost(value_[v], edge.weight));
+      if (countTrees_) {
+        ways_[edge.to] = counting_.add(ways_[edge.to], counting_.mul(ways_[v], edge.ways));
+      }
+      touch(edge.to);
+    }
+  }
+}
+
+void SpanParser::storeSpan(std::uint32_t i, std::uint32_t l) {
+  const std::size_t first = entries_.size();
+  for (const std::uint32_t v : touchedNodes_) {
+    if (value_[v] != kInf && (v < grammar_.nonterminalCount() || grammar_.stored[v])) {
+      checkMemory(sizeof(Entry));
+      entries_.push_back({v, i, value_[v], static_cast<std::uint32_t>(ways_[v]), l});
+    }
+    value_[v] = kInf;
+    ways_[v] = 0;
+    touched_[v] = false;
+  }
+  touchedNodes_.clear();
+  for (const std::uint32_t c : queuedComponents_) componentQueued_[c] = false;
+  queuedComponents_.clear();
+  for (std::size_t e = first; e < entries_.size(); ++e) {
+    if (entries_[e].node < grammar_.nonterminalCount()) completeWaiters(entries_[e]);
+  }
+}
+
+// C(B, j, l) is done: every stored P(r, k, i, j) waiting for B adds to
+// P(r, k + 1, i, l).
+void SpanParser::completeWaiters(const Entry& complete) {
+  const std::uint32_t j = complete.start;
+  for (const std::uint32_t waiter : grammar_.waiters[complete.node]) {
+    const auto [begin, end] = blockRange(waiter, j);
+    if (begin == end) continue;
+    for (const Entry* head = begin; head != end; ++head) {
+      seed(waiter + 1, head->start, addCost(head->cost, complete.cost),
+           countTrees_ ? counting_.mul(head->count, complete.count) : 0);
+    }
+  }
+}
+
+// Sorts the block of right end l and reads what is predicted at l.
+void SpanParser::finishPosition(std::uint32_t l) {
+  const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(blockStart_[l]);
+  std::sort(begin, entries_.end(), [](const Entry& a, const Entry& b) {
+    return a.node != b.node ? a.node < b.node : a.start < b.start;
+  });
+  if (l == n_) return;
+  std::uint32_t last = grammar_.nodeCount;
+  for (auto e = begin; e != entries_.end(); ++e) {
+    if (e->node == last || !grammar_.stored[e->node]) continue;
+    last = e->node;
+    predicted_.merge(l, grammar_.predictAfter, e->node);
+  }
+}
+
+// Stored partial entries by node, then left end, then right end: two stable
+// counting sorts of the entries, which come by right end already.
+void SpanParser::buildStartIndex() {
+  std::vector<std::uint32_t> partial;
+  for (std::size_t e = 0; e < entries_.size(); ++e) {
+    if (grammar_.stored[entries_[e].node]) partial.push_back(static_cast<std::uint32_t>(e));
+  }
+  checkMemory(2 * partial.size() * sizeof(std::uint32_t));
+  std::vector<std::uint32_t> sorted(partial.size());
+  const auto countingSort = [&](std::size_t keys, auto key) {
+    std::vector<std::size_t> at(keys + 1, 0);
+    for (const std::uint32_t e : partial) ++at[key(entries_[e]) + 1];
+    for (std::size_t k = 0; k < keys; ++k) at[k + 1] += at[k];
+    for (const std::uint32_t e : partial) sorted[at[key(entries_[e])]++] = e;
+    partial.swap(sorted);
+  };
+  countingSort(std::size_t{n_} + 1, [](const Entry& e) { return std::size_t{e.start}; });
+  countingSort(grammar_.nodeCount, [](const Entry& e) { return std::size_t{e.node}; });
+  startIndex_ = std::move(partial);
+}
+
+SpanParser::Range SpanParser::blockRange(std::uint32_t node, std::uint32_t l) const {
+  const Entry* begin = entries_.data() + blockStart_[l];
+  const Entry* end = entries_.data() + blockStart_[std::size_t{l} + 1];
+  begin = std::lower_bound(begin, end, node,
+                           [](const Entry& entry, std::uint32_t v) { return entry.node < v; });
+  end = std::upper_bound(begin, end, node,
+                         [](std::uint32_t v, const Entry& entry) { return v < entry.node; });
+  return {begin, end};
+}
+
+const SpanParser::Entry* SpanParser::find(std::uint32_t node, std::uint32_t i,
+                                          std::uint32_t l) const {
+  const auto [begin, end] = blockRange(node, l);
+  const Entry* found = std::lower_bound(
+      begin, end, i, [](const Entry& entry, std::uint32_t start) { return entry.start < start; });
+  return found != end && found->start == i ? found : nullptr;
+}
+
+std::pair<const std::uint32_t*, const std::uint32_t*> SpanParser::byStart(std::uint32_t node,
+                                                                          std::uint32_t i) const {
+  const auto key = [&](std::uint32_t e) { return std::pair{entries_[e].node, entries_[e].start}; };
+  const std::pair want{node, i};
+  const std::uint32_t* begin =
+      std::lower_bound(startIndex_.data(), startIndex_.data() + startIndex_.size(), want,
+                       [&](std::uint32_t e, const auto& w) { return key(e) < w; });
+  const std::uint32_t* end =
+      std::upper_bound(begin, startIndex_.data() + startIndex_.size(), want,
+                       [&](const auto& w, std::uint32_t e) { return w < key(e); });
+  return {begin, end};
+}
+
+Cost SpanParser::cost(const Item& item) const {
+  if (item.complete) {
+    if (item.i == item.l) return grammar_.emptyCost[item.id];
+    const Entry* entry = find(item.id, item.i, item.l);
+    return entry ? entry->cost : kInf;
+  }
+  if (item.i == item.l) return grammar_.prefixCost[item.id][item.k];
+  if (item.k == 0) return kInf;
+  const std::uint32_t node = grammar_.pNode[item.id] + item.k - 1;
+  if (grammar_.stored[node]) {
+    const Entry* entry = find(node, item.i, item.l);
+    return entry ? entry->cost : kInf;
+  }
+  // A whole right-hand side: the cheapest of its steps.
+  std::vector<Step> options;
+  steps(item, options);
+  Cost best = kInf;
+  for (const Step& step : options) {
+    Cost total = step.weight;
+    for (int t = 0; t < step.tailCount; ++t) total = addCost(total, cost(step.tails[t]));
+    best = std::min(best, total);
+  }
+  return best;
+}
+
+Count SpanParser::rootCount() const {
+  if (n_ == 0) return static_cast<std::uint32_t>(grammar_.emptyCount[grammar_.start]);
+  const Entry* entry = find(grammar_.start, 0, n_);
+  return entry ? entry->count : 0;
+}
+
+void SpanParser::steps(const Item& item, std::vector<Step>& out) const {
+  out.clear();
+  if (item.complete) {
+    for (const std::uint32_t r : grammar_.rulesOf[item.id]) {
+      const auto m = static_cast<std::uint32_t>(grammar_.rules[r].rhs.size());
+      out.push_back({1, {{false, r, m, item.i, item.l}, {}}, 1});
+    }
+    return;
+  }
+  if (item.k == 0) {
+    if (item.i == item.l) out.push_back({0, {}, 0});
+    return;
+  }
+  const GrammarSymbol& symbol = grammar_.rules[item.id].rhs[item.k - 1];
+  if (symbol.nonterminal) {
+    splitSteps(item, out);
+  } else if (item.l > item.i && static_cast<std::uint32_t>(chain_[item.l - 1]) == symbol.id) {
+    out.push_back({0, {{false, item.id, item.k - 1, item.i, item.l - 1}, {}}, 1});
+  }
+}
+
+// The first k - 1 symbols derive w[i, j) and the k-th, B, derives w[j, l):
+// j = i first, then every j with both parts stored, from left to right.
+void SpanParser::splitSteps(const Item& item, std::vector<Step>& out) const {
+  const std::uint32_t b = grammar_.rules[item.id].rhs[item.k - 1].id;
+  const auto split = [&](std::uint32_t j) {
+    out.push_back({0, {{false, item.id, item.k - 1, item.i, j}, {true, b, 0, j, item.l}}, 2});
+  };
+  split(item.i);
+  if (item.k < 2 || item.l == item.i) return;
+  const std::uint32_t head = grammar_.pNode[item.id] + item.k - 2;
+  auto [cBegin, cEnd] = blockRange(b, item.l);
+  cBegin = std::upper_bound(cBegin, cEnd, item.i,
+                            [](std::uint32_t i, const Entry& entry) { return i < entry.start; });
+  auto [pBegin, pEnd] = byStart(head, item.i);
+  pEnd = std::lower_bound(pBegin, pEnd, item.l,
+                          [&](std::uint32_t e, std::uint32_t l) { return entries_[e].end < l; });
+  if (cEnd - cBegin <= pEnd - pBegin) {
+    for (const Entry* c = cBegin; c != cEnd; ++c) {
+      if (find(head, item.i, c->start)) split(c->start);
+    }
+  } else {
+    for (const std::uint32_t* p = pBegin; p != pEnd; ++p) {
+      if (find(b, entries_[*p].end, item.l)) split(entries_[*p].end);
+    }
+  }
+  if (grammar_.emptyCost[b] != kInf && find(head, item.i, item.l)) split(item.l);
+}
+
+}  // namespace chaingen::span
