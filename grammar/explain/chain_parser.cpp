@@ -26,7 +26,6 @@ using span::kInfiniteCount;
 using span::kLargestCap;
 using span::SpanGrammar;
 using span::SpanParser;
-using span::TreeItem;
 
 struct Reading {
   std::u32string symbols;
@@ -75,12 +74,12 @@ ChainExplanation explainReading(const GrammarState& state, const SpanGrammar& gr
   } else {
     check.verdict = Verdict::kListed;
   }
-  std::vector<TreeItem> first;
+  span::TreeItems first;
   if (options.countTrees || options.buildTrees) {
     parser.reserveTree(steps);
     first = firstTreeItems(parser);
   }
-  if (options.buildTrees) result.tree = buildTree(parser, first, false);
+  if (options.buildTrees) result.tree = buildTree(parser, first, false, steps);
   if (options.countTrees) {
     const Count count = parser.rootCount();
     if (count == kInfiniteCount) {
@@ -94,7 +93,8 @@ ChainExplanation explainReading(const GrammarState& state, const SpanGrammar& gr
     if (first[0].second != kInf) {
       check.secondSteps = first[0].second;
       check.secondWithinDepth = first[0].second <= state.MaxDepth;
-      if (options.buildTrees) result.second = buildTree(parser, first, true);
+      if (options.buildTrees)
+        result.second = buildTree(parser, first, true, std::min(first[0].second, 2 * steps + 1));
     }
   }
   return result;

@@ -48,11 +48,12 @@ void SpanParser::parse() {
   checkMemory((std::size_t{n_} + 2) * (sizeof(std::size_t) + sizeof(std::uint32_t) + 1 +
                                        grammar_.predictStart.words() * sizeof(std::uint64_t)));
   blockStart_.assign(std::size_t{n_} + 2, 0);
+  runStart_.assign(std::size_t{n_} + 2, 0);
   predicted_ = BitRows(std::size_t{n_} + 1, grammar_.nonterminalCount());
   if (grammar_.nonterminalCount() > 0) predicted_.merge(0, grammar_.predictStart, 0);
   seedCost_.assign(grammar_.slotNode.size(), {});
   seedCount_.assign(grammar_.slotNode.size(), {});
-  startQueued_.assign(std::size_t{n_} + 1, false);
+  startQueued_.assign(std::size_t{n_} + 1, 0);
   value_.assign(nodes, kInf);
   ways_.assign(nodes, 0);
   touched_.assign(nodes, false);
@@ -67,18 +68,20 @@ void SpanParser::parse() {
       lastReport = Clock::now();
     }
     blockStart_[l] = entries_.size();
+    runStart_[l] = runs_.size();
     seedPosition(l);
     for (std::uint32_t closed = 0; !startHeap_.empty(); ++closed) {
       if (closed % 64 == 63) checkStop();
       std::pop_heap(startHeap_.begin(), startHeap_.end());
       const std::uint32_t i = startHeap_.back();
       startHeap_.pop_back();
-      startQueued_[i] = false;
+      startQueued_[i] = 0;
       closeSpan(i, l);
     }
     finishPosition(l);
   }
   blockStart_[std::size_t{n_} + 1] = entries_.size();
+  runStart_[std::size_t{n_} + 1] = runs_.size();
   buildStartIndex();
 }
 
@@ -94,11 +97,14 @@ void SpanParser::seed(std::uint32_t node, std::uint32_t i, Cost cost, Count coun
   if (countTrees_) {
     seedCount_[slot][i] = static_cast<std::uint32_t>(counting_.add(seedCount_[slot][i], count));
   }
-  if (!startQueued_[i]) {
-    startQueued_[i] = true;
-    startHeap_.push_back(i);
-    std::push_heap(startHeap_.begin(), startHeap_.end());
-  }
+  queueStart(i);
+}
+
+void SpanParser::queueStart(std::uint32_t i) {
+  if (startQueued_[i]) return;
+  startQueued_[i] = 1;
+  startHeap_.push_back(i);
+  std::push_heap(startHeap_.begin(), startHeap_.end());
 }
 
 // The parts that end with w[l - 1] and start with it, or continue a stored
@@ -208,83 +214,135 @@ void SpanParser::storeSpan(std::uint32_t i, std::uint32_t l) {
 }
 
 // C(B, j, l) is done: every stored P(r, k, i, j) waiting for B adds to
-// P(r, k + 1, i, l).
+// P(r, k + 1, i, l). The costs and counts here are all of derivable items, so
+// the loop, the hottest of the parse, needs fewer checks than addCost.
 void SpanParser::completeWaiters(const Entry& complete) {
   const std::uint32_t j = complete.start;
+  const Cost cost = complete.cost;
+  const Count count = complete.count;
   for (const std::uint32_t waiter : grammar_.waiters[complete.node]) {
     const auto [begin, end] = blockRange(waiter, j);
     if (begin == end) continue;
+    const std::uint32_t target = waiter + 1;
+    const auto slot = static_cast<std::size_t>(grammar_.seedSlot[target]);
+    if (seedCost_[slot].empty()) seed(target, begin->start, kInf, 0);
+    Cost* costs = seedCost_[slot].data();
+    std::uint32_t* counts = seedCount_[slot].data();
     for (const Entry* head = begin; head != end; ++head) {
-      seed(waiter + 1, head->start, addCost(head->cost, complete.cost),
-           countTrees_ ? counting_.mul(head->count, complete.count) : 0);
+      const std::uint32_t i = head->start;
+      costs[i] = std::min(costs[i], std::min(head->cost + cost, kCostCap));
+      if (countTrees_) {
+        counts[i] =
+            static_cast<std::uint32_t>(counting_.add(counts[i], counting_.mul(head->count, count)));
+      }
+      if (!startQueued_[i]) queueStart(i);
     }
   }
 }
 
 // Sorts the block of right end l and reads what is predicted at l.
 void SpanParser::finishPosition(std::uint32_t l) {
-  const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(blockStart_[l]);
-  std::sort(begin, entries_.end(), [](const Entry& a, const Entry& b) {
-    return a.node != b.node ? a.node < b.node : a.start < b.start;
-  });
-  if (l == n_) return;
-  std::uint32_t last = grammar_.nodeCount;
-  for (auto e = begin; e != entries_.end(); ++e) {
-    if (e->node == last || !grammar_.stored[e->node]) continue;
-    last = e->node;
-    predicted_.merge(l, grammar_.predictAfter, e->node);
+  sortBlock(l);
+  const std::size_t begin = blockStart_[l];
+  for (std::size_t e = begin; e < entries_.size();) {
+    const std::uint32_t node = entries_[e].node;
+    std::size_t end = e + 1;
+    while (end < entries_.size() && entries_[end].node == node) ++end;
+    const bool contiguous = entries_[end - 1].start - entries_[e].start == end - e - 1;
+    checkMemory(sizeof(Run));
+    runs_.push_back({node, contiguous, e, end});
+    if (l < n_ && grammar_.stored[node]) predicted_.merge(l, grammar_.predictAfter, node);
+    e = end;
   }
 }
 
-// Stored partial entries by node, then left end, then right end: two stable
+// By node, then left end. The spans of a block were closed from right to
+// left, so a stable counting sort by node of the block read backwards does
+// it, where there are not far more nodes than entries.
+void SpanParser::sortBlock(std::uint32_t l) {
+  const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(blockStart_[l]);
+  const std::size_t size = static_cast<std::size_t>(entries_.end() - begin);
+  if (size < 2) return;
+  if (grammar_.nodeCount > 4 * size) {
+    std::sort(begin, entries_.end(), [](const Entry& a, const Entry& b) {
+      return a.node != b.node ? a.node < b.node : a.start < b.start;
+    });
+    return;
+  }
+  std::vector<std::size_t> at(grammar_.nodeCount + 1, 0);
+  for (auto e = begin; e != entries_.end(); ++e) ++at[e->node + 1];
+  for (std::size_t v = 0; v < grammar_.nodeCount; ++v) at[v + 1] += at[v];
+  sorting_.resize(size);
+  for (auto e = entries_.end(); e != begin;) {
+    --e;
+    sorting_[at[e->node]++] = *e;
+  }
+  std::copy(sorting_.begin(), sorting_.end(), begin);
+}
+
+// Stored partial entries by left end, then node, then right end: two stable
 // counting sorts of the entries, which come by right end already.
 void SpanParser::buildStartIndex() {
   std::vector<std::uint32_t> partial;
   for (std::size_t e = 0; e < entries_.size(); ++e) {
     if (grammar_.stored[entries_[e].node]) partial.push_back(static_cast<std::uint32_t>(e));
   }
-  checkMemory(2 * partial.size() * sizeof(std::uint32_t));
+  checkMemory(2 * partial.size() * sizeof(std::uint32_t) +
+              (std::size_t{n_} + 2) * sizeof(std::uint32_t));
   std::vector<std::uint32_t> sorted(partial.size());
+  std::vector<std::uint32_t> at;
   const auto countingSort = [&](std::size_t keys, auto key) {
-    std::vector<std::size_t> at(keys + 1, 0);
+    at.assign(keys + 1, 0);
     for (const std::uint32_t e : partial) ++at[key(entries_[e]) + 1];
     for (std::size_t k = 0; k < keys; ++k) at[k + 1] += at[k];
     for (const std::uint32_t e : partial) sorted[at[key(entries_[e])]++] = e;
     partial.swap(sorted);
   };
-  countingSort(std::size_t{n_} + 1, [](const Entry& e) { return std::size_t{e.start}; });
   countingSort(grammar_.nodeCount, [](const Entry& e) { return std::size_t{e.node}; });
+  countingSort(std::size_t{n_} + 1, [](const Entry& e) { return std::size_t{e.start}; });
+  // After the last sort, at[i] is where left end i + 1 begins.
+  startOffset_.assign(std::size_t{n_} + 2, 0);
+  for (std::size_t i = 0; i <= n_; ++i) startOffset_[i + 1] = at[i];
   startIndex_ = std::move(partial);
 }
 
 SpanParser::Range SpanParser::blockRange(std::uint32_t node, std::uint32_t l) const {
-  const Entry* begin = entries_.data() + blockStart_[l];
-  const Entry* end = entries_.data() + blockStart_[std::size_t{l} + 1];
-  begin = std::lower_bound(begin, end, node,
-                           [](const Entry& entry, std::uint32_t v) { return entry.node < v; });
-  end = std::upper_bound(begin, end, node,
-                         [](std::uint32_t v, const Entry& entry) { return v < entry.node; });
-  return {begin, end};
+  const Run* begin = runs_.data() + runStart_[l];
+  const Run* end = runs_.data() + runStart_[std::size_t{l} + 1];
+  const Run* run =
+      std::lower_bound(begin, end, node, [](const Run& r, std::uint32_t v) { return r.node < v; });
+  if (run == end || run->node != node) return {nullptr, nullptr};
+  return {entries_.data() + run->begin, entries_.data() + run->end};
 }
 
 const SpanParser::Entry* SpanParser::find(std::uint32_t node, std::uint32_t i,
                                           std::uint32_t l) const {
-  const auto [begin, end] = blockRange(node, l);
+  const Run* begin = runs_.data() + runStart_[l];
+  const Run* end = runs_.data() + runStart_[std::size_t{l} + 1];
+  const Run* run =
+      std::lower_bound(begin, end, node, [](const Run& r, std::uint32_t v) { return r.node < v; });
+  if (run == end || run->node != node) return nullptr;
+  const Entry* first = entries_.data() + run->begin;
+  const Entry* last = entries_.data() + run->end;
+  if (run->contiguous) {
+    if (i < first->start || static_cast<std::ptrdiff_t>(i - first->start) >= last - first) {
+      return nullptr;
+    }
+    return first + (i - first->start);
+  }
   const Entry* found = std::lower_bound(
-      begin, end, i, [](const Entry& entry, std::uint32_t start) { return entry.start < start; });
-  return found != end && found->start == i ? found : nullptr;
+      first, last, i, [](const Entry& entry, std::uint32_t start) { return entry.start < start; });
+  return found != last && found->start == i ? found : nullptr;
 }
 
 std::pair<const std::uint32_t*, const std::uint32_t*> SpanParser::byStart(std::uint32_t node,
                                                                           std::uint32_t i) const {
-  const auto key = [&](std::uint32_t e) { return std::pair{entries_[e].node, entries_[e].start}; };
-  const std::pair want{node, i};
-  const std::uint32_t* begin =
-      std::lower_bound(startIndex_.data(), startIndex_.data() + startIndex_.size(), want,
-                       [&](std::uint32_t e, const auto& w) { return key(e) < w; });
-  const std::uint32_t* end =
-      std::upper_bound(begin, startIndex_.data() + startIndex_.size(), want,
-                       [&](const auto& w, std::uint32_t e) { return w < key(e); });
+  const std::uint32_t* begin = startIndex_.data() + startOffset_[i];
+  const std::uint32_t* end = startIndex_.data() + startOffset_[std::size_t{i} + 1];
+  begin = std::lower_bound(begin, end, node,
+                           [&](std::uint32_t e, std::uint32_t v) { return entries_[e].node < v; });
+  end = std::upper_bound(begin, end, node,
+                         [&](std::uint32_t v, std::uint32_t e) { return v < entries_[e].node; });
   return {begin, end};
 }
 

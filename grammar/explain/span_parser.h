@@ -102,6 +102,8 @@ class SpanParser {
                                                                 std::uint32_t i) const;
   bool allowed(std::uint32_t node, std::uint32_t i, std::uint32_t l) const;
   void seed(std::uint32_t node, std::uint32_t i, Cost cost, Count count);
+  void queueStart(std::uint32_t i);
+  void sortBlock(std::uint32_t l);
   void seedPosition(std::uint32_t l);
   void closeSpan(std::uint32_t i, std::uint32_t l);
   void closeComponent(std::uint32_t c, std::uint32_t i, std::uint32_t l);
@@ -122,17 +124,28 @@ class SpanParser {
   std::uint64_t limit_;
   std::uint64_t used_ = 0;
 
+  // The entries of one node in one block.
+  struct Run {
+    std::uint32_t node;
+    bool contiguous;  // its left ends are consecutive, so found by arithmetic
+    std::size_t begin, end;
+  };
+
   std::vector<Entry> entries_;
-  std::vector<std::size_t> blockStart_;    // by right end; block l is [blockStart_[l], [l + 1])
-  std::vector<std::uint32_t> startIndex_;  // stored partial entries by node, left and right end
-  BitRows predicted_;                      // by position: predicted nonterminals
+  std::vector<Entry> sorting_;
+  std::vector<std::size_t> blockStart_;  // by right end; block l is [blockStart_[l], [l + 1])
+  std::vector<Run> runs_;
+  std::vector<std::size_t> runStart_;       // by right end, like blockStart_
+  std::vector<std::uint32_t> startIndex_;   // stored partial entries by left end, node, right end
+  std::vector<std::uint32_t> startOffset_;  // by left end: where it begins in startIndex_
+  BitRows predicted_;                       // by position: predicted nonterminals
 
   // Seeds of parts with the current right end, by seed slot and left end.
   std::vector<std::vector<Cost>> seedCost_;
   std::vector<std::vector<std::uint32_t>> seedCount_;
   std::vector<std::uint32_t> liveSlots_;
   std::vector<std::uint32_t> startHeap_;  // left ends to close, largest first
-  std::vector<bool> startQueued_;
+  std::vector<char> startQueued_;
 
   // One part's working values, by graph node.
   std::vector<Cost> value_;

@@ -22,10 +22,10 @@ void chooseStep(const SpanParser& parser, TreeItem& node, std::vector<Step>& opt
   for (std::size_t s = 0; s < options.size(); ++s) {
     const Cost total = stepCost(parser, options[s]);
     if (total == node.cost) {
-      node.step = static_cast<int>(s);
+      node.step = static_cast<std::int32_t>(s);
       return;
     }
-    if (total < best) best = total, node.step = static_cast<int>(s);
+    if (total < best) best = total, node.step = static_cast<std::int32_t>(s);
   }
 }
 
@@ -33,14 +33,13 @@ void chooseStep(const SpanParser& parser, TreeItem& node, std::vector<Step>& opt
 // first tree) its second way.
 struct Want {
   Item item;
-  std::int64_t secondOf = -1;  // index into the first tree's items, or -1 for the cheapest way
+  std::int32_t secondOf = -1;  // index into the first tree's items, or -1 for the cheapest way
 };
 
 // Picks the step that derives `want` and the wants of its tails.
 class StepChooser {
  public:
-  StepChooser(const SpanParser& parser, const std::vector<TreeItem>& first)
-      : parser_(parser), first_(first) {}
+  StepChooser(const SpanParser& parser, const TreeItems& first) : parser_(parser), first_(first) {}
 
   Step resolve(const Want& want, Want tails[2]) {
     if (want.secondOf < 0) {
@@ -60,7 +59,7 @@ class StepChooser {
 
  private:
   const SpanParser& parser_;
-  const std::vector<TreeItem>& first_;
+  const TreeItems& first_;
   std::vector<Step> options_;
 };
 
@@ -109,8 +108,8 @@ void expandRule(const SpanParser& parser, StepChooser& chooser, const Want& want
 
 }  // namespace
 
-std::vector<TreeItem> firstTreeItems(const SpanParser& parser) {
-  std::vector<TreeItem> nodes;
+TreeItems firstTreeItems(SpanParser& parser) {
+  TreeItems nodes;
   std::vector<Step> options;
   nodes.push_back({parser.root(), parser.cost(parser.root())});
   for (std::size_t at = 0; at < nodes.size(); ++at) {
@@ -118,7 +117,8 @@ std::vector<TreeItem> firstTreeItems(const SpanParser& parser) {
     chooseStep(parser, nodes[at], options);
     const Step step = options[static_cast<std::size_t>(nodes[at].step)];
     for (int t = 0; t < step.tailCount; ++t) {
-      nodes[at].tails[t] = static_cast<std::int64_t>(nodes.size());
+      parser.checkMemory(sizeof(TreeItem));
+      nodes[at].tails[t] = static_cast<std::int32_t>(nodes.size());
       nodes.push_back({step.tails[t], parser.cost(step.tails[t])});
     }
   }
@@ -127,7 +127,7 @@ std::vector<TreeItem> firstTreeItems(const SpanParser& parser) {
 
 // Children come later in `items` than their parents, so a walk from the end
 // sees every tail's second cost before it needs it.
-void secondCosts(const SpanParser& parser, std::vector<TreeItem>& items) {
+void secondCosts(const SpanParser& parser, TreeItems& items) {
   std::vector<Step> options;
   for (std::size_t at = items.size(); at-- > 0;) {
     if (at % 1024 == 0) parser.checkStop();
@@ -138,7 +138,7 @@ void secondCosts(const SpanParser& parser, std::vector<TreeItem>& items) {
       if (static_cast<int>(s) != node.step) {
         const Cost total = stepCost(parser, step);
         if (total < node.second) {
-          node.second = total, node.secondStep = static_cast<int>(s), node.secondTail = -1;
+          node.second = total, node.secondStep = static_cast<std::int32_t>(s), node.secondTail = -1;
         }
         continue;
       }
@@ -149,16 +149,18 @@ void secondCosts(const SpanParser& parser, std::vector<TreeItem>& items) {
           if (o != t) total = addCost(total, parser.cost(step.tails[o]));
         }
         if (total < node.second) {
-          node.second = total, node.secondStep = static_cast<int>(s), node.secondTail = t;
+          node.second = total, node.secondStep = static_cast<std::int32_t>(s), node.secondTail = t;
         }
       }
     }
   }
 }
 
-ParseTree buildTree(SpanParser& parser, const std::vector<TreeItem>& first, bool second) {
+ParseTree buildTree(SpanParser& parser, const TreeItems& first, bool second, Cost steps) {
   StepChooser chooser(parser, first);
   ParseTree tree;
+  // Its nodes: `steps` inner ones, the chain's symbols and few empty leaves.
+  tree.nodes.reserve(static_cast<std::size_t>(steps) + parser.chain().size() + 1);
   std::vector<Pending> pending{{false, {parser.root(), second ? 0 : -1}, 0, false, -1, 0}};
   std::vector<Pending> children;
   while (!pending.empty()) {

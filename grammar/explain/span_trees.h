@@ -10,7 +10,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "grammar/explain/parse_tree.h"
 #include "grammar/explain/span_parser.h"
@@ -21,20 +21,25 @@ namespace chaingen::span {
 struct TreeItem {
   Item item;
   Cost cost;
-  int step = -1;  // index among the item's steps
-  std::int64_t tails[2] = {-1, -1};
-  Cost second = kInf;   // the cheapest derivation of the item that differs
-  int secondStep = -1;  // the step it takes
-  int secondTail = -1;  // the tail that is itself second, or -1
+  Cost second = kInf;      // the cheapest derivation of the item that differs
+  std::int32_t step = -1;  // index among the item's steps
+  std::int32_t tails[2] = {-1, -1};
+  std::int32_t secondStep = -1;  // the step it takes
+  std::int32_t secondTail = -1;  // the tail that is itself second, or -1
 };
 
+// A deque: it grows without copying, so a long chain's items need no more
+// memory than they take.
+using TreeItems = std::deque<TreeItem>;
+
 // The first tree's items from the root, each before its tails.
-std::vector<TreeItem> firstTreeItems(const SpanParser& parser);
+TreeItems firstTreeItems(SpanParser& parser);
 
 // Fills `second`, `secondStep` and `secondTail` of every item.
-void secondCosts(const SpanParser& parser, std::vector<TreeItem>& items);
+void secondCosts(const SpanParser& parser, TreeItems& items);
 
-// The tree of the root: the first tree, or with `second` the witness.
-ParseTree buildTree(SpanParser& parser, const std::vector<TreeItem>& first, bool second);
+// The tree of the root: the first tree, or with `second` the witness, of
+// `steps` rule applications.
+ParseTree buildTree(SpanParser& parser, const TreeItems& first, bool second, Cost steps);
 
 }  // namespace chaingen::span
