@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <functional>
 
@@ -53,7 +54,8 @@ void SpanParser::parse() {
   if (grammar_.nonterminalCount() > 0) predicted_.merge(0, grammar_.predictStart, 0);
   seedCost_.assign(grammar_.slotNode.size(), {});
   seedCount_.assign(grammar_.slotNode.size(), {});
-  startQueued_.assign(std::size_t{n_} + 1, 0);
+  pending_.assign(std::size_t{n_} / 64 + 1, 0);
+  pendingWords_.assign(pending_.size() / 64 + 1, 0);
   value_.assign(nodes, kInf);
   ways_.assign(nodes, 0);
   touched_.assign(nodes, false);
@@ -70,13 +72,13 @@ void SpanParser::parse() {
     blockStart_[l] = entries_.size();
     runStart_[l] = runs_.size();
     seedPosition(l);
-    for (std::uint32_t closed = 0; !startHeap_.empty(); ++closed) {
-      if (closed % 64 == 63) checkStop();
-      std::pop_heap(startHeap_.begin(), startHeap_.end());
-      const std::uint32_t i = startHeap_.back();
-      startHeap_.pop_back();
-      startQueued_[i] = 0;
-      closeSpan(i, l);
+    std::uint32_t closed = 0;
+    for (std::int64_t i = pendingBelow(l); i >= 0;
+         i = pendingBelow(static_cast<std::uint32_t>(i))) {
+      if (++closed % 64 == 0) checkStop();
+      const auto start = static_cast<std::uint32_t>(i);
+      pending_[start / 64] &= ~(std::uint64_t{1} << (start % 64));
+      closeSpan(start, l);
     }
     finishPosition(l);
   }
@@ -101,10 +103,43 @@ void SpanParser::seed(std::uint32_t node, std::uint32_t i, Cost cost, Count coun
 }
 
 void SpanParser::queueStart(std::uint32_t i) {
-  if (startQueued_[i]) return;
-  startQueued_[i] = 1;
-  startHeap_.push_back(i);
-  std::push_heap(startHeap_.begin(), startHeap_.end());
+  pending_[i / 64] |= std::uint64_t{1} << (i % 64);
+  pendingWords_[i / 4096] |= std::uint64_t{1} << (i / 64 % 64);
+}
+
+void SpanParser::queueStarts(std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t i = from; i < to;) {
+    const std::uint32_t bits = std::min<std::uint32_t>(64 - i % 64, to - i);
+    const std::uint64_t mask = bits == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << bits) - 1);
+    pending_[i / 64] |= mask << (i % 64);
+    pendingWords_[i / 4096] |= std::uint64_t{1} << (i / 64 % 64);
+    i += bits;
+  }
+}
+
+// The largest pending left end below `limit`, or -1: a word of pending_ at
+// a time, and a word of pendingWords_ (which words may be nonzero) past
+// empty ones.
+std::int64_t SpanParser::pendingBelow(std::uint32_t limit) {
+  if (limit == 0) return -1;
+  const std::uint32_t last = limit - 1;
+  std::size_t word = last / 64;
+  const std::uint64_t below = pending_[word] & (~std::uint64_t{0} >> (63 - last % 64));
+  if (below != 0) return static_cast<std::int64_t>(word * 64 + 63 - std::countl_zero(below));
+  std::size_t group = word / 64;
+  std::uint64_t words = pendingWords_[group] & ((std::uint64_t{1} << (word % 64)) - 1);
+  for (;;) {
+    while (words != 0) {
+      word = group * 64 + 63 - static_cast<std::size_t>(std::countl_zero(words));
+      if (pending_[word] != 0) {
+        return static_cast<std::int64_t>(word * 64 + 63 - std::countl_zero(pending_[word]));
+      }
+      words &= ~(std::uint64_t{1} << (word % 64));
+      pendingWords_[group] &= ~(std::uint64_t{1} << (word % 64));
+    }
+    if (group == 0) return -1;
+    words = pendingWords_[--group];
+  }
 }
 
 // The parts that end with w[l - 1] and start with it, or continue a stored
@@ -213,29 +248,80 @@ void SpanParser::storeSpan(std::uint32_t i, std::uint32_t l) {
   }
 }
 
+namespace {
+
+// Counting::add and Counting::mul for 32-bit counts, without branches: a
+// finite count is below 2^31, kInfiniteCount has that bit.
+std::uint32_t addCounts(std::uint32_t a, std::uint32_t b, std::uint64_t saturated) {
+  const auto sum =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} + b, saturated));
+  return ((a | b) >> 31) != 0 ? kInfiniteCount : sum;
+}
+
+std::uint32_t mulCounts(std::uint32_t a, std::uint32_t b, std::uint64_t saturated) {
+  const auto product =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} * b, saturated));
+  return ((a | b) >> 31) != 0 && a != 0 && b != 0 ? kInfiniteCount : product;
+}
+
+// to[t] = min(to[t], from[t] + cost), saturating; without branches, since
+// which side wins is not predictable.
+void relaxCosts(Cost* __restrict to, const Cost* __restrict from, std::size_t size, Cost cost) {
+  for (std::size_t t = 0; t < size; ++t) {
+    Cost total = from[t] + cost;
+    total = total < kCostCap ? total : kCostCap;
+    const Cost before = to[t];
+    to[t] = total < before ? total : before;
+  }
+}
+
+void relaxCounts(std::uint32_t* __restrict to, const std::uint32_t* __restrict from,
+                 std::size_t size, std::uint32_t count, std::uint64_t saturated) {
+  for (std::size_t t = 0; t < size; ++t) {
+    to[t] = addCounts(to[t], mulCounts(from[t], count, saturated), saturated);
+  }
+}
+
+// Runs at least this long whose left ends are consecutive keep their costs
+// and counts apart too, for the loop below.
+constexpr std::size_t kHotRun = 8;
+
+}  // namespace
+
 // C(B, j, l) is done: every stored P(r, k, i, j) waiting for B adds to
 // P(r, k + 1, i, l). The costs and counts here are all of derivable items, so
-// the loop, the hottest of the parse, needs fewer checks than addCost.
+// the loop, the hottest of the parse, needs fewer checks than addCost; a run
+// of consecutive left ends reads only its costs and counts.
 void SpanParser::completeWaiters(const Entry& complete) {
   const std::uint32_t j = complete.start;
   const Cost cost = complete.cost;
-  const Count count = complete.count;
+  const auto count = complete.count;
+  const std::uint64_t saturated = counting_.saturated;
   for (const std::uint32_t waiter : grammar_.waiters[complete.node]) {
-    const auto [begin, end] = blockRange(waiter, j);
-    if (begin == end) continue;
+    const Run* run = runOf(waiter, j);
+    if (run == nullptr) continue;
+    const Entry* begin = entries_.data() + run->begin;
+    const Entry* end = entries_.data() + run->end;
     const std::uint32_t target = waiter + 1;
     const auto slot = static_cast<std::size_t>(grammar_.seedSlot[target]);
     if (seedCost_[slot].empty()) seed(target, begin->start, kInf, 0);
     Cost* costs = seedCost_[slot].data();
     std::uint32_t* counts = seedCount_[slot].data();
+    if (run->hot != kNoHot) {
+      const std::uint32_t first = begin->start;
+      const std::size_t size = run->end - run->begin;
+      const std::uint32_t* ways = hotCount_.data() + run->hot;
+      relaxCosts(costs + first, hotCost_.data() + run->hot, size, cost);
+      if (countTrees_) relaxCounts(counts + first, ways, size, count, saturated);
+      queueStarts(first, first + static_cast<std::uint32_t>(size));
+      continue;
+    }
     for (const Entry* head = begin; head != end; ++head) {
       const std::uint32_t i = head->start;
       costs[i] = std::min(costs[i], std::min(head->cost + cost, kCostCap));
-      if (countTrees_) {
-        counts[i] =
-            static_cast<std::uint32_t>(counting_.add(counts[i], counting_.mul(head->count, count)));
-      }
-      if (!startQueued_[i]) queueStart(i);
+      if (countTrees_)
+        counts[i] = addCounts(counts[i], mulCounts(head->count, count, saturated), saturated);
+      queueStart(i);
     }
   }
 }
@@ -250,7 +336,16 @@ void SpanParser::finishPosition(std::uint32_t l) {
     while (end < entries_.size() && entries_[end].node == node) ++end;
     const bool contiguous = entries_[end - 1].start - entries_[e].start == end - e - 1;
     checkMemory(sizeof(Run));
-    runs_.push_back({node, contiguous, e, end});
+    Run& run = runs_.emplace_back(Run{node, contiguous, e, end, kNoHot});
+    if (contiguous && end - e >= kHotRun && grammar_.stored[node] &&
+        !grammar_.nextIsTerminal[node]) {
+      checkMemory((end - e) * (sizeof(Cost) + sizeof(std::uint32_t)));
+      run.hot = hotCost_.size();
+      for (std::size_t h = e; h < end; ++h) {
+        hotCost_.push_back(entries_[h].cost);
+        hotCount_.push_back(entries_[h].count);
+      }
+    }
     if (l < n_ && grammar_.stored[node]) predicted_.merge(l, grammar_.predictAfter, node);
     e = end;
   }
@@ -306,12 +401,17 @@ void SpanParser::buildStartIndex() {
   startIndex_ = std::move(partial);
 }
 
-SpanParser::Range SpanParser::blockRange(std::uint32_t node, std::uint32_t l) const {
+const SpanParser::Run* SpanParser::runOf(std::uint32_t node, std::uint32_t l) const {
   const Run* begin = runs_.data() + runStart_[l];
   const Run* end = runs_.data() + runStart_[std::size_t{l} + 1];
   const Run* run =
       std::lower_bound(begin, end, node, [](const Run& r, std::uint32_t v) { return r.node < v; });
-  if (run == end || run->node != node) return {nullptr, nullptr};
+  return run == end || run->node != node ? nullptr : run;
+}
+
+SpanParser::Range SpanParser::blockRange(std::uint32_t node, std::uint32_t l) const {
+  const Run* run = runOf(node, l);
+  if (run == nullptr) return {nullptr, nullptr};
   return {entries_.data() + run->begin, entries_.data() + run->end};
 }
 

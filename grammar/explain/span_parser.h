@@ -92,10 +92,19 @@ class SpanParser {
     std::uint32_t count;
     std::uint32_t end;  // the right end l
   };
+  // The entries of one node in one block.
+  struct Run {
+    std::uint32_t node;
+    bool contiguous;  // its left ends are consecutive, so found by arithmetic
+    std::size_t begin, end;
+    std::size_t hot;  // where its costs and counts begin in hotCost_ and hotCount_, or kNoHot
+  };
+  static constexpr std::size_t kNoHot = static_cast<std::size_t>(-1);
   using Range = std::pair<const Entry*, const Entry*>;
 
   // The entries of `node` in the block of right end `l`.
   Range blockRange(std::uint32_t node, std::uint32_t l) const;
+  const Run* runOf(std::uint32_t node, std::uint32_t l) const;
   const Entry* find(std::uint32_t node, std::uint32_t i, std::uint32_t l) const;
   // The stored entries of `node` with left end `i`, by right end.
   std::pair<const std::uint32_t*, const std::uint32_t*> byStart(std::uint32_t node,
@@ -103,6 +112,8 @@ class SpanParser {
   bool allowed(std::uint32_t node, std::uint32_t i, std::uint32_t l) const;
   void seed(std::uint32_t node, std::uint32_t i, Cost cost, Count count);
   void queueStart(std::uint32_t i);
+  void queueStarts(std::uint32_t from, std::uint32_t to);
+  std::int64_t pendingBelow(std::uint32_t limit);
   void sortBlock(std::uint32_t l);
   void seedPosition(std::uint32_t l);
   void closeSpan(std::uint32_t i, std::uint32_t l);
@@ -124,17 +135,12 @@ class SpanParser {
   std::uint64_t limit_;
   std::uint64_t used_ = 0;
 
-  // The entries of one node in one block.
-  struct Run {
-    std::uint32_t node;
-    bool contiguous;  // its left ends are consecutive, so found by arithmetic
-    std::size_t begin, end;
-  };
-
   std::vector<Entry> entries_;
   std::vector<Entry> sorting_;
   std::vector<std::size_t> blockStart_;  // by right end; block l is [blockStart_[l], [l + 1])
   std::vector<Run> runs_;
+  std::vector<Cost> hotCost_;
+  std::vector<std::uint32_t> hotCount_;
   std::vector<std::size_t> runStart_;       // by right end, like blockStart_
   std::vector<std::uint32_t> startIndex_;   // stored partial entries by left end, node, right end
   std::vector<std::uint32_t> startOffset_;  // by left end: where it begins in startIndex_
@@ -144,8 +150,10 @@ class SpanParser {
   std::vector<std::vector<Cost>> seedCost_;
   std::vector<std::vector<std::uint32_t>> seedCount_;
   std::vector<std::uint32_t> liveSlots_;
-  std::vector<std::uint32_t> startHeap_;  // left ends to close, largest first
-  std::vector<char> startQueued_;
+  // Left ends with seeds, closed from the largest: bits, and which words of
+  // them may be nonzero.
+  std::vector<std::uint64_t> pending_;
+  std::vector<std::uint64_t> pendingWords_;
 
   // One part's working values, by graph node.
   std::vector<Cost> value_;
