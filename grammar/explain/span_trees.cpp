@@ -15,17 +15,25 @@ Cost stepCost(const SpanParser& parser, const Step& step) {
   return total;
 }
 
-// Finds the first step of `node.item` that reaches its cost.
-void chooseStep(const SpanParser& parser, TreeItem& node, std::vector<Step>& options) {
+// Finds the first step of `node.item` that reaches its cost; `tailCosts`
+// gets the costs of that step's tails.
+void chooseStep(const SpanParser& parser, TreeItem& node, std::vector<Step>& options,
+                Cost tailCosts[2]) {
   parser.steps(node.item, options);
   Cost best = kInf;
   for (std::size_t s = 0; s < options.size(); ++s) {
-    const Cost total = stepCost(parser, options[s]);
-    if (total == node.cost) {
-      node.step = static_cast<std::int32_t>(s);
-      return;
+    const Step& step = options[s];
+    Cost costs[2] = {kInf, kInf};
+    Cost total = step.weight;
+    for (int t = 0; t < step.tailCount; ++t) {
+      costs[t] = parser.cost(step.tails[t]);
+      total = addCost(total, costs[t]);
     }
-    if (total < best) best = total, node.step = static_cast<std::int32_t>(s);
+    if (total < best || total == node.cost) {
+      best = total, node.step = static_cast<std::int32_t>(s);
+      tailCosts[0] = costs[0], tailCosts[1] = costs[1];
+    }
+    if (total == node.cost) return;
   }
 }
 
@@ -34,6 +42,7 @@ void chooseStep(const SpanParser& parser, TreeItem& node, std::vector<Step>& opt
 struct Want {
   Item item;
   std::int32_t secondOf = -1;  // index into the first tree's items, or -1 for the cheapest way
+  std::int32_t firstOf = -1;   // the item of the first tree it is, when known
 };
 
 // Picks the step that derives `want` and the wants of its tails.
@@ -42,18 +51,26 @@ class StepChooser {
   StepChooser(const SpanParser& parser, const TreeItems& first) : parser_(parser), first_(first) {}
 
   Step resolve(const Want& want, Want tails[2]) {
-    if (want.secondOf < 0) {
+    if (want.secondOf < 0 && want.firstOf < 0) {
       TreeItem node{want.item, parser_.cost(want.item)};
-      chooseStep(parser_, node, options_);
+      Cost tailCosts[2];
+      chooseStep(parser_, node, options_, tailCosts);
       const Step step = options_[static_cast<std::size_t>(node.step)];
-      for (int t = 0; t < step.tailCount; ++t) tails[t] = {step.tails[t], -1};
+      for (int t = 0; t < step.tailCount; ++t) tails[t] = {step.tails[t], -1, -1};
       return step;
     }
-    const TreeItem& node = first_[static_cast<std::size_t>(want.secondOf)];
+    const bool second = want.secondOf >= 0;
+    const TreeItem& node = first_[static_cast<std::size_t>(second ? want.secondOf : want.firstOf)];
     parser_.steps(node.item, options_);
-    const Step step = options_[static_cast<std::size_t>(node.secondStep)];
-    for (int t = 0; t < step.tailCount; ++t) tails[t] = {step.tails[t], -1};
-    if (node.secondTail >= 0) tails[node.secondTail].secondOf = node.tails[node.secondTail];
+    const Step step = options_[static_cast<std::size_t>(second ? node.secondStep : node.step)];
+    for (int t = 0; t < step.tailCount; ++t) tails[t] = {step.tails[t], -1, -1};
+    // The first tree's step again: its tails are items of the first tree.
+    if (!second || node.secondTail >= 0) {
+      for (int t = 0; t < step.tailCount; ++t) tails[t].firstOf = node.tails[t];
+    }
+    if (second && node.secondTail >= 0) {
+      tails[node.secondTail] = {step.tails[node.secondTail], node.tails[node.secondTail], -1};
+    }
     return step;
   }
 
@@ -114,12 +131,13 @@ TreeItems firstTreeItems(SpanParser& parser) {
   nodes.push_back({parser.root(), parser.cost(parser.root())});
   for (std::size_t at = 0; at < nodes.size(); ++at) {
     if (at % 1024 == 0) parser.checkStop();
-    chooseStep(parser, nodes[at], options);
+    Cost tailCosts[2];
+    chooseStep(parser, nodes[at], options, tailCosts);
     const Step step = options[static_cast<std::size_t>(nodes[at].step)];
     for (int t = 0; t < step.tailCount; ++t) {
       parser.checkMemory(sizeof(TreeItem));
       nodes[at].tails[t] = static_cast<std::int32_t>(nodes.size());
-      nodes.push_back({step.tails[t], parser.cost(step.tails[t])});
+      nodes.push_back({step.tails[t], tailCosts[t]});
     }
   }
   return nodes;
@@ -146,7 +164,7 @@ void secondCosts(const SpanParser& parser, TreeItems& items) {
         const TreeItem& tail = items[static_cast<std::size_t>(node.tails[t])];
         Cost total = addCost(step.weight, tail.second);
         for (int o = 0; o < step.tailCount; ++o) {
-          if (o != t) total = addCost(total, parser.cost(step.tails[o]));
+          if (o != t) total = addCost(total, items[static_cast<std::size_t>(node.tails[o])].cost);
         }
         if (total < node.second) {
           node.second = total, node.secondStep = static_cast<std::int32_t>(s), node.secondTail = t;
@@ -161,7 +179,8 @@ ParseTree buildTree(SpanParser& parser, const TreeItems& first, bool second, Cos
   ParseTree tree;
   // Its nodes: `steps` inner ones, the chain's symbols and few empty leaves.
   tree.nodes.reserve(static_cast<std::size_t>(steps) + parser.chain().size() + 1);
-  std::vector<Pending> pending{{false, {parser.root(), second ? 0 : -1}, 0, false, -1, 0}};
+  std::vector<Pending> pending{
+      {false, {parser.root(), second ? 0 : -1, second ? -1 : 0}, 0, false, -1, 0}};
   std::vector<Pending> children;
   while (!pending.empty()) {
     if (tree.nodes.size() % 1024 == 0) parser.checkStop();
