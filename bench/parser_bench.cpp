@@ -80,18 +80,19 @@ using Explain = chaingen::ChainExplanation (*)(const chaingen::GrammarState&, st
                                                const chaingen::RunControl&,
                                                const chaingen::ExplainOptions&);
 
-// The parser's whole answer: the check, the fewest-steps tree and its
-// leftmost derivation, the tree count and the witness tree; by the chain
-// parser or by `explain`.
+// The parser's whole answer: the check, the fewest-steps tree and (with
+// `derive`) its leftmost derivation, the tree count and the witness tree; by
+// the chain parser or by `explain`.
 Report parserSide(const RunInput& input, const std::string& chain,
-                  Explain explain = &chaingen::explainChain) {
+                  Explain explain = &chaingen::explainChain, bool derive = true) {
   Report report;
   chaingen::GrammarState state;
   if (!read(input, state, report)) return report;
   const auto start = Clock::now();
   const chaingen::ChainExplanation explanation = explain(state, chain, {}, {});
   const chaingen::TreeDerivation derivation =
-      chaingen::deriveTree(explanation.tree, false, state.EmptySymbol);
+      derive ? chaingen::deriveTree(explanation.tree, false, state.EmptySymbol)
+             : chaingen::TreeDerivation{};
   report.seconds = secondsSince(start);
   if (explanation.status != chaingen::RunStatus::kOk ||
       derivation.status != chaingen::RunStatus::kOk) {
@@ -257,6 +258,24 @@ struct Plan {
   bool literal;  // run the literal search side
 };
 
+// The exponent k in time ~ n^k against the row of about half the length
+// among `rows` (earlier lengths and seconds), which `side` then joins.
+std::string growthText(std::vector<std::pair<std::size_t, double>>& rows, std::size_t n,
+                       const Side& side) {
+  std::string growth = "-";
+  if (!usable(side)) return growth;
+  for (const auto& [length, time] : rows) {
+    if (2 * length < n * 9 / 10 || 2 * length > n * 11 / 10) continue;
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f",
+                  std::log(side.result.seconds / time) /
+                      std::log(static_cast<double>(n) / static_cast<double>(length)));
+    growth = text;
+  }
+  rows.emplace_back(n, side.result.seconds);
+  return growth;
+}
+
 // The chain parser against the dense span parser it replaced (reference/),
 // which builds every item of every part: long chains of grammars with one
 // tree per chain, and the densest charts.
@@ -279,7 +298,8 @@ bool predictingTable(bool quick, unsigned timeout) {
   sums.rules = {{"S", "SS"}, {"S", "a"}};
   RunInput triples = sums;
   triples.rules = {{"S", "SSS"}, {"S", "SS"}, {"S", "a"}};
-  // The dense parser only where it fits in about a gigabyte.
+  // A plan's `literal` runs the dense parser too, only where it fits in about
+  // a gigabyte.
   const std::vector<Plan> longPlan =
       quick
           ? std::vector<Plan>{{200, false, true}, {400, false, true}}
@@ -308,40 +328,29 @@ bool predictingTable(bool quick, unsigned timeout) {
       const std::size_t n = chain.size();
       const RunInput limited = withLimits(input, n, INT32_MAX);
       const Side parser = chaingen::bench::inChild<Report>(
-          [&] { return repeated([&] { return parserSide(limited, chain); }); }, timeout);
+          [&] {
+            return repeated(
+                [&] { return parserSide(limited, chain, &chaingen::explainChain, false); });
+          },
+          timeout);
       const Side dense =
-          step.literal
-              ? chaingen::bench::inChild<Report>(
-                    [&] {
-                      return repeated([&] {
-                        return parserSide(limited, chain, &chaingen::reference::explainChainDense);
-                      });
-                    },
-                    timeout)
-              : Side{};
+          step.literal ? chaingen::bench::inChild<Report>(
+                             [&] {
+                               return repeated([&] {
+                                 return parserSide(limited, chain,
+                                                   &chaingen::reference::explainChainDense, false);
+                               });
+                             },
+                             timeout)
+                       : Side{};
       if (!usable(parser) || !parser.result.found) {
         std::printf("%s n=%zu: the parser %s\n", name, n,
                     usable(parser) ? "finds no tree" : "failed");
         ok = false;
         continue;
       }
-      const auto growthOf = [&](std::vector<std::pair<std::size_t, double>>& rows,
-                                const Side& side) {
-        std::string growth = "-";
-        if (!usable(side)) return growth;
-        for (const auto& [length, time] : rows) {
-          if (2 * length < n * 9 / 10 || 2 * length > n * 11 / 10) continue;
-          char text[16];
-          std::snprintf(text, sizeof text, "%.2f",
-                        std::log(side.result.seconds / time) /
-                            std::log(static_cast<double>(n) / static_cast<double>(length)));
-          growth = text;
-        }
-        rows.emplace_back(n, side.result.seconds);
-        return growth;
-      };
-      const std::string growth = growthOf(earlier, parser);
-      const std::string denseGrowth = growthOf(earlierDense, dense);
+      const std::string growth = growthText(earlier, n, parser);
+      const std::string denseGrowth = growthText(earlierDense, n, dense);
       std::printf("| %s | %zu | %" PRId64 " | %s | %s | %s | %s | %s | %s | %s | %s |\n", name, n,
                   parser.result.steps, treesOnly(parser.result.trees).c_str(),
                   timeText(parser, timeout).c_str(), growth.c_str(), mib(parser).c_str(),
@@ -355,6 +364,10 @@ bool predictingTable(bool quick, unsigned timeout) {
       }
     }
   }
+  std::printf(
+      "\nHere neither side builds the leftmost derivation, whose forms alone grow\n"
+      "with the square of the length; each checks the chain, builds its tree,\n"
+      "counts its trees up to 1000000 and looks for the witness tree.\n");
   return ok;
 }
 
@@ -444,17 +457,7 @@ int main(int argc, char** argv) {
               ? chaingen::bench::inChild<Report>(
                     [&] { return repeated([&] { return literalSide(limited, chain); }); }, timeout)
               : Side{};
-      // Against the row of about half the length, when there is one.
-      std::string growth = "-";
-      for (const auto& [length, time] : earlier) {
-        if (2 * length < n * 9 / 10 || 2 * length > n * 11 / 10) continue;
-        char text[16];
-        std::snprintf(text, sizeof text, "%.2f",
-                      std::log(parser.result.seconds / time) /
-                          std::log(static_cast<double>(n) / static_cast<double>(length)));
-        growth = text;
-      }
-      earlier.emplace_back(n, parser.result.seconds);
+      const std::string growth = growthText(earlier, n, parser);
       const std::string listed = usable(engine) ? std::to_string(engine.result.listed) : "-";
       std::printf("| %s | %zu | %" PRId64 " | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                   name, n, parser.result.steps, treesOnly(parser.result.trees).c_str(),

@@ -266,6 +266,10 @@ std::uint32_t mulCounts(std::uint32_t a, std::uint32_t b, std::uint64_t saturate
 
 // to[t] = min(to[t], from[t] + cost), saturating; without branches, since
 // which side wins is not predictable.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// With AVX2 the minimum of 64-bit numbers runs four at a time.
+__attribute__((target_clones("avx2", "default")))
+#endif
 void relaxCosts(Cost* __restrict to, const Cost* __restrict from, std::size_t size, Cost cost) {
   for (std::size_t t = 0; t < size; ++t) {
     Cost total = from[t] + cost;
@@ -275,10 +279,26 @@ void relaxCosts(Cost* __restrict to, const Cost* __restrict from, std::size_t si
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void relaxCounts(std::uint32_t* __restrict to, const std::uint32_t* __restrict from,
                  std::size_t size, std::uint32_t count, std::uint64_t saturated) {
+  if (count != saturated) {
+    for (std::size_t t = 0; t < size; ++t) {
+      to[t] = addCounts(to[t], mulCounts(from[t], count, saturated), saturated);
+    }
+    return;
+  }
+  // "More than the cap" times anything but none is more than the cap: all in
+  // 32 bits, which a dense chart meets nearly everywhere.
+  const auto most = static_cast<std::uint32_t>(saturated);
   for (std::size_t t = 0; t < size; ++t) {
-    to[t] = addCounts(to[t], mulCounts(from[t], count, saturated), saturated);
+    const std::uint32_t ways = from[t];
+    const std::uint32_t product = ways == 0 ? 0 : (ways >> 31 != 0 ? kInfiniteCount : most);
+    const std::uint32_t before = to[t];
+    const std::uint32_t sum = before + product;  // both finite: below 2^32
+    to[t] = ((before | product) >> 31) != 0 ? kInfiniteCount : (sum < most ? sum : most);
   }
 }
 
