@@ -6,6 +6,7 @@
 #include <bit>
 #include <chrono>
 #include <functional>
+#include <limits>
 
 namespace chaingen::span {
 
@@ -270,9 +271,10 @@ std::uint32_t mulCounts(std::uint32_t a, std::uint32_t b, std::uint64_t saturate
 // With AVX2 the minimum of 64-bit numbers runs four at a time.
 __attribute__((target_clones("avx2", "default")))
 #endif
-void relaxCosts(Cost* __restrict to, const Cost* __restrict from, std::size_t size, Cost cost) {
+void relaxCosts(Cost* __restrict to, const std::int32_t* __restrict from, std::size_t size,
+                Cost cost) {
   for (std::size_t t = 0; t < size; ++t) {
-    Cost total = from[t] + cost;
+    Cost total = Cost{from[t]} + cost;
     total = total < kCostCap ? total : kCostCap;
     const Cost before = to[t];
     to[t] = total < before ? total : before;
@@ -302,9 +304,11 @@ void relaxCounts(std::uint32_t* __restrict to, const std::uint32_t* __restrict f
   }
 }
 
-// Runs at least this long whose left ends are consecutive keep their costs
-// and counts apart too, for the loop below.
+// Runs at least this long whose left ends are consecutive, and whose costs
+// fit in 32 bits, keep their costs and counts apart too, for the loop below:
+// it reads half as much as the entries are.
 constexpr std::size_t kHotRun = 8;
+constexpr Cost kHotCostMax = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
 
@@ -357,12 +361,14 @@ void SpanParser::finishPosition(std::uint32_t l) {
     const bool contiguous = entries_[end - 1].start - entries_[e].start == end - e - 1;
     checkMemory(sizeof(Run));
     Run& run = runs_.emplace_back(Run{node, contiguous, e, end, kNoHot});
-    if (contiguous && end - e >= kHotRun && grammar_.stored[node] &&
+    bool small = true;
+    for (std::size_t h = e; h < end; ++h) small = small && entries_[h].cost <= kHotCostMax;
+    if (contiguous && small && end - e >= kHotRun && grammar_.stored[node] &&
         !grammar_.nextIsTerminal[node]) {
-      checkMemory((end - e) * (sizeof(Cost) + sizeof(std::uint32_t)));
+      checkMemory((end - e) * (sizeof(std::int32_t) + sizeof(std::uint32_t)));
       run.hot = hotCost_.size();
       for (std::size_t h = e; h < end; ++h) {
-        hotCost_.push_back(entries_[h].cost);
+        hotCost_.push_back(static_cast<std::int32_t>(entries_[h].cost));
         hotCount_.push_back(entries_[h].count);
       }
     }
