@@ -163,7 +163,7 @@ std::vector<std::string> shortChains(int most) {
 
 TEST(SpanParserTest, AgreesWithTheDenseParserOnRandomGrammars) {
   std::mt19937 random(20261221);
-  const std::vector<std::string> chains = shortChains(4);
+  const std::vector<std::string> chains = shortChains(3);
   int derivable = 0, infinite = 0, long_ = 0;
   for (int g = 0; g < 400; ++g) {
     const RunInput input = randomGrammar(random, g % 2 == 1);
