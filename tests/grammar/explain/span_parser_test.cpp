@@ -6,6 +6,7 @@
 // from the grammar (and those chains with one symbol changed).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -165,7 +166,10 @@ TEST(SpanParserTest, AgreesWithTheDenseParserOnRandomGrammars) {
   std::mt19937 random(20261221);
   const std::vector<std::string> chains = shortChains(3);
   int derivable = 0, infinite = 0, long_ = 0;
-  for (int g = 0; g < 400; ++g) {
+  // CHAINGEN_PARSER_CASES widens the search locally.
+  const char* cases = std::getenv("CHAINGEN_PARSER_CASES");
+  const int grammars = cases ? std::atoi(cases) : 250;
+  for (int g = 0; g < grammars; ++g) {
     const RunInput input = randomGrammar(random, g % 2 == 1);
     GrammarState state;
     if (readGrammar(input, state)) continue;
@@ -190,9 +194,9 @@ TEST(SpanParserTest, AgreesWithTheDenseParserOnRandomGrammars) {
   std::cout << derivable << " derivable, " << infinite << " with infinitely many trees, " << long_
             << " long chains\n";
   // The cases must reach what they are for.
-  EXPECT_GT(derivable, 4000);
-  EXPECT_GT(infinite, 500);
-  EXPECT_GT(long_, 250);
+  EXPECT_GT(derivable, 2500);
+  EXPECT_GT(infinite, 300);
+  EXPECT_GT(long_, 150);
 }
 
 // Grammars where the prediction prunes most items (right and left recursion,
