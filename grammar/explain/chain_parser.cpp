@@ -125,7 +125,7 @@ ChainExplanation explainChain(const GrammarState& state, std::string_view chain,
       if (r == 0 || isDerivable(explanation.check)) result = std::move(explanation);
       if (isDerivable(result.check)) break;
     }
-  } catch (const span::Stopped& stopped) {
+  } catch (const RunStopped& stopped) {
     result = {};
     result.status = result.check.status = stopped.status;
   } catch (const std::bad_alloc&) {

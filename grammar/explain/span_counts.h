@@ -8,9 +8,10 @@
 // are stored in 32 bits and computed in 64.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
+
+#include "grammar/core/saturating.h"
 
 namespace chaingen::span {
 
@@ -20,7 +21,7 @@ inline constexpr Cost kCostCap = Cost{1} << 61;
 
 inline Cost addCost(Cost a, Cost b) {
   if (a == kInf || b == kInf) return kInf;
-  return std::min(a + b, kCostCap);
+  return addSaturating(a, b, kCostCap);
 }
 
 using Count = std::uint64_t;
@@ -32,12 +33,12 @@ struct Counting {
   Count saturated;  // the cap plus one
   Count add(Count a, Count b) const {
     if (a == kInfiniteCount || b == kInfiniteCount) return kInfiniteCount;
-    return std::min(a + b, saturated);
+    return addSaturating(a, b, saturated);
   }
   Count mul(Count a, Count b) const {
     if (a == 0 || b == 0) return 0;
     if (a == kInfiniteCount || b == kInfiniteCount) return kInfiniteCount;
-    return std::min(a * b, saturated);
+    return mulSaturating(a, b, saturated);
   }
 };
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "grammar/core/graph.h"
+
 namespace chaingen::span {
 
 bool BitRows::merge(std::size_t row, const BitRows& other, std::size_t from) {
@@ -20,62 +22,6 @@ bool BitRows::merge(std::size_t row, const BitRows& other, std::size_t from) {
 
 void BitRows::clear(std::size_t row) {
   std::fill_n(bits_.begin() + static_cast<std::ptrdiff_t>(row * words_), words_, 0);
-}
-
-std::vector<std::vector<std::uint32_t>> stronglyConnectedComponents(
-    const std::vector<std::vector<std::uint32_t>>& successors) {
-  const std::size_t count = successors.size();
-  constexpr std::uint32_t kUnseen = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::uint32_t> index(count, kUnseen), low(count, 0);
-  std::vector<bool> onStack(count, false);
-  std::vector<std::uint32_t> stack;
-  std::vector<std::vector<std::uint32_t>> result;
-  std::uint32_t next = 0;
-  struct Frame {
-    std::uint32_t node;
-    std::size_t edge;
-  };
-  std::vector<Frame> frames;
-  for (std::uint32_t root = 0; root < count; ++root) {
-    if (index[root] != kUnseen) continue;
-    frames.push_back({root, 0});
-    index[root] = low[root] = next++;
-    stack.push_back(root);
-    onStack[root] = true;
-    while (!frames.empty()) {
-      Frame& frame = frames.back();
-      const std::uint32_t v = frame.node;
-      if (frame.edge < successors[v].size()) {
-        const std::uint32_t w = successors[v][frame.edge++];
-        if (index[w] == kUnseen) {
-          index[w] = low[w] = next++;
-          stack.push_back(w);
-          onStack[w] = true;
-          frames.push_back({w, 0});
-        } else if (onStack[w]) {
-          low[v] = std::min(low[v], index[w]);
-        }
-        continue;
-      }
-      if (low[v] == index[v]) {
-        auto& component = result.emplace_back();
-        std::uint32_t w;
-        do {
-          w = stack.back();
-          stack.pop_back();
-          onStack[w] = false;
-          component.push_back(w);
-        } while (w != v);
-      }
-      frames.pop_back();
-      if (!frames.empty()) {
-        const std::uint32_t parent = frames.back().node;
-        low[parent] = std::min(low[parent], low[v]);
-      }
-    }
-  }
-  std::reverse(result.begin(), result.end());  // Tarjan finds sinks first
-  return result;
 }
 
 std::uint32_t SpanGrammar::terminalIndex(char32_t c) const {
@@ -119,7 +65,7 @@ void readEmptyChain(const WorkbenchGrammar& workbench, const Counting& counting,
     for (const GrammarSymbol& symbol : rule.rhs) uses[symbol.id].push_back(rule.lhs);
   }
   g.emptyCount.assign(n, 0);
-  for (const auto& component : stronglyConnectedComponents(uses)) {
+  for (const auto& component : stronglyConnectedComponents(uses).members) {
     for (const std::uint32_t a : component) {
       if (g.emptyCost[a] == kInf) continue;
       if (component.size() > 1 || std::find(uses[a].begin(), uses[a].end(), a) != uses[a].end()) {
@@ -206,12 +152,10 @@ void buildGraph(SpanGrammar& g) {
   for (std::uint32_t v = 0; v < nodes; ++v) {
     for (const SpanEdge& edge : g.out[v]) successors[v].push_back(edge.to);
   }
-  g.components = stronglyConnectedComponents(successors);
-  g.componentOf.assign(nodes, 0);
-  for (std::uint32_t c = 0; c < g.components.size(); ++c) {
-    g.cyclic.push_back(g.components[c].size() > 1);
-    for (const std::uint32_t v : g.components[c]) g.componentOf[v] = c;
-  }
+  Components parts = stronglyConnectedComponents(successors);
+  g.components = std::move(parts.members);
+  g.componentOf = std::move(parts.of);
+  for (const auto& component : g.components) g.cyclic.push_back(component.size() > 1);
 }
 
 void indexTerminals(SpanGrammar& g) {

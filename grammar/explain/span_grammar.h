@@ -8,7 +8,8 @@
 // k from 1 to m. Edges (within one part, see span_parser.h): C(B) -> P(r, k)
 // when the symbols before B derive the empty chain; P(r, k - 1) -> P(r, k)
 // when the k-th symbol does; P(r, m) -> C(lhs), the one edge that costs a
-// step. Its strongly connected components come in topological order.
+// step. Its strongly connected components (grammar/core/graph.h) come in
+// topological order.
 //
 // Pruning. An item that starts at position i can be in a tree of the chain
 // only when its nonterminal (or its rule's left side) is predicted at i: it
@@ -128,11 +129,5 @@ struct SpanGrammar {
 
 // Reads the workbench grammar; counts use `counting`.
 SpanGrammar buildSpanGrammar(const WorkbenchGrammar& workbench, const Counting& counting);
-
-// Strongly connected components of a small graph (Tarjan's algorithm with an
-// explicit stack), in topological order: a component comes before every
-// component that its edges lead to.
-std::vector<std::vector<std::uint32_t>> stronglyConnectedComponents(
-    const std::vector<std::vector<std::uint32_t>>& successors);
 
 }  // namespace chaingen::span

@@ -18,25 +18,19 @@ SpanParser::SpanParser(const SpanGrammar& grammar, std::u32string chain, const R
       control_(control),
       counting_(counting),
       countTrees_(countTrees),
-      limit_(memoryLimitOf(control)) {}
+      budget_(memoryLimitOf(control)) {}
 
-void SpanParser::checkMemory(std::uint64_t more) {
-  used_ += more;
-  if (used_ > limit_) throw Stopped{RunStatus::kOutOfMemory};
-}
+void SpanParser::checkMemory(std::uint64_t more) { budget_.charge(more); }
 
 void SpanParser::reserveTree(Cost steps) {
   constexpr std::uint64_t kBytesPerStep = 512;  // tree nodes, items and their texts
-  if (static_cast<std::uint64_t>(steps) > (limit_ - std::min(limit_, used_)) / kBytesPerStep) {
-    throw Stopped{RunStatus::kOutOfMemory};
+  const std::uint64_t left = budget_.limit() - std::min(budget_.limit(), budget_.used());
+  if (static_cast<std::uint64_t>(steps) > left / kBytesPerStep) {
+    throw OutOfBudget{};
   }
 }
 
-void SpanParser::checkStop() const {
-  if (control_.stop != nullptr && control_.stop->load(std::memory_order_relaxed)) {
-    throw Stopped{RunStatus::kCancelled};
-  }
-}
+void SpanParser::checkStop() const { chaingen::checkStop(control_.stop); }
 
 bool SpanParser::allowed(std::uint32_t node, std::uint32_t i, std::uint32_t l) const {
   return predicted_.test(i, grammar_.owner[node]) && grammar_.lookahead.test(node, next_[l]);

@@ -54,17 +54,12 @@ struct Step {
   int tailCount = 0;
 };
 
-// Thrown when the work ends early.
-struct Stopped {
-  RunStatus status;
-};
-
 class SpanParser {
  public:
   SpanParser(const SpanGrammar& grammar, std::u32string chain, const RunControl& control,
              const Counting& counting, bool countTrees);
 
-  // Builds every item that can be in a tree of the chain; throws Stopped.
+  // Builds every item that can be in a tree of the chain; throws RunStopped.
   void parse();
 
   Item root() const { return {true, grammar_.start, 0, 0, n_}; }
@@ -132,8 +127,7 @@ class SpanParser {
   const RunControl& control_;
   Counting counting_;
   bool countTrees_;
-  std::uint64_t limit_;
-  std::uint64_t used_ = 0;
+  MemoryBudget budget_;
 
   std::vector<Entry> entries_;
   std::vector<Entry> sorting_;
