@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "grammar/core/messages.h"
+#include "grammar/core/graph.h"
 #include "grammar/core/text.h"
 
 namespace chaingen::reference {
@@ -136,65 +136,6 @@ Grammar buildGrammar(const GrammarState& state) {
   return grammar;
 }
 
-// Strongly connected components of a small graph (Tarjan's algorithm with an
-// explicit stack), listed in topological order: a component comes before every
-// component that its edges lead to.
-std::vector<std::vector<std::uint32_t>> components(
-    const std::vector<std::vector<std::uint32_t>>& successors) {
-  const std::size_t count = successors.size();
-  constexpr std::uint32_t kUnseen = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::uint32_t> index(count, kUnseen), low(count, 0);
-  std::vector<bool> onStack(count, false);
-  std::vector<std::uint32_t> stack;
-  std::vector<std::vector<std::uint32_t>> result;
-  std::uint32_t next = 0;
-  struct Frame {
-    std::uint32_t node;
-    std::size_t edge;
-  };
-  std::vector<Frame> frames;
-  for (std::uint32_t root = 0; root < count; ++root) {
-    if (index[root] != kUnseen) continue;
-    frames.push_back({root, 0});
-    index[root] = low[root] = next++;
-    stack.push_back(root);
-    onStack[root] = true;
-    while (!frames.empty()) {
-      Frame& frame = frames.back();
-      const std::uint32_t v = frame.node;
-      if (frame.edge < successors[v].size()) {
-        const std::uint32_t w = successors[v][frame.edge++];
-        if (index[w] == kUnseen) {
-          index[w] = low[w] = next++;
-          stack.push_back(w);
-          onStack[w] = true;
-          frames.push_back({w, 0});
-        } else if (onStack[w]) {
-          low[v] = std::min(low[v], index[w]);
-        }
-        continue;
-      }
-      if (low[v] == index[v]) {
-        auto& component = result.emplace_back();
-        std::uint32_t w;
-        do {
-          w = stack.back();
-          stack.pop_back();
-          onStack[w] = false;
-          component.push_back(w);
-        } while (w != v);
-      }
-      frames.pop_back();
-      if (!frames.empty()) {
-        const std::uint32_t parent = frames.back().node;
-        low[parent] = std::min(low[parent], low[v]);
-      }
-    }
-  }
-  std::reverse(result.begin(), result.end());  // Tarjan finds sinks first
-  return result;
-}
-
 // What the empty chain costs and counts, by nonterminal and by rule prefix.
 struct Nullable {
   std::vector<Cost> cost;                 // by nonterminal
@@ -233,7 +174,7 @@ Nullable nullable(const Grammar& grammar, const Counting& counting) {
     for (const Symbol& symbol : rule.rhs) uses[symbol.id].push_back(rule.lhs);
   }
   result.count.assign(n, 0);
-  for (const auto& component : components(uses)) {
+  for (const auto& component : stronglyConnectedComponents(uses).members) {
     for (std::uint32_t a : component) {
       if (result.cost[a] == kInf) continue;
       if (component.size() > 1 || std::find(uses[a].begin(), uses[a].end(), a) != uses[a].end()) {
@@ -425,7 +366,7 @@ void Parser::buildSpanGraph() {
   for (std::uint32_t v = 0; v < nodes; ++v) {
     for (const Edge& edge : out_[v]) successors[v].push_back(edge.to);
   }
-  order_ = components(successors);
+  order_ = stronglyConnectedComponents(successors).members;
   for (const auto& component : order_) cyclic_.push_back(component.size() > 1);
   value_.assign(nodes, kInf);
   ways_.assign(nodes, 0);
