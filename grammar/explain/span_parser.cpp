@@ -120,14 +120,17 @@ std::int64_t SpanParser::pendingBelow(std::uint32_t limit) {
   const std::uint32_t last = limit - 1;
   std::size_t word = last / 64;
   const std::uint64_t below = pending_[word] & (~std::uint64_t{0} >> (63 - last % 64));
-  if (below != 0) return static_cast<std::int64_t>(word * 64 + 63 - std::countl_zero(below));
+  if (below != 0)
+    return static_cast<std::int64_t>(word * 64 + 63 -
+                                     static_cast<std::size_t>(std::countl_zero(below)));
   std::size_t group = word / 64;
   std::uint64_t words = pendingWords_[group] & ((std::uint64_t{1} << (word % 64)) - 1);
   for (;;) {
     while (words != 0) {
       word = group * 64 + 63 - static_cast<std::size_t>(std::countl_zero(words));
       if (pending_[word] != 0) {
-        return static_cast<std::int64_t>(word * 64 + 63 - std::countl_zero(pending_[word]));
+        return static_cast<std::int64_t>(
+            word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(pending_[word])));
       }
       words &= ~(std::uint64_t{1} << (word % 64));
       pendingWords_[group] &= ~(std::uint64_t{1} << (word % 64));
