@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #include "grammar/core/graph.h"
@@ -97,56 +99,80 @@ void readEmptyChain(const WorkbenchGrammar& workbench, const Counting& counting,
   }
 }
 
-void buildGraph(SpanGrammar& g) {
+// The trie of rule prefixes: one node for each left side and first k
+// symbols.
+void buildNodes(SpanGrammar& g) {
   const auto nonterminals = static_cast<std::uint32_t>(g.nonterminalCount());
-  std::uint32_t nodes = nonterminals;
   for (std::uint32_t a = 0; a < nonterminals; ++a) {
-    g.owner.push_back(a), g.ruleOf.push_back(-1), g.kOf.push_back(0);
+    g.owner.push_back(a), g.kOf.push_back(0), g.members.emplace_back();
   }
+  std::map<std::tuple<std::uint32_t, std::uint32_t, bool, std::uint32_t>, std::uint32_t> children;
   for (std::uint32_t r = 0; r < g.rules.size(); ++r) {
-    g.pNode.push_back(nodes);
-    for (std::uint32_t k = 1; k <= g.rules[r].rhs.size(); ++k) {
-      g.owner.push_back(g.rules[r].lhs), g.ruleOf.push_back(static_cast<std::int32_t>(r));
-      g.kOf.push_back(k);
+    const SpanRule& rule = g.rules[r];
+    auto& nodes = g.nodeOf.emplace_back();
+    std::uint32_t parent = rule.lhs;  // the empty prefix: the left side's own node
+    for (std::uint32_t k = 1; k <= rule.rhs.size(); ++k) {
+      const GrammarSymbol& symbol = rule.rhs[k - 1];
+      const auto key = std::tuple{rule.lhs, parent, symbol.nonterminal, symbol.id};
+      auto found = children.find(key);
+      if (found == children.end()) {
+        found = children.emplace(key, static_cast<std::uint32_t>(g.owner.size())).first;
+        g.owner.push_back(rule.lhs), g.kOf.push_back(k), g.members.emplace_back();
+      }
+      parent = found->second;
+      nodes.push_back(parent);
+      g.members[parent].emplace_back(r, k);
     }
-    nodes += static_cast<std::uint32_t>(g.rules[r].rhs.size());
   }
-  g.nodeCount = nodes;
+  g.nodeCount = static_cast<std::uint32_t>(g.owner.size());
+}
+
+void buildGraph(SpanGrammar& g) {
+  buildNodes(g);
+  const std::uint32_t nodes = g.nodeCount;
   g.out.assign(nodes, {});
   g.stored.assign(nodes, false);
   g.seedSlot.assign(nodes, -1);
-  g.nextIsTerminal.assign(nodes, false);
-  g.nextTerminal.assign(nodes, 0);
-  g.waiters.assign(nonterminals, {});
-  for (std::uint32_t r = 0; r < g.rules.size(); ++r) {
+  g.waitsForNonterminal.assign(nodes, false);
+  g.terminalChildren.assign(nodes, {});
+  g.waiters.assign(g.nonterminalCount(), {});
+  for (std::uint32_t node = static_cast<std::uint32_t>(g.nonterminalCount()); node < nodes;
+       ++node) {
+    const auto [r, k] = g.members[node].front();  // every member has the same prefix
     const SpanRule& rule = g.rules[r];
-    const auto m = static_cast<std::uint32_t>(rule.rhs.size());
-    for (std::uint32_t k = 1; k <= m; ++k) {
-      const std::uint32_t node = g.pNode[r] + k - 1;
-      const GrammarSymbol& symbol = rule.rhs[k - 1];
-      if (!symbol.nonterminal || k >= 2) {
-        g.seedSlot[node] = static_cast<std::int32_t>(g.slotNode.size());
-        g.slotNode.push_back(node);
+    const GrammarSymbol& symbol = rule.rhs[k - 1];
+    if (!symbol.nonterminal || k >= 2) {
+      g.seedSlot[node] = static_cast<std::int32_t>(g.slotNode.size());
+      g.slotNode.push_back(node);
+    }
+    if (symbol.nonterminal && g.prefixCost[r][k - 1] != kInf) {
+      g.out[symbol.id].push_back({node, g.prefixCost[r][k - 1], g.prefixCount[r][k - 1]});
+    }
+    if (symbol.nonterminal && k >= 2 && g.emptyCost[symbol.id] != kInf) {
+      g.out[g.node(r, k - 1)].push_back({node, g.emptyCost[symbol.id], g.emptyCount[symbol.id]});
+    }
+    // The rules that end here, and the longer prefixes after it.
+    for (const auto& [member, length] : g.members[node]) {
+      const auto& rhs = g.rules[member].rhs;
+      if (length == rhs.size()) {
+        g.out[node].push_back({g.rules[member].lhs, 1, 1});
+        continue;
       }
-      if (k < m) {
-        g.stored[node] = true;
-        const GrammarSymbol& next = rule.rhs[k];
-        if (next.nonterminal) {
-          g.waiters[next.id].push_back(node);
-        } else {
-          g.nextIsTerminal[node] = true;
-          g.nextTerminal[node] = static_cast<char32_t>(next.id);
+      g.stored[node] = true;
+      const std::uint32_t child = g.node(member, length + 1);
+      const GrammarSymbol& next = rhs[length];
+      if (next.nonterminal) {
+        auto& list = g.waiters[next.id];
+        if (std::find(list.begin(), list.end(), std::pair{node, child}) == list.end()) {
+          list.emplace_back(node, child);
         }
-      }
-      if (!symbol.nonterminal) continue;
-      if (g.prefixCost[r][k - 1] != kInf) {
-        g.out[symbol.id].push_back({node, g.prefixCost[r][k - 1], g.prefixCount[r][k - 1]});
-      }
-      if (k >= 2 && g.emptyCost[symbol.id] != kInf) {
-        g.out[node - 1].push_back({node, g.emptyCost[symbol.id], g.emptyCount[symbol.id]});
+        g.waitsForNonterminal[node] = true;
+      } else {
+        auto& list = g.terminalChildren[node];
+        const std::pair entry{static_cast<char32_t>(next.id), child};
+        if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
       }
     }
-    if (m >= 1) g.out[g.pNode[r] + m - 1].push_back({rule.lhs, 1, 1});
   }
   std::vector<std::vector<std::uint32_t>> successors(nodes);
   for (std::uint32_t v = 0; v < nodes; ++v) {
@@ -173,8 +199,12 @@ void indexTerminals(SpanGrammar& g) {
     for (std::uint32_t k = 1; k <= rule.rhs.size(); ++k) {
       const GrammarSymbol& symbol = rule.rhs[k - 1];
       if (symbol.nonterminal || g.prefixCost[r][k - 1] == kInf) continue;
-      g.firstSeeds[g.terminalIndex(static_cast<char32_t>(symbol.id))].push_back(
-          {g.pNode[r] + k - 1, rule.lhs, g.prefixCost[r][k - 1], g.prefixCount[r][k - 1]});
+      auto& seeds = g.firstSeeds[g.terminalIndex(static_cast<char32_t>(symbol.id))];
+      const std::uint32_t node = g.node(r, k);
+      if (std::none_of(seeds.begin(), seeds.end(),
+                       [&](const FirstSeed& seed) { return seed.node == node; })) {
+        seeds.push_back({node, rule.lhs, g.prefixCost[r][k - 1], g.prefixCount[r][k - 1]});
+      }
     }
   }
 }
@@ -245,13 +275,15 @@ void buildLookahead(SpanGrammar& g) {
   }
   g.lookahead = BitRows(g.nodeCount, width);
   for (std::uint32_t v = 0; v < g.nodeCount; ++v) {
-    if (g.ruleOf[v] < 0) {
+    if (v < n) {
       g.lookahead.merge(v, follow, v);
       continue;
     }
-    const std::size_t row = base[static_cast<std::size_t>(g.ruleOf[v])] + g.kOf[v];
-    g.lookahead.merge(v, rest, row);
-    if (restNullable[row]) g.lookahead.merge(v, follow, g.owner[v]);
+    for (const auto& [r, k] : g.members[v]) {
+      const std::size_t row = base[r] + k;
+      g.lookahead.merge(v, rest, row);
+      if (restNullable[row]) g.lookahead.merge(v, follow, g.owner[v]);
+    }
   }
 }
 
@@ -288,10 +320,12 @@ void buildPredictions(SpanGrammar& g) {
   g.predictAfter = BitRows(g.nodeCount, n);
   for (std::uint32_t v = 0; v < g.nodeCount; ++v) {
     if (!g.stored[v]) continue;
-    const auto& rhs = g.rules[static_cast<std::size_t>(g.ruleOf[v])].rhs;
-    for (std::size_t t = g.kOf[v]; t < rhs.size() && rhs[t].nonterminal; ++t) {
-      g.predictAfter.merge(v, leftCorners, rhs[t].id);
-      if (!nullable(rhs[t])) break;
+    for (const auto& [r, k] : g.members[v]) {
+      const auto& rhs = g.rules[r].rhs;
+      for (std::size_t t = k; t < rhs.size() && rhs[t].nonterminal; ++t) {
+        g.predictAfter.merge(v, leftCorners, rhs[t].id);
+        if (!nullable(rhs[t])) break;
+      }
     }
   }
 }

@@ -3,13 +3,11 @@
 // erasing edges inside one part of the chain, and the sets that let the parse
 // build only the items that can end up in a tree of the whole chain.
 //
-// Graph. Nodes 0 .. N-1 are the complete items C(A) of one part; node
-// pNode[r] + k - 1 is the partial item P(r, k), the first k symbols of rule r,
-// k from 1 to m. Edges (within one part, see span_parser.h): C(B) -> P(r, k)
-// when the symbols before B derive the empty chain; P(r, k - 1) -> P(r, k)
-// when the k-th symbol does; P(r, m) -> C(lhs), the one edge that costs a
-// step. Its strongly connected components (grammar/core/graph.h) come in
-// topological order.
+// Graph. Nodes 0 .. N-1 are the complete items C(A) of one part; node(r, k)
+// is the partial item P(r, k), the first k symbols of rule r, k from 1 to m. Edges (within one
+// part, see span_parser.h): C(B) -> P(r, k) when the symbols before B derive the empty chain; P(r,
+// k - 1) -> P(r, k) when the k-th symbol does; P(r, m) -> C(lhs), the one edge that costs a step.
+// Its strongly connected components (grammar/core/graph.h) come in topological order.
 //
 // Pruning. An item that starts at position i can be in a tree of the chain
 // only when its nonterminal (or its rule's left side) is predicted at i: it
@@ -24,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grammar/core/workbench_grammar.h"
@@ -89,29 +88,34 @@ struct SpanGrammar {
   std::vector<std::vector<Cost>> prefixCost;
   std::vector<std::vector<Count>> prefixCount;
 
-  // The graph: nodes, and for each its owner (the nonterminal of C(A), the
-  // left side of P(r, k)), rule (-1 for C) and k.
+  // The graph. Rules of one left side that start with the same k symbols
+  // share the node of those k symbols, a trie of their prefixes: its items
+  // are the same whichever rule they belong to. Each node has its owner (the
+  // nonterminal of C(A), the left side of a prefix), k (0 for C) and the
+  // rules' (r, k) it stands for.
   std::uint32_t nodeCount = 0;
-  std::vector<std::uint32_t> pNode;  // by rule
+  std::vector<std::vector<std::uint32_t>> nodeOf;  // [rule][k - 1]: the node of P(r, k)
+  std::uint32_t node(std::uint32_t rule, std::uint32_t k) const { return nodeOf[rule][k - 1]; }
   std::vector<std::uint32_t> owner;
-  std::vector<std::int32_t> ruleOf;
   std::vector<std::uint32_t> kOf;
+  std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> members;
   std::vector<std::vector<SpanEdge>> out;
   std::vector<std::uint32_t> componentOf;
   std::vector<std::vector<std::uint32_t>> components;  // topological order
   std::vector<bool> cyclic;                            // by component
 
-  // Stored partial items are P(r, k) with 1 <= k < m. Seeded nodes get their
-  // values from shorter parts: P(r, k) whose k-th symbol is a terminal, or a
-  // nonterminal with k >= 2. seedSlot: by node, -1 for others.
+  // Stored nodes are prefixes that some rule continues (P(r, k), k < m).
+  // Seeded nodes get their values from shorter parts: a prefix whose last
+  // symbol is a terminal, or a nonterminal with k >= 2. seedSlot: by node,
+  // -1 for others.
   std::vector<bool> stored;
   std::vector<std::int32_t> seedSlot;
   std::vector<std::uint32_t> slotNode;
-  // waiters[B]: stored P(r, k) whose next symbol rhs[k] is B.
-  std::vector<std::vector<std::uint32_t>> waiters;
-  // By node: stored P(r, k) whose next symbol is a terminal, that terminal.
-  std::vector<bool> nextIsTerminal;
-  std::vector<char32_t> nextTerminal;
+  // waiters[B]: stored nodes with a longer prefix after B, as (node, child).
+  std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> waiters;
+  std::vector<bool> waitsForNonterminal;  // by node: it is among the waiters
+  // By node: the longer prefixes after a terminal, as (terminal, child).
+  std::vector<std::vector<std::pair<char32_t, std::uint32_t>>> terminalChildren;
 
   // Terminal indices: the rules' terminals in order of code point; kEnd for
   // the chain's end, kEnd + 1 for a symbol no rule has.

@@ -150,8 +150,8 @@ void SpanParser::seedPosition(std::uint32_t l) {
   const char32_t symbol = chain_[i];
   for (std::size_t e = blockStart_[i]; e < blockStart_[l]; ++e) {
     const Entry entry = entries_[e];
-    if (grammar_.nextIsTerminal[entry.node] && grammar_.nextTerminal[entry.node] == symbol) {
-      seed(entry.node + 1, entry.start, entry.cost, entry.count);
+    for (const auto& [terminal, child] : grammar_.terminalChildren[entry.node]) {
+      if (terminal == symbol) seed(child, entry.start, entry.cost, entry.count);
     }
   }
 }
@@ -318,12 +318,11 @@ void SpanParser::completeWaiters(const Entry& complete) {
   const Cost cost = complete.cost;
   const auto count = complete.count;
   const std::uint64_t saturated = counting_.saturated;
-  for (const std::uint32_t waiter : grammar_.waiters[complete.node]) {
+  for (const auto& [waiter, target] : grammar_.waiters[complete.node]) {
     const Run* run = runOf(waiter, j);
     if (run == nullptr) continue;
     const Entry* begin = entries_.data() + run->begin;
     const Entry* end = entries_.data() + run->end;
-    const std::uint32_t target = waiter + 1;
     const auto slot = static_cast<std::size_t>(grammar_.seedSlot[target]);
     if (seedCost_[slot].empty()) seed(target, begin->start, kInf, 0);
     Cost* costs = seedCost_[slot].data();
@@ -361,7 +360,7 @@ void SpanParser::finishPosition(std::uint32_t l) {
     bool small = true;
     for (std::size_t h = e; h < end; ++h) small = small && entries_[h].cost <= kHotCostMax;
     if (contiguous && small && end - e >= kHotRun && grammar_.stored[node] &&
-        !grammar_.nextIsTerminal[node]) {
+        grammar_.waitsForNonterminal[node]) {
       checkMemory((end - e) * (sizeof(std::int32_t) + sizeof(std::uint32_t)));
       run.hot = hotCost_.size();
       for (std::size_t h = e; h < end; ++h) {
@@ -477,7 +476,7 @@ Cost SpanParser::cost(const Item& item) const {
   }
   if (item.i == item.l) return grammar_.prefixCost[item.id][item.k];
   if (item.k == 0) return kInf;
-  const std::uint32_t node = grammar_.pNode[item.id] + item.k - 1;
+  const std::uint32_t node = grammar_.node(item.id, item.k);
   if (grammar_.stored[node]) {
     const Entry* entry = find(node, item.i, item.l);
     return entry ? entry->cost : kInf;
@@ -530,7 +529,7 @@ void SpanParser::splitSteps(const Item& item, std::vector<Step>& out) const {
   };
   split(item.i);
   if (item.k < 2 || item.l == item.i) return;
-  const std::uint32_t head = grammar_.pNode[item.id] + item.k - 2;
+  const std::uint32_t head = grammar_.node(item.id, item.k - 1);
   auto [cBegin, cEnd] = blockRange(b, item.l);
   cBegin = std::upper_bound(cBegin, cEnd, item.i,
                             [](std::uint32_t i, const Entry& entry) { return i < entry.start; });
