@@ -301,6 +301,15 @@ void relaxCounts(std::uint32_t* __restrict to, const std::uint32_t* __restrict f
   }
 }
 
+// "More than the cap" times a count from 1 to the cap plus one, added to a
+// count: more than the cap, or infinitely many.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void saturateCounts(std::uint32_t* to, std::size_t size, std::uint32_t most) {
+  for (std::size_t t = 0; t < size; ++t) to[t] = to[t] == kInfiniteCount ? kInfiniteCount : most;
+}
+
 // Runs at least this long whose left ends are consecutive, and whose costs
 // fit in 32 bits, keep their costs and counts apart too, for the loop below:
 // it reads half as much as the entries are.
@@ -332,7 +341,11 @@ void SpanParser::completeWaiters(const Entry& complete) {
       const std::size_t size = run->end - run->begin;
       const std::uint32_t* ways = hotCount_.data() + run->hot;
       relaxCosts(costs + first, hotCost_.data() + run->hot, size, cost);
-      if (countTrees_) relaxCounts(counts + first, ways, size, count, saturated);
+      if (countTrees_ && run->countable && count == saturated) {
+        saturateCounts(counts + first, size, static_cast<std::uint32_t>(saturated));
+      } else if (countTrees_) {
+        relaxCounts(counts + first, ways, size, count, saturated);
+      }
       queueStarts(first, first + static_cast<std::uint32_t>(size));
       continue;
     }
@@ -363,9 +376,12 @@ void SpanParser::finishPosition(std::uint32_t l) {
         grammar_.waitsForNonterminal[node]) {
       checkMemory((end - e) * (sizeof(std::int32_t) + sizeof(std::uint32_t)));
       run.hot = hotCost_.size();
+      run.countable = true;
       for (std::size_t h = e; h < end; ++h) {
         hotCost_.push_back(static_cast<std::int32_t>(entries_[h].cost));
         hotCount_.push_back(entries_[h].count);
+        run.countable =
+            run.countable && entries_[h].count != 0 && entries_[h].count <= counting_.saturated;
       }
     }
     if (l < n_ && grammar_.stored[node]) predicted_.merge(l, grammar_.predictAfter, node);

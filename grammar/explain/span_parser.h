@@ -93,6 +93,7 @@ class SpanParser {
     bool contiguous;  // its left ends are consecutive, so found by arithmetic
     std::size_t begin, end;
     std::size_t hot;  // where its costs and counts begin in hotCost_ and hotCount_, or kNoHot
+    bool countable = false;  // every count is from 1 to the cap plus one
   };
   static constexpr std::size_t kNoHot = static_cast<std::size_t>(-1);
   using Range = std::pair<const Entry*, const Entry*>;
