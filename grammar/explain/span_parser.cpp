@@ -268,7 +268,7 @@ std::uint32_t mulCounts(std::uint32_t a, std::uint32_t b, std::uint64_t saturate
 // With AVX2 the minimum of 64-bit numbers runs four at a time.
 __attribute__((target_clones("avx2", "default")))
 #endif
-void relaxCosts(Cost* __restrict to, const std::int32_t* __restrict from, std::size_t size,
+void relaxCosts(Cost* __restrict to, const std::int16_t* __restrict from, std::size_t size,
                 Cost cost) {
   for (std::size_t t = 0; t < size; ++t) {
     Cost total = Cost{from[t]} + cost;
@@ -311,10 +311,10 @@ void saturateCounts(std::uint32_t* to, std::size_t size, std::uint32_t most) {
 }
 
 // Runs at least this long whose left ends are consecutive, and whose costs
-// fit in 32 bits, keep their costs and counts apart too, for the loop below:
-// it reads half as much as the entries are.
+// fit in 16 bits, keep their costs and counts apart too, for the loop below:
+// it reads a quarter of what the entries are.
 constexpr std::size_t kHotRun = 8;
-constexpr Cost kHotCostMax = std::numeric_limits<std::int32_t>::max();
+constexpr Cost kHotCostMax = std::numeric_limits<std::int16_t>::max();
 
 }  // namespace
 
@@ -374,11 +374,11 @@ void SpanParser::finishPosition(std::uint32_t l) {
     for (std::size_t h = e; h < end; ++h) small = small && entries_[h].cost <= kHotCostMax;
     if (contiguous && small && end - e >= kHotRun && grammar_.stored[node] &&
         grammar_.waitsForNonterminal[node]) {
-      checkMemory((end - e) * (sizeof(std::int32_t) + sizeof(std::uint32_t)));
+      checkMemory((end - e) * (sizeof(std::int16_t) + sizeof(std::uint32_t)));
       run.hot = hotCost_.size();
       run.countable = true;
       for (std::size_t h = e; h < end; ++h) {
-        hotCost_.push_back(static_cast<std::int32_t>(entries_[h].cost));
+        hotCost_.push_back(static_cast<std::int16_t>(entries_[h].cost));
         hotCount_.push_back(entries_[h].count);
         run.countable =
             run.countable && entries_[h].count != 0 && entries_[h].count <= counting_.saturated;

@@ -134,7 +134,7 @@ class SpanParser {
   std::vector<Entry> sorting_;
   std::vector<std::size_t> blockStart_;  // by right end; block l is [blockStart_[l], [l + 1])
   std::vector<Run> runs_;
-  std::vector<std::int32_t> hotCost_;
+  std::vector<std::int16_t> hotCost_;
   std::vector<std::uint32_t> hotCount_;
   std::vector<std::size_t> runStart_;       // by right end, like blockStart_
   std::vector<std::uint32_t> startIndex_;   // stored partial entries by left end, node, right end
