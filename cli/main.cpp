@@ -54,6 +54,10 @@ int runTask(const Options& options) {
       return runCompare(options);
     case Task::kAmbiguous:
       return runAmbiguous(options);
+    case Task::kTransform:
+      return runTransform(options);
+    case Task::kClassify:
+      return runClassify(options);
   }
   return 2;
 }

@@ -249,6 +249,29 @@ constexpr Option kOptions[] = {
      },
      .kind = ValueKind::kOptionalCount,
      .task = Task::kAmbiguous},
+    {.names = "--transform",
+     .value = "LIST",
+     .synopsis = "[--transform LIST [--steps]]",
+     .help = "преобразовать грамматику: LIST — имена через запятую,\n"
+             "применяются по порядку: useless, epsilon, unit, reduce,\n"
+             "cnf, gnf, left-recursion, left-factor; читает все правила\n"
+             "и выводит грамматику в формате файла грамматики (в файле\n"
+             "нет пустого символа: грамматику с пустым символом не #\n"
+             "загружайте обратно с тем же --empty, а длинную — с --all-rules)",
+     .apply = set<&Options::transformList>,
+     .kind = ValueKind::kLine,
+     .task = Task::kTransform},
+    {.names = "--steps",
+     .help = "с --transform: сначала шаги преобразования, по одному\n"
+             "в строке, начиная с имени преобразования",
+     .apply = turnOn<&Options::steps>,
+     .onlyWith = Task::kTransform},
+    {.names = "--classify",
+     .synopsis = "[--classify]",
+     .help = "вывести вид грамматики по свойству в строке:\n"
+             "праволинейная, леволинейная, нормальные формы Хомского\n"
+             "и Грейбах, приведённая, леворекурсивная",
+     .task = Task::kClassify},
     {.names = "--unbounded",
      .help = "с --compare: без предела глубины рекурсии (глубина,\n"
              "при которой выводятся все цепочки до этой длины)",
@@ -258,8 +281,9 @@ constexpr Option kOptions[] = {
      .value = "FORMAT",
      .synopsis = "[--format text|dot|json]",
      .help = "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
-             "для --tree; json для --check, --analyze, --compare\n"
-             "и --ambiguous; в JSON пустая цепочка — это \"\"",
+             "для --tree; json для --check, --analyze, --compare,\n"
+             "--ambiguous, --transform и --classify; в JSON пустая\n"
+             "цепочка — это \"\"",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v == "text") {
          o.format = Format::kText;
@@ -308,7 +332,8 @@ constexpr Option kOptions[] = {
 };
 
 // The tasks that have a JSON form.
-constexpr Task kJsonTasks[] = {Task::kCheck, Task::kAnalyze, Task::kCompare, Task::kAmbiguous};
+constexpr Task kJsonTasks[] = {Task::kCheck,     Task::kAnalyze,   Task::kCompare,
+                               Task::kAmbiguous, Task::kTransform, Task::kClassify};
 
 // The spellings of a row, one at a time.
 template <class Visit>
