@@ -20,9 +20,10 @@
 // and with infinitely many derivations once any of its items is derivable).
 //
 // Storage. The items of each right end are one block sorted by node and left
-// end; partial items are also indexed by node, left end and right end once
-// the parse is done. P(r, m) is never stored: it is only needed inside its own
-// part. Nothing recurses on the chain's length.
+// end; partial items are also indexed by left end, node and right end once
+// the parse is done. A whole right-hand side P(r, m) is stored only where a
+// longer rule shares it as a prefix; otherwise it is needed only inside its
+// own part. Nothing recurses on the chain's length.
 #pragma once
 
 #include <cstdint>
