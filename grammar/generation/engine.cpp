@@ -297,7 +297,25 @@ class Engine {
     const auto id = static_cast<std::uint32_t>(pieces_.size());
     budget_.charge(pieces_.add(distinctPiece_, static_cast<std::uint32_t>(cost)));
     if (node == grammar_.start) ++startStored_;
+    if (static_cast<std::int64_t>(cost) > rules_.liveCost[node] ||
+        static_cast<std::int64_t>(pieces_.symbols(id)) > rules_.liveLength[node]) {
+      // Too dear or too long to be part of any candidate: its only use is to
+      // be listed, and its cost is final already, so it skips the queue.
+      if (node == grammar_.start) listStart(id);
+      return;
+    }
     queue_.push(node, id, cost);
+  }
+
+  // A finalized item of the start symbol (its first tree in a 2-best run).
+  void listStart(std::uint32_t id) {
+    ++found_;
+    if (pieces_.symbols(id) == 0) emptyListed_ = true;
+    if (Pieces::kPacked || rules_.distinct[grammar_.start]) {
+      if (startItems_.size() <= id)
+        startItems_.resize(std::max<std::size_t>(id + 1, 2 * startItems_.size()));
+      startItems_[id] = true;
+    }
   }
 
   void flushOffers() {
@@ -375,15 +393,7 @@ class Engine {
   void finalize(std::uint32_t node, Ref ref) {
     tick();
     const std::uint32_t id = idOf(ref);
-    if (node == grammar_.start && ref == refOf(id, 0)) {
-      ++found_;
-      if (pieces_.symbols(id) == 0) emptyListed_ = true;
-      if (Pieces::kPacked || rules_.distinct[node]) {
-        if (startItems_.size() <= id)
-          startItems_.resize(std::max<std::size_t>(id + 1, 2 * startItems_.size()));
-        startItems_[id] = true;
-      }
-    }
+    if (node == grammar_.start && ref == refOf(id, 0)) listStart(id);
     if (rules_.recorded[node]) record(node, ref);
     if (node >= grammar_.nonterminalCount) {
       const Use& partial = rules_.partials[node - grammar_.nonterminalCount];

@@ -31,7 +31,13 @@
 // candidate of A then has exactly one tree, so its cost is final when it is
 // made, and it is stored without a look-up; the answer is the one the
 // look-up would give. A 2-best run sees a piece of B up to twice, so it
-// takes no such shortcut. When every nonterminal the start symbol reaches is
+// takes no such shortcut. Such a candidate that is too dear or too long to
+// be part of any rule's candidate (its steps more than the rule's left side
+// may take less the rule's own step, or its symbols more than that side's
+// share of the length less the rule's terminals, for every rule that uses
+// it) is listed when it is made and never queued: finalizing it later would
+// only list it, since every pair it could join is over the limits.
+// When every nonterminal the start symbol reaches is
 // such a one, chains and trees are one to one, and a count needs no search
 // (tree_count.h).
 //

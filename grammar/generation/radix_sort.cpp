@@ -47,13 +47,16 @@ struct KeyedId {
 };
 #pragma pack(pop)
 
-// LSD radix sort of 64-bit words, over the bits in which they differ.
-void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n,
+// LSD radix sort of 64-bit words, over the bits in which they differ. The
+// passes go back and forth between the two arrays; the answer is whether the
+// sorted words ended up in `buffer` (an odd number of passes), so that no
+// pass is spent copying them back.
+bool radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n,
                     const std::atomic<bool>* stop) {
   // Only the bits in which the words differ need sorting: 11 of them a pass.
   std::uint64_t differing = 0;
   for (std::size_t i = 0; i < n; ++i) differing |= data[i] ^ data[0];
-  if (differing == 0) return;
+  if (differing == 0) return false;
   const int low = __builtin_ctzll(differing);
   const int high = 64 - __builtin_clzll(differing);
   constexpr int kBits = 11;
@@ -83,7 +86,7 @@ void radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n,
       to[offsets[(from[i] >> shift) & (kBuckets - 1)]++] = from[i];
     std::swap(from, to);
   }
-  if (from != data) std::copy(from, from + n, data);
+  return from != data;
 }
 
 }  // namespace
@@ -97,7 +100,7 @@ void sortKeys(LargeArray<std::uint64_t>& keys, const std::atomic<bool>* stop) {
     return;
   }
   LargeArray<std::uint64_t> buffer(keys.size());
-  radixSortWords(keys.data(), buffer.data(), keys.size(), stop);
+  if (radixSortWords(keys.data(), buffer.data(), keys.size(), stop)) keys = std::move(buffer);
 }
 
 void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,

@@ -36,6 +36,23 @@ void RulePlans::plan(Grammar& grammar, std::int64_t maxChainLength, std::int64_t
   }
   distinct.assign(nodes, 0);
   if (distinctNodes) markDistinct(grammar);
+  computeLiveLimits(nonterminals);
+}
+
+// A candidate of a rule costs its own step more than each of its parts, and
+// holds each part with the rule's terminals around it.
+void RulePlans::computeLiveLimits(std::uint32_t nonterminals) {
+  liveCost.assign(nonterminals, -1);
+  liveLength.assign(nonterminals, -1);
+  for (const Plan& rulePlan : plans) {
+    std::int64_t terminals = rulePlan.prefixLength;
+    for (const Position& position : rulePlan.positions) terminals += position.literalLength;
+    for (const Position& position : rulePlan.positions) {
+      const std::uint32_t n = position.nonterminal;
+      liveCost[n] = std::max(liveCost[n], maxCost[rulePlan.lhs] - std::int64_t{rulePlan.applyCost});
+      liveLength[n] = std::max(liveLength[n], maxLength[rulePlan.lhs] - terminals);
+    }
+  }
 }
 
 // Fewest steps and fewest symbols of any terminal piece, per nonterminal.

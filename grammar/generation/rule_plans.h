@@ -72,6 +72,9 @@ class RulePlans {
   std::vector<Use> partials;            // partial node -> its rule and position
   std::vector<unsigned char> recorded;  // node whose finalized pieces a rule walks
   std::vector<unsigned char> distinct;  // node whose candidates are all distinct
+  // Per nonterminal: the most steps and symbols a piece of it may have and
+  // still be part of a candidate of some rule that uses it (-1 when none).
+  std::vector<std::int64_t> liveCost, liveLength;
 
  private:
   void computeLowerBounds(const Grammar& grammar);
@@ -81,6 +84,7 @@ class RulePlans {
   void computeBudgets(const Grammar& grammar, std::int64_t maxChainLength, std::int64_t maxDepth);
   Plan planRule(const Grammar& grammar, std::uint32_t r, const MakeLiteral& literal);
   void markDistinct(const Grammar& grammar);
+  void computeLiveLimits(std::uint32_t nonterminals);
   bool apart(const Grammar& grammar, std::uint32_t first, std::uint32_t second) const;
 };
 

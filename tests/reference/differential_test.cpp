@@ -314,7 +314,9 @@ TEST(Differential, KnownGrammars) {
 // Grammars whose rules have at most one nonterminal each, at the edge of
 // what lets the engine store a nonterminal's pieces without looking them up:
 // rules that tell their chains apart by a prefix, a suffix or the length, and
-// rules that look alike but can make the same chain.
+// rules that look alike but can make the same chain. The limits let the
+// longest pieces end the search by their length, by their steps, or both
+// (such pieces are listed without being combined any further).
 TEST(Differential, RulesWithOneNonterminalAgree) {
   struct Case {
     const char* name;
@@ -331,16 +333,22 @@ TEST(Differential, RulesWithOneNonterminalAgree) {
       {"a cycle of unit rules", "SA", {{"S", "A"}, {"S", "a"}, {"A", "S"}, {"A", "b"}}},
       {"prefix against suffix", "S", {{"S", "aS"}, {"S", "Sa"}, {"S", "b"}}},
       {"erasing start", "SA", {{"S", "aA"}, {"S", "#"}, {"A", "bA"}, {"A", "b"}}},
+      {"two steps a symbol", "SA", {{"S", "aA"}, {"S", "b"}, {"A", "bS"}, {"A", "a"}}},
+      {"the start inside another", "SA", {{"S", "aA"}, {"S", "b"}, {"A", "Sb"}, {"A", "a"}}},
   };
+  const std::pair<int, int> limits[] = {{6, 8}, {6, 6}, {8, 5}, {4, 9}};
   for (const Case& known : cases) {
-    for (const bool rightmost : {false, true}) {
-      RunInput input = makeInput(known.nonterminals, "ab", "S", "#", 6, 8, known.rules, rightmost);
-      SCOPED_TRACE(std::string(known.name) + ": " + describe(input));
-      const auto read = reference::readInput(input);
-      ASSERT_TRUE(std::holds_alternative<reference::Grammar>(read));
-      const reference::Result want = reference::generate(std::get<reference::Grammar>(read));
-      ASSERT_TRUE(want.complete);
-      EXPECT_EQ(compareWithProduct(input, read, &want, want.chains.size()), "");
+    for (const auto& [length, depth] : limits) {
+      for (const bool rightmost : {false, true}) {
+        RunInput input =
+            makeInput(known.nonterminals, "ab", "S", "#", length, depth, known.rules, rightmost);
+        SCOPED_TRACE(std::string(known.name) + ": " + describe(input));
+        const auto read = reference::readInput(input);
+        ASSERT_TRUE(std::holds_alternative<reference::Grammar>(read));
+        const reference::Result want = reference::generate(std::get<reference::Grammar>(read));
+        ASSERT_TRUE(want.complete);
+        EXPECT_EQ(compareWithProduct(input, read, &want, want.chains.size()), "");
+      }
     }
   }
 }
