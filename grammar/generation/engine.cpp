@@ -94,10 +94,16 @@ class Engine {
 
   // Packed pieces: their words are all the list needs.
   void listPacked(std::size_t listed) {
-    budget_.charge(listed * sizeof(std::uint64_t));
-    store_->keys = LargeArray<std::uint64_t>(listed);
+    std::size_t filled = listedCount_;
+    budget_.charge((listed - filled) * sizeof(std::uint64_t));
+    if (listedKeys_.empty()) {
+      store_->keys = LargeArray<std::uint64_t>(listed);
+    } else {
+      // The words listed during the search come first; the rest follow.
+      store_->keys = std::move(listedKeys_);
+      store_->keys.truncate(listed);
+    }
     // Items in id order lie in memory in that order.
-    std::size_t filled = 0;
     for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
       if (startItems_[id]) store_->keys[filled++] = pieces_.key(id);
     }
@@ -293,18 +299,41 @@ class Engine {
   // `markDistinct`): new, at the cost of its only tree, so no lookup.
   void storeDistinct(std::uint32_t node, std::uint64_t cost) {
     pieces_.copyScratch(distinctPiece_);
+    if constexpr (Pieces::kPacked) {
+      if (node == grammar_.start && dead(node, cost, pieces_.symbolsOf(distinctPiece_))) {
+        // A packed piece that is only listed needs no item: its word goes
+        // straight into the list.
+        if (listedKeys_.empty()) {
+          listedKeys_ = LargeArray<std::uint64_t>::reserved(
+              std::min<std::uint64_t>(budget_.limit() / sizeof(std::uint64_t) + 1, kMaxItems));
+        }
+        if (listedCount_ >= listedKeys_.size()) throw OutOfBudget{};
+        budget_.charge(sizeof(std::uint64_t));
+        listedKeys_[listedCount_++] = distinctPiece_;
+        ++startStored_;
+        ++found_;
+        if (distinctPiece_ == 0) emptyListed_ = true;
+        return;
+      }
+    }
     if (pieces_.size() >= kMaxItems) throw OutOfBudget{};
     const auto id = static_cast<std::uint32_t>(pieces_.size());
     budget_.charge(pieces_.add(distinctPiece_, static_cast<std::uint32_t>(cost)));
     if (node == grammar_.start) ++startStored_;
-    if (static_cast<std::int64_t>(cost) > rules_.liveCost[node] ||
-        static_cast<std::int64_t>(pieces_.symbols(id)) > rules_.liveLength[node]) {
+    if (dead(node, cost, pieces_.symbols(id))) {
       // Too dear or too long to be part of any candidate: its only use is to
       // be listed, and its cost is final already, so it skips the queue.
       if (node == grammar_.start) listStart(id);
       return;
     }
     queue_.push(node, id, cost);
+  }
+
+  // Whether a piece of `node` is too dear or too long to be part of any
+  // rule's candidate.
+  bool dead(std::uint32_t node, std::uint64_t cost, std::uint64_t symbols) const {
+    return static_cast<std::int64_t>(cost) > rules_.liveCost[node] ||
+           static_cast<std::int64_t>(symbols) > rules_.liveLength[node];
   }
 
   // A finalized item of the start symbol (its first tree in a 2-best run).
@@ -542,6 +571,10 @@ class Engine {
   bool emptyListed_ =
       false;  // the start symbol derives the empty piece   // items of a distinct start symbol
   typename Pieces::Candidate distinctPiece_{};
+  // Packed words of the start symbol listed during the search, with no item
+  // (`storeDistinct`); pages are taken as they are written.
+  LargeArray<std::uint64_t> listedKeys_;
+  std::size_t listedCount_ = 0;
   std::vector<PieceTable> tables_;
   std::vector<FinalLists<Ref>> finals_;
 

@@ -36,7 +36,8 @@
 // may take less the rule's own step, or its symbols more than that side's
 // share of the length less the rule's terminals, for every rule that uses
 // it) is listed when it is made and never queued: finalizing it later would
-// only list it, since every pair it could join is over the limits.
+// only list it, since every pair it could join is over the limits. A packed
+// one of the start symbol is not even an item: its word goes into the list.
 // When every nonterminal the start symbol reaches is
 // such a one, chains and trees are one to one, and a count needs no search
 // (tree_count.h).

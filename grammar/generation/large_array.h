@@ -5,6 +5,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,23 @@ class LargeArray {
       madvise(reinterpret_cast<void*>(address), bytes_, MADV_HUGEPAGE);
     }
     data_ = reinterpret_cast<T*>(address);
+  }
+  // Room for `capacity` elements that takes memory only for the pages
+  // written (a mapping that reserves no swap); `truncate` gives its size.
+  static LargeArray reserved(std::size_t capacity) {
+    LargeArray array;
+    if (capacity == 0) return array;
+    array.size_ = capacity;
+    array.bytes_ = array.mapped_ = std::max(capacity * sizeof(T), kMapped);
+    void* memory = mmap(nullptr, array.mapped_, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    array.base_ = memory;
+    array.data_ = static_cast<T*>(memory);
+    return array;
+  }
+  void truncate(std::size_t size) {
+    if (size < size_) size_ = size;
   }
   ~LargeArray() { reset(); }
   LargeArray(LargeArray&& other) noexcept { swap(other); }

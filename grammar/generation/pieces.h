@@ -181,6 +181,7 @@ class PackedPieces {
   void setCost(std::uint32_t id, std::uint32_t cost) { items_[id].cost = cost; }
   std::uint64_t symbols(std::uint32_t id) const { return lengthOf(items_[id].key); }
   Candidate key(std::uint32_t id) const { return items_[id].key; }
+  std::uint64_t symbolsOf(Candidate key) const { return lengthOf(key); }
   void release() { items_ = {}; }
 
  private:
