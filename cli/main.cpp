@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/grading_messages.h"
+#include "cli/grading_task.h"
 #include "cli/json_output.h"
 #include "cli/messages.h"
 #include "grammar/analysis/ambiguity.h"
@@ -58,6 +60,12 @@ struct Options {
   std::optional<std::size_t> ambiguous;  // --ambiguous [K]: how many chains to show
   std::uint64_t memoryLimit = 0;
   std::optional<std::string> file;
+  std::optional<std::string> checkFile;  // --check-file FILE
+  std::optional<std::uint64_t> samples;  // --sample N
+  std::optional<std::uint64_t> seed;     // --seed S
+  std::optional<std::int32_t> atLength;  // --at-length K
+  std::optional<std::string> grade;      // --grade REFERENCE
+  std::vector<std::string> gradeFiles;   // every argument after it
 };
 
 // One row per option: its spellings, its value, its part of the usage line,
@@ -189,16 +197,51 @@ constexpr Option kOptions[] = {
        return std::nullopt;
      },
      true},
+    {"--check-file", "FILE", "[--check-file FILE]",
+     "проверить цепочки из файла FILE (- для стандартного ввода),\n"
+     "по одной в строке: строка «цепочка<TAB>итог проверки» на\n"
+     "каждую; код выхода 0, если все входят в список, иначе 3",
+     set<&Options::checkFile>},
+    {"--sample", "N", "[--sample N [--seed S] [--at-length K]]",
+     "N случайных цепочек каждой длины от 0 до длины цепочек,\n"
+     "равновероятно по деревьям вывода; с --grade и --compare:\n"
+     "число случайных цепочек на длину за пределом перечисления",
+     [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       const std::optional<std::uint64_t> count = chaingen::cli::readCount(v, UINT32_MAX);
+       if (!count || *count == 0) return usageError(chaingen::messages::kSampleCount);
+       o.samples = count;
+       return std::nullopt;
+     }},
+    {"--seed", "S", "", "с --sample: начальное значение случайных чисел (по умолчанию 1)",
+     [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       o.seed = chaingen::cli::readCount(v, UINT64_MAX / 10);
+       if (!o.seed) return usageError(chaingen::messages::kSeedValue);
+       return std::nullopt;
+     }},
+    {"--at-length", "K", "", "с --sample: только цепочки длины K",
+     [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       const std::optional<std::uint64_t> length =
+           chaingen::cli::readCount(v, chaingen::cli::kMaxSampledLength);
+       if (!length) return usageError(chaingen::messages::kAtLengthValue);
+       o.atLength = static_cast<std::int32_t>(*length);
+       return std::nullopt;
+     }},
+    {"--grade", "REFERENCE", "[--grade REFERENCE FILE...]",
+     "сравнить с эталоном REFERENCE каждый файл, названный\n"
+     "после него: строка «файл<TAB>итог<TAB>подробности»,\n"
+     "итог совпадает, отличается или ошибка; код выхода 0,\n"
+     "если все совпадают, 3, если какой-то отличается, 1 при ошибке",
+     set<&Options::grade>},
     {"--unbounded", "", "",
      "с --compare: без предела глубины рекурсии (глубина,\n"
      "при которой выводятся все цепочки до этой длины)",
      turnOn<&Options::unbounded>},
-    {"--format", "FORMAT", "[--format text|dot|json]",
+    {"--format", "FORMAT", "[--format text|dot|json|csv]",
      "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
-     "для --tree; json для --check, --analyze, --compare\n"
-     "и --ambiguous",
+     "для --tree; json для --check, --analyze, --compare,\n"
+     "--ambiguous, --check-file и --grade; csv для --grade",
      [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
-       if (v != "text" && v != "dot" && v != "json") {
+       if (v != "text" && v != "dot" && v != "json" && v != "csv") {
          return usageError(chaingen::messages::kFormatValue);
        }
        o.format = v;
@@ -303,6 +346,10 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
   bool onlyFiles = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (options.grade) {  // every argument after the reference is a file to grade
+      options.gradeFiles.emplace_back(arg);
+      continue;
+    }
     if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
       const Option* file = findOption(kFileArgument);
       if (std::optional<int> code = file->apply(options, kFileArgument, std::string(arg))) {
@@ -368,7 +415,10 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
       {"--analyze", options.analyze},
       {"--by-length", options.byLength},
       {"--compare", options.compare.has_value()},
-      {"--ambiguous", options.ambiguous.has_value()}};
+      {"--ambiguous", options.ambiguous.has_value()},
+      {"--check-file", options.checkFile.has_value()},
+      {"--sample", options.samples.has_value() && !options.grade && !options.compare},
+      {"--grade", options.grade.has_value()}};
   for (std::size_t a = 0; a < std::size(tasks); ++a) {
     for (std::size_t b = a + 1; b < std::size(tasks); ++b) {
       if (tasks[a].second && tasks[b].second) {
@@ -379,8 +429,15 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
   if (options.secondTree && !options.tree) return usageError(chaingen::messages::kSecondAlone);
   if (options.format == "dot" && !options.tree) return usageError(chaingen::messages::kDotAlone);
   if (options.format == "json" && !options.check && !options.analyze && !options.compare &&
-      !options.ambiguous) {
+      !options.ambiguous && !options.checkFile && !options.grade) {
     return usageError(chaingen::messages::kJsonAlone);
+  }
+  if (options.format == "csv" && !options.grade) return usageError(chaingen::messages::kCsvAlone);
+  if ((options.seed || options.atLength) && !options.samples && !options.grade) {
+    return usageError(chaingen::messages::kSeedAlone);
+  }
+  if (options.grade && (options.gradeFiles.empty() || options.file)) {
+    return usageError(chaingen::messages::kGradeNeedsFiles);
   }
   if (options.unbounded && !options.compare) {
     return usageError(chaingen::messages::kUnboundedAlone);
@@ -643,6 +700,24 @@ int main(int argc, char** argv) {
   if (options.start) options.input.startSymbol = *options.start;
   if (options.rulesGiven) options.input.rules = options.rules;
 
+  if (options.checkFile || options.samples || options.grade) {
+    chaingen::cli::GradingRequest request;
+    request.input = options.input;
+    request.nonterminals = options.nonterminals;
+    request.terminals = options.terminals;
+    request.start = options.start;
+    if (options.rulesGiven) request.rules = options.rules;
+    request.memoryLimit = options.memoryLimit;
+    request.format = options.format.value_or("text");
+    request.samples = options.samples.value_or(chaingen::cli::kDefaultSamples);
+    request.seed = options.seed.value_or(1);
+    request.atLength = options.atLength;
+    if (options.checkFile) return chaingen::cli::checkFile(request, *options.checkFile);
+    if (options.grade)
+      return chaingen::cli::gradeFiles(request, *options.grade, options.gradeFiles);
+    if (options.compare) return chaingen::cli::compareSampled(request, *options.compare);
+    return chaingen::cli::sampleChains(request);
+  }
   if (options.derive) return derive(options);
   if (options.check || options.tree) return explain(options);
   if (options.analyze) return analyze(options);
