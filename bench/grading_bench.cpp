@@ -189,7 +189,7 @@ Timing gradeFolder(int files) {
   for (int i = 0; i < files; ++i) {
     const RunInput& input = grammars[static_cast<std::size_t>(i) % grammars.size()];
     const chaingen::SampledComparison result =
-        chaingen::compareBySampling(reference, referenceInput, stateOf(input), input);
+        chaingen::compareBySampling(reference, stateOf(input));
     timing.ok = timing.ok && result.status == chaingen::RunStatus::kOk;
     timing.count += result.agree();
   }

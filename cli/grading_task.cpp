@@ -290,8 +290,7 @@ int gradeFiles(const GradingRequest& request, const std::string& reference,
     } else if (std::optional<std::string> bad = readGrammar(input, state)) {
       details = *bad;
     } else {
-      const SampledComparison result =
-          compareBySampling(referenceState, referenceInput, state, input, options, control);
+      const SampledComparison result = compareBySampling(referenceState, state, options, control);
       listed = result.listedLength;
       sampled = result.sampled;
       if (result.status != RunStatus::kOk) {
@@ -358,8 +357,7 @@ int compareSampled(const GradingRequest& request, const std::string& secondFile)
   SampledCompareOptions options;
   options.samplesPerLength = request.samples;
   options.seed = request.seed;
-  const SampledComparison result =
-      compareBySampling(*first, request.input, second, secondInput, options, control);
+  const SampledComparison result = compareBySampling(*first, second, options, control);
   if (result.status != RunStatus::kOk) {
     printError(result.failedGrammar == 2 ? messages::secondGrammar(result.message)
                                          : result.message);

@@ -50,10 +50,74 @@ ChainCheck checkIn(const GrammarState& state, std::string_view chain, const RunC
 
 bool stopped(const RunControl& control) { return control.stop != nullptr && control.stop->load(); }
 
+// The samplers of both grammars, counted up to `length`, each within half
+// the memory budget; false (and the fault in `into`) when one fails.
+bool buildSamplers(const GrammarState& first, const GrammarState& second, std::int32_t length,
+                   const RunControl& control, std::array<ChainSampler, 2>& samplers,
+                   SampledComparison& into) {
+  RunControl half = control;
+  half.memoryLimit = std::max<std::uint64_t>(memoryLimitOf(control) / 2, 1);
+  half.progress = nullptr;
+  samplers[0] = ChainSampler::build(lowerGrammar(first), length, half);
+  samplers[1] = ChainSampler::build(lowerGrammar(second), length, half);
+  for (int k = 0; k < 2; ++k) {
+    const ChainSampler& sampler = samplers[static_cast<std::size_t>(k)];
+    if (sampler.status() == RunStatus::kOk) continue;
+    into.status = sampler.status();
+    into.message = sampler.message();
+    into.failedGrammar = k + 1;
+    return false;
+  }
+  return true;
+}
+
+void sampleWith(const std::array<ChainSampler, 2>& samplers,
+                const std::array<const GrammarState*, 2>& states, std::int32_t fromLength,
+                std::int32_t toLength, const SampledCompareOptions& options,
+                const RunControl& control, SampledComparison& result) {
+  const auto failed = [&result](RunStatus status, std::string message, int grammar) {
+    result.status = status;
+    result.message = std::move(message);
+    result.failedGrammar = grammar;
+  };
+  std::mt19937_64 random(options.seed);
+  for (std::int32_t l = std::max(fromLength, 0); l <= toLength && !result.difference; ++l) {
+    for (std::size_t k = 0; k < 2 && !result.difference; ++k) {
+      if (samplers[k].trees(l) <= 0) continue;
+      const GrammarState& other = *states[1 - k];
+      std::unordered_set<std::string> checked;  // a chain drawn again needs no new parse
+      for (std::uint64_t i = 0; i < options.samplesPerLength; ++i) {
+        if (stopped(control))
+          return failed(RunStatus::kCancelled, std::string(messages::kCancelled), 0);
+        std::optional<std::string> chain = samplers[k].draw(l, random);
+        if (!chain) break;
+        ++result.sampled;
+        if (control.progress) control.progress(result.sampled);
+        if (!checked.insert(*chain).second) continue;
+        ChainCheck check = checkIn(other, *chain, control);
+        if (check.status != RunStatus::kOk) {
+          return failed(check.status, checkText(check), static_cast<int>(2 - k));
+        }
+        if (!isDerivable(check)) {
+          result.difference = ChainDifference{std::move(*chain), static_cast<int>(k + 1), check};
+          break;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
-SampledComparison compareBySampling(const GrammarState& first, const RunInput& firstInput,
-                                    const GrammarState& second, const RunInput& secondInput,
+void sampleBeyond(const GrammarState& first, const GrammarState& second, std::int32_t fromLength,
+                  std::int32_t toLength, const SampledCompareOptions& options,
+                  const RunControl& control, SampledComparison& into) {
+  std::array<ChainSampler, 2> samplers;
+  if (!buildSamplers(first, second, toLength, control, samplers, into)) return;
+  sampleWith(samplers, {&first, &second}, fromLength, toLength, options, control, into);
+}
+
+SampledComparison compareBySampling(const GrammarState& first, const GrammarState& second,
                                     const SampledCompareOptions& options,
                                     const RunControl& control) {
   SampledComparison result;
@@ -68,17 +132,8 @@ SampledComparison compareBySampling(const GrammarState& first, const RunInput& f
     return result;
   };
 
-  RunControl half = control;
-  half.memoryLimit = std::max<std::uint64_t>(memoryLimitOf(control) / 2, 1);
-  half.progress = nullptr;
-  std::array<ChainSampler, 2> samplers{
-      ChainSampler::build(lowerGrammar(first, &firstInput), length, half),
-      ChainSampler::build(lowerGrammar(second, &secondInput), length, half)};
-  for (int k = 0; k < 2; ++k) {
-    if (samplers[k].status() != RunStatus::kOk) {
-      return failed(samplers[k].status(), samplers[k].message(), k + 1);
-    }
-  }
+  std::array<ChainSampler, 2> samplers;
+  if (!buildSamplers(first, second, length, control, samplers, result)) return result;
 
   result.listedLength = listedLength(samplers, length, options.listingBudget);
   CompareOptions listing;
@@ -113,31 +168,7 @@ SampledComparison compareBySampling(const GrammarState& first, const RunInput& f
     return result;
   }
 
-  std::mt19937_64 random(options.seed);
-  for (std::int32_t l = result.listedLength + 1; l <= length && !result.difference; ++l) {
-    for (std::size_t k = 0; k < 2 && !result.difference; ++k) {
-      if (samplers[k].trees(l) <= 0) continue;
-      const GrammarState& other = *states[1 - k];
-      std::unordered_set<std::string> checked;  // a chain drawn again needs no new parse
-      for (std::uint64_t i = 0; i < options.samplesPerLength; ++i) {
-        if (stopped(control))
-          return failed(RunStatus::kCancelled, std::string(messages::kCancelled), 0);
-        std::optional<std::string> chain = samplers[k].draw(l, random);
-        if (!chain) break;
-        ++result.sampled;
-        if (control.progress) control.progress(result.sampled);
-        if (!checked.insert(*chain).second) continue;
-        ChainCheck check = checkIn(other, *chain, control);
-        if (check.status != RunStatus::kOk) {
-          return failed(check.status, checkText(check), static_cast<int>(2 - k));
-        }
-        if (!isDerivable(check)) {
-          result.difference = ChainDifference{std::move(*chain), static_cast<int>(k + 1), check};
-          break;
-        }
-      }
-    }
-  }
+  sampleWith(samplers, states, result.listedLength + 1, length, options, control, result);
   return result;
 }
 

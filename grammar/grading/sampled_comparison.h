@@ -54,13 +54,19 @@ struct SampledComparison {
   bool agree() const { return status == RunStatus::kOk && !difference; }
 };
 
-// Both states must have passed `readGrammar` from their inputs. Chains are
-// compared as symbol sequences, so the grammars may use different empty
-// symbols.
-SampledComparison compareBySampling(const GrammarState& first, const RunInput& firstInput,
-                                    const GrammarState& second, const RunInput& secondInput,
+// Both states must have passed `readGrammar`. Chains are compared as symbol
+// sequences, so the grammars may use different empty symbols.
+SampledComparison compareBySampling(const GrammarState& first, const GrammarState& second,
                                     const SampledCompareOptions& options = {},
                                     const RunControl& control = {});
+
+// The sampling alone: for each length from `fromLength` to `toLength`,
+// `samplesPerLength` random chains of each grammar checked with the other's
+// parser, until a length gives a difference. Fills `status`, `message`,
+// `failedGrammar`, `sampled` and `difference` of `into`.
+void sampleBeyond(const GrammarState& first, const GrammarState& second, std::int32_t fromLength,
+                  std::int32_t toLength, const SampledCompareOptions& options,
+                  const RunControl& control, SampledComparison& into);
 
 // The chain as it is shown: the empty chain as the empty symbol of the
 // grammar that derives it.

@@ -18,7 +18,7 @@ using testing::TestGrammar;
 SampledComparison compare(const TestGrammar& first, const TestGrammar& second,
                           SampledCompareOptions options = {}) {
   const RunInput a = inputOf(first), b = inputOf(second);
-  SampledComparison result = compareBySampling(stateOf(a), a, stateOf(b), b, options);
+  SampledComparison result = compareBySampling(stateOf(a), stateOf(b), options);
   EXPECT_EQ(result.status, RunStatus::kOk) << result.message;
   return result;
 }
