@@ -26,6 +26,7 @@
 #include "grammar_file/grammar_file.h"
 #include "ui/chain_explorer.h"
 #include "ui/error_reporting.h"
+#include "ui/grading/chain_file_check.h"
 #include "ui/limited_line_edit.h"
 #include "ui/progress_dialog.h"
 #include "ui/result_list_model.h"
@@ -107,6 +108,7 @@ TForm1::TForm1(ErrorReporter* reporter, QWidget* parent)
 
   // The context menus of the grid and the list, and the windows they open.
   attachChainExplorer(*this);
+  attachChainFileCheck(*this, reporter_);
   new WorkbenchMenu(this, reporter_);
 }
 

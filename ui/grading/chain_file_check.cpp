@@ -1,0 +1,53 @@
+#include "ui/grading/chain_file_check.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QListView>
+
+#include "ui/Unit1.h"
+#include "ui/grading/chain_check_window.h"
+#include "ui/grading/grading_texts.h"
+
+namespace chaingen::ui {
+
+ChainCheckWindow* chainCheckWindowOf(const TForm1& form) {
+  return form.findChild<ChainCheckWindow*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void checkChainsFromFile(TForm1& form, ErrorReporter* reporter, const QString& path) {
+  auto grammar = form.readGrammarForCheck();
+  if (!grammar) return;
+  ChainCheckWindow* window = chainCheckWindowOf(form);
+  if (!window) window = new ChainCheckWindow(reporter, &form);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  window->checkFile(std::move(grammar), path);
+}
+
+void attachChainFileCheck(TForm1& form, ErrorReporter* reporter) {
+  QListView* list = form.ListBox1;
+  auto* action = new QAction(texts::kCheckFileAction, list);
+  action->setObjectName(QStringLiteral("checkFileAction"));
+  QObject::connect(action, &QAction::triggered, &form, [&form, reporter] {
+    QFileDialog dialog(&form, texts::kCheckFileOpenCaption);
+    dialog.setObjectName(QStringLiteral("CheckFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(texts::kCheckFileFilter);
+    dialog.setDirectory(QDir::currentPath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    checkChainsFromFile(form, reporter, dialog.selectedFiles().front());
+  });
+  // After "Проверить цепочку…", before the separator that follows it.
+  const QList<QAction*> actions = list->actions();
+  QAction* before = nullptr;
+  for (qsizetype i = 0; i + 1 < actions.size(); ++i) {
+    if (actions[i]->objectName() == QStringLiteral("checkChainAction")) before = actions[i + 1];
+  }
+  list->insertAction(before, action);
+}
+
+}  // namespace chaingen::ui
