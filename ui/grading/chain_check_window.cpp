@@ -19,9 +19,9 @@
 
 #include "grammar/core/text.h"
 #include "grammar/grading/chain_checks.h"
-#include "ui/background_job.h"
-#include "ui/chain_explorer.h"
-#include "ui/error_reporting.h"
+#include "ui/common/background_job.h"
+#include "ui/common/error_reporting.h"
+#include "ui/explorer/chain_explorer.h"
 #include "ui/grading/chain_check_model.h"
 #include "ui/grading/grading_texts.h"
 

@@ -5,17 +5,17 @@
 #include <QFileDialog>
 #include <QListView>
 
-#include "ui/Unit1.h"
 #include "ui/grading/chain_check_window.h"
 #include "ui/grading/grading_texts.h"
+#include "ui/main_window/main_window.h"
 
 namespace chaingen::ui {
 
-ChainCheckWindow* chainCheckWindowOf(const TForm1& form) {
+ChainCheckWindow* chainCheckWindowOf(const MainWindow& form) {
   return form.findChild<ChainCheckWindow*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void checkChainsFromFile(TForm1& form, ErrorReporter* reporter, const QString& path) {
+void checkChainsFromFile(MainWindow& form, ErrorReporter* reporter, const QString& path) {
   auto grammar = form.readGrammarForCheck();
   if (!grammar) return;
   ChainCheckWindow* window = chainCheckWindowOf(form);
@@ -26,8 +26,8 @@ void checkChainsFromFile(TForm1& form, ErrorReporter* reporter, const QString& p
   window->checkFile(std::move(grammar), path);
 }
 
-void attachChainFileCheck(TForm1& form, ErrorReporter* reporter) {
-  QListView* list = form.ListBox1;
+void attachChainFileCheck(MainWindow& form, ErrorReporter* reporter) {
+  QListView* list = form.resultList();
   auto* action = new QAction(texts::kCheckFileAction, list);
   action->setObjectName(QStringLiteral("checkFileAction"));
   QObject::connect(action, &QAction::triggered, &form, [&form, reporter] {

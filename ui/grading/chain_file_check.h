@@ -9,17 +9,17 @@ namespace chaingen::ui {
 
 class ChainCheckWindow;
 class ErrorReporter;
-class TForm1;
+class MainWindow;
 
 // Adds the entry to the list's context menu, after "Проверить цепочку…".
-void attachChainFileCheck(TForm1& form, ErrorReporter* reporter);
+void attachChainFileCheck(MainWindow& form, ErrorReporter* reporter);
 
 // Checks the chains of the file at `path` against the fields' grammar, as
 // the entry does once a file is chosen; a fault of the grammar is reported
 // as a run reports it.
-void checkChainsFromFile(TForm1& form, ErrorReporter* reporter, const QString& path);
+void checkChainsFromFile(MainWindow& form, ErrorReporter* reporter, const QString& path);
 
 // The window's chain-check window, or null before the first check.
-ChainCheckWindow* chainCheckWindowOf(const TForm1& form);
+ChainCheckWindow* chainCheckWindowOf(const MainWindow& form);
 
 }  // namespace chaingen::ui

@@ -1,0 +1,36 @@
+// The command line's tasks, one function each, run by the dispatch in
+// cli/main.cpp on the options read and the grammar's fields filled in. Each
+// prints its result on standard output and its faults on standard error, and
+// gives the exit code.
+#pragma once
+
+#include "cli/options.h"
+
+namespace chaingen::cli {
+
+// cli/tasks/list_task.cpp
+int runList(const Options& options);      // the chains, one a line
+int runCount(const Options& options);     // --count
+int runByLength(const Options& options);  // --by-length
+
+// cli/tasks/explain_task.cpp: one chain, with the verdicts of --check
+int runDerive(const Options& options);  // --derive
+int runCheck(const Options& options);   // --check
+int runTree(const Options& options);    // --tree [--second]
+
+// cli/tasks/analyze_task.cpp
+int runAnalyze(const Options& options);  // --analyze
+
+// cli/tasks/compare_task.cpp
+int runCompare(const Options& options);  // --compare [--unbounded]
+
+// cli/tasks/ambiguous_task.cpp
+int runAmbiguous(const Options& options);  // --ambiguous
+
+// cli/tasks/grading_task.cpp
+int runCheckFile(const Options& options);       // --check-file
+int runSample(const Options& options);          // --sample alone
+int runGrade(const Options& options);           // --grade
+int runSampledCompare(const Options& options);  // --compare with --sample
+
+}  // namespace chaingen::cli
