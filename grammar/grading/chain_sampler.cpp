@@ -11,7 +11,7 @@
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "grammar/grading/messages.h"
-#include "grammar/grading/strongly_connected.h"
+#include "grammar/core/strongly_connected.h"
 
 namespace chaingen {
 namespace {
@@ -122,6 +122,21 @@ ChainSampler ChainSampler::build(WorkbenchGrammar grammar, std::int32_t maxLengt
   const auto at = [&s, stride](std::size_t rule, std::size_t prefix, std::int32_t length) {
     return s.offsets_[rule] + prefix * stride + static_cast<std::size_t>(length);
   };
+  // Ways the first `prefix` symbols of counted rule `k` derive `length` > 0
+  // symbols from the shorter prefix's ways; `proper`: without a nonterminal
+  // that takes all of it, which needs only the counts of shorter lengths.
+  const auto waysOf = [&s, &g, &at](std::size_t k, std::size_t prefix, std::int32_t length,
+                                    bool proper) {
+    const GrammarSymbol& symbol = g.rules[s.rules_[k]].right[prefix - 1];
+    if (!symbol.nonterminal) return s.ways_[at(k, prefix - 1, length - 1)];
+    const std::vector<TreeWeight>& shorter = proper ? s.proper_ : s.ways_;
+    TreeWeight ways = shorter[at(k, prefix - 1, length)] * s.countOf(symbol.id, 0);
+    for (std::int32_t t = 1; t < length; ++t) {
+      ways += s.ways_[at(k, prefix - 1, length - t)] * s.countOf(symbol.id, t);
+    }
+    if (!proper) ways += s.ways_[at(k, prefix - 1, 0)] * s.countOf(symbol.id, length);
+    return ways;
+  };
 
   // The empty trees, by component of the erasing graph: A -> B when B is in
   // a rule of A whose symbols all derive the empty chain.
@@ -199,17 +214,7 @@ ChainSampler ChainSampler::build(WorkbenchGrammar grammar, std::int32_t maxLengt
     for (std::size_t k = 0; k < s.rules_.size(); ++k) {
       const GrammarRule& rule = g.rules[s.rules_[k]];
       for (std::size_t j = 1; j <= rule.right.size(); ++j) {
-        const GrammarSymbol& symbol = rule.right[j - 1];
-        TreeWeight ways = 0;
-        if (!symbol.nonterminal) {
-          ways = s.ways_[at(k, j - 1, length - 1)];
-        } else {
-          ways = s.proper_[at(k, j - 1, length)] * s.countOf(symbol.id, 0);
-          for (std::int32_t t = 1; t < length; ++t) {
-            ways += s.ways_[at(k, j - 1, length - t)] * s.countOf(symbol.id, t);
-          }
-        }
-        s.proper_[at(k, j, length)] = ways;
+        s.proper_[at(k, j, length)] = waysOf(k, j, length, true);
       }
       s.properAt_[rule.left * stride + static_cast<std::size_t>(length)] +=
           s.proper_[at(k, rule.right.size(), length)];
@@ -238,18 +243,8 @@ ChainSampler ChainSampler::build(WorkbenchGrammar grammar, std::int32_t maxLengt
     }
     // The full ways, now that every count of this length is known.
     for (std::size_t k = 0; k < s.rules_.size(); ++k) {
-      const GrammarRule& rule = g.rules[s.rules_[k]];
-      for (std::size_t j = 1; j <= rule.right.size(); ++j) {
-        const GrammarSymbol& symbol = rule.right[j - 1];
-        TreeWeight ways = 0;
-        if (!symbol.nonterminal) {
-          ways = s.ways_[at(k, j - 1, length - 1)];
-        } else {
-          for (std::int32_t t = 0; t <= length; ++t) {
-            ways += s.ways_[at(k, j - 1, length - t)] * s.countOf(symbol.id, t);
-          }
-        }
-        s.ways_[at(k, j, length)] = ways;
+      for (std::size_t j = 1; j <= g.rules[s.rules_[k]].right.size(); ++j) {
+        s.ways_[at(k, j, length)] = waysOf(k, j, length, false);
       }
     }
   }

@@ -1,6 +1,6 @@
 // Tarjan's algorithm; a component is complete, and listed, only after every
 // component its edges lead to.
-#include "grammar/grading/strongly_connected.h"
+#include "grammar/core/strongly_connected.h"
 
 #include <algorithm>
 #include <limits>
