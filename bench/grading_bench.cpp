@@ -5,9 +5,9 @@
 //
 // Rows:
 // - `chaingen-cli --check-file` on 10,000 and on 100,000 chains of length 20
-//   against a 20-rule grammar: chains a second, and the program's peak
-//   resident size, which must not grow with the number of chains (goal:
-//   20,000 chains a second);
+//   against a 20-rule grammar, and on the 10,000 ten times over: chains a
+//   second, and the program's peak resident size, which must not grow with
+//   the number of chains (goal: 20,000 chains a second);
 // - 1,000 random chains of length 200, the counting included (goal: under
 //   1 s);
 // - grading 10 and 50 grammars against a reference at length 30 with 100
@@ -74,22 +74,15 @@ chaingen::GrammarState stateOf(const RunInput& input) {
   return state;
 }
 
-// A file of `count` chains of length 20: random expressions (listed) and
-// random words over the terminals (mostly not derivable), one after another.
-std::string writeChains(std::size_t count) {
-  char path[] = "/tmp/chaingen-grading-bench-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) {
-    std::perror("mkstemp");
-    std::exit(1);
-  }
+// Writes the chains that writeChains describes to `fd`.
+bool writeChainsTo(int fd, std::size_t count, std::size_t distinct) {
   const RunInput input = expressions(20);
   const chaingen::GrammarState state = stateOf(input);
   const chaingen::ChainSampler sampler =
       chaingen::ChainSampler::build(chaingen::lowerGrammar(state, &input), 20);
   std::mt19937_64 random(1);
   std::string text;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < distinct; ++i) {
     if (i % 2 == 0) {
       text += sampler.draw(20, random).value_or("x");
     } else {
@@ -97,11 +90,30 @@ std::string writeChains(std::size_t count) {
     }
     text += '\n';
   }
-  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    std::perror("write");
+  const std::string once = text;
+  for (std::size_t i = distinct; i < count; i += distinct) text += once;
+  return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+// A file of `count` chains of length 20: random expressions (listed) and
+// random words over the terminals (mostly not derivable), one after another;
+// the first `distinct` of them over and over. The text is made in a child
+// process: the command line is started from this one, and a started program
+// keeps the peak its parent had when it was started.
+std::string writeChains(std::size_t count, std::size_t distinct) {
+  char path[] = "/tmp/chaingen-grading-bench-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    std::perror("mkstemp");
     std::exit(1);
   }
+  const auto written = chaingen::bench::inChild<bool>(
+      [fd, count, distinct] { return writeChainsTo(fd, count, distinct); }, 120);
   close(fd);
+  if (!written.finished || !written.result) {
+    std::fprintf(stderr, "could not write the chains\n");
+    std::exit(1);
+  }
   return path;
 }
 
@@ -220,11 +232,15 @@ int main(int argc, char* argv[]) {
   using chaingen::bench::formatSeconds;
   bool failed = false;
 
+  // The peak is set by the heaviest chain, so the count's own effect shows
+  // in the last row: the first row's chains over and over.
   std::printf("--check-file, chains of length 20, 20 rules\n");
-  std::printf("%10s %12s %14s %12s\n", "chains", "time", "chains/s", "peak");
-  for (const std::size_t count :
-       quick ? std::vector<std::size_t>{1000, 10000} : std::vector<std::size_t>{10000, 100000}) {
-    const std::string path = writeChains(count);
+  std::printf("%10s %10s %12s %14s %12s\n", "chains", "distinct", "time", "chains/s", "peak");
+  const std::size_t fewest = quick ? 1000 : 10000;
+  const std::pair<std::size_t, std::size_t> chainFiles[] = {
+      {fewest, fewest}, {10 * fewest, 10 * fewest}, {10 * fewest, fewest}};
+  for (const auto& [count, distinct] : chainFiles) {
+    const std::string path = writeChains(count, distinct);
     const RunInput input = expressions(20);
     std::vector<std::string> arguments{
         "--check-file",     path,          "--length",     "20", "--depth", "30", "--nonterminals",
@@ -236,8 +252,9 @@ int main(int argc, char* argv[]) {
     const Spawned run = spawnCli(cli, arguments);
     std::remove(path.c_str());
     failed = failed || !run.ok;
-    std::printf("%10zu %12s %14.0f %9ld KiB%s\n", count, formatSeconds(run.seconds).c_str(),
-                static_cast<double>(count) / run.seconds, run.peakKiB, run.ok ? "" : "  FAILED");
+    std::printf("%10zu %10zu %12s %14.0f %9ld KiB%s\n", count, distinct,
+                formatSeconds(run.seconds).c_str(), static_cast<double>(count) / run.seconds,
+                run.peakKiB, run.ok ? "" : "  FAILED");
   }
 
   const int draws = quick ? 100 : 1000;
