@@ -50,8 +50,10 @@ using TreeWeight = long double;
 class ChainSampler {
  public:
   // Counts the trees of every length from 0 to `maxLength`. On a fault
-  // (`status` not kOk: the memory budget, the stop flag, or counts past the
-  // floating-point range, with `message`) nothing can be drawn.
+  // nothing can be drawn and `status` says which: kOutOfMemory (the tables
+  // would pass the memory budget), kCancelled (the stop flag), or
+  // kInvalidGrammar with `message` (counts past the floating-point range, or
+  // cycles with too many simple paths to count).
   static ChainSampler build(WorkbenchGrammar grammar, std::int32_t maxLength,
                             const RunControl& control = {});
 

@@ -201,5 +201,25 @@ TEST(ChainSamplerTest, TheMemoryBudgetAndTheStopFlagEndTheCounting) {
             RunStatus::kCancelled);
 }
 
+// Twelve nonterminals, each a unit rule of every other: more simple paths
+// than the counting walks, which says so instead of taking hours.
+TEST(ChainSamplerTest, CyclesWithTooManyPathsAreRefused) {
+  TestGrammar grammar{"SABCDEFGHIJK", {}};
+  for (char left : grammar.nonterminals) {
+    grammar.rules.push_back({std::string(1, left), "a"});
+    for (char right : grammar.nonterminals) {
+      if (right != left) grammar.rules.push_back({std::string(1, left), std::string(1, right)});
+    }
+  }
+  RunInput input = inputOf(grammar);
+  input.allRules = true;
+  const GrammarState state = stateOf(input);
+  const ChainSampler sampler = ChainSampler::build(lowerGrammar(state, &input), 3);
+  EXPECT_EQ(sampler.status(), RunStatus::kInvalidGrammar);
+  EXPECT_EQ(sampler.message(),
+            "Слишком много путей по циклам цепных и аннулирующих правил, чтобы сосчитать деревья "
+            "вывода");
+}
+
 }  // namespace
 }  // namespace chaingen
