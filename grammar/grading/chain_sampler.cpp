@@ -18,7 +18,7 @@ namespace {
 
 // Simple paths walked while counting over a cycle of unit or erasing rules;
 // a grammar that needs more gets a message instead of a long wait.
-constexpr std::uint64_t kPathBudget = 50'000'000;
+constexpr std::uint64_t kPathBudget = 5'000'000;
 
 TreeWeight uniform(std::mt19937_64& random) {
   return std::ldexp(static_cast<TreeWeight>(random()), -64);
