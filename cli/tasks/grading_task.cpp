@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <thread>
 
 #include "cli/grading_messages.h"
 #include "cli/json_output.h"
@@ -26,6 +28,12 @@ namespace chaingen::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// --check-file reads up to this many lines or bytes at a time and checks
+// them on up to this many threads.
+constexpr std::size_t kBatchLines = 4096;
+constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
+constexpr unsigned kCheckThreads = 4;
 
 std::string compact(const Json& json) {
   return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -169,22 +177,42 @@ int runCheckFile(const Options& request) {
   control.memoryLimit = request.memoryLimit;
   LineReader reader(file);
   Output out;
-  std::string line;
   bool allListed = true, fault = false, written = true;
-  while (written && reader.next(line)) {
-    if (!isValidUtf8(line)) {
-      fault = true;
-      written = out.add(json ? compact(Json{{"chain", line},
-                                            {"verdict", "not-utf8"},
-                                            {"text", messages::kNotUtf8Line},
-                                            {"listed", false}})
-                             : line + "\t" + std::string(messages::kNotUtf8Line) + "\n");
-      continue;
+  // A batch at a time: its chains are checked side by side, then written in
+  // their order, so the memory stays that of one batch.
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kCheckThreads);
+  std::vector<std::string> batch;
+  std::vector<std::string_view> valid;
+  for (bool more = true; more && written;) {
+    batch.clear();
+    std::size_t bytes = 0;
+    std::string line;
+    while (batch.size() < kBatchLines && bytes < kBatchBytes && (more = reader.next(line))) {
+      bytes += line.size();
+      batch.push_back(std::move(line));
     }
-    const ChainCheck check = checker.check(line, control);
-    allListed = allListed && check.status == RunStatus::kOk && check.verdict == Verdict::kListed;
-    written = out.add(json ? checkLineJson(line, check, state->EmptySymbol)
-                           : line + "\t" + checkText(check) + "\n");
+    valid.clear();
+    for (const std::string& chain : batch) {
+      if (isValidUtf8(chain)) valid.push_back(chain);
+    }
+    const std::vector<ChainCheck> checks = checker.checkAll(valid, control, threads);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < batch.size() && written; ++i) {
+      const std::string& chain = batch[i];
+      if (next == valid.size() || valid[next].data() != chain.data()) {
+        fault = true;
+        written = out.add(json ? compact(Json{{"chain", chain},
+                                              {"verdict", "not-utf8"},
+                                              {"text", messages::kNotUtf8Line},
+                                              {"listed", false}})
+                               : chain + "\t" + std::string(messages::kNotUtf8Line) + "\n");
+        continue;
+      }
+      const ChainCheck& check = checks[next++];
+      allListed = allListed && check.status == RunStatus::kOk && check.verdict == Verdict::kListed;
+      written = out.add(json ? checkLineJson(chain, check, state->EmptySymbol)
+                             : chain + "\t" + checkText(check) + "\n");
+    }
   }
   if (reader.failed()) {
     printError(std::string(messages::kCannotReadChains) + path + ": " + std::strerror(errno));

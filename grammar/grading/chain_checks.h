@@ -7,8 +7,10 @@
 //   for (line : lines) checkLine(checker.check(line, control));
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/run_control.h"
@@ -28,6 +30,12 @@ class ChainChecker {
   // symbol). `status` is kOutOfMemory or kCancelled when the work on this
   // chain ended early.
   ChainCheck check(std::string_view chain, const RunControl& control = {}) const;
+
+  // The verdicts on `chains`, in their order, checked by up to `threads`
+  // threads side by side; each thread's parse keeps within its share of the
+  // memory budget. Progress is not reported.
+  std::vector<ChainCheck> checkAll(std::span<const std::string_view> chains,
+                                   const RunControl& control, unsigned threads) const;
 
  private:
   GrammarState state_;
