@@ -7,19 +7,18 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <functional>
 #include <string_view>
 
 #include "grammar/core/text.h"
 #include "grammar/grading/chain_checks.h"
 #include "ui/common/background_job.h"
+#include "ui/common/enter_key_filter.h"
 #include "ui/common/error_reporting.h"
 #include "ui/explorer/chain_explorer.h"
 #include "ui/grading/chain_check_model.h"
@@ -62,28 +61,6 @@ class KindFilter : public QSortFilterProxyModel {
 
  private:
   int kind_ = -1;
-};
-
-// Enter on a row opens the explorer, as a double click does.
-class EnterFilter : public QObject {
- public:
-  EnterFilter(QObject* parent, std::function<void()> onEnter)
-      : QObject(parent), onEnter_(std::move(onEnter)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        onEnter_();
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> onEnter_;
 };
 
 }  // namespace
@@ -135,7 +112,7 @@ ChainCheckWindow::ChainCheckWindow(ErrorReporter* reporter, QWidget* parent)
   table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setColumnWidth(1, 200);
-  table_->installEventFilter(new EnterFilter(table_, [this] { exploreCurrent(); }));
+  table_->installEventFilter(new EnterKeyFilter(table_, [this] { exploreCurrent(); }));
   connect(table_, &QAbstractItemView::doubleClicked, this, [this] { exploreCurrent(); });
 
   counts_->setObjectName(QStringLiteral("counts"));
