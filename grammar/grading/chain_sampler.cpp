@@ -9,9 +9,9 @@
 #include <limits>
 
 #include "grammar/core/messages.h"
+#include "grammar/core/strongly_connected.h"
 #include "grammar/core/text.h"
 #include "grammar/grading/messages.h"
-#include "grammar/core/strongly_connected.h"
 
 namespace chaingen {
 namespace {
