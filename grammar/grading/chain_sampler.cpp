@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "grammar/core/graph.h"
 #include "grammar/core/messages.h"
-#include "grammar/core/strongly_connected.h"
 #include "grammar/core/text.h"
 #include "grammar/grading/messages.h"
 
@@ -150,13 +150,14 @@ ChainSampler ChainSampler::build(WorkbenchGrammar grammar, std::int32_t maxLengt
     if (!allNullable) continue;
     for (const GrammarSymbol& symbol : rule.right) erasing[rule.left].push_back(symbol.id);
   }
-  const StronglyConnected emptyParts = stronglyConnected(erasing);
-  s.emptyComponent_ = emptyParts.component;
-  s.emptyCyclic_ = emptyParts.cyclic;
+  const Components emptyParts = stronglyConnectedComponents(erasing);
+  s.emptyComponent_ = emptyParts.of;
+  s.emptyCyclic_ = nodesOnCycles(erasing);
   std::vector<char> onPath(n, 0);
   std::uint64_t budget = kPathBudget;
-  for (const std::vector<std::uint32_t>& part : emptyParts.order) {
-    for (std::uint32_t a : part) {
+  // Components in reverse topological order: each after those it leads to.
+  for (auto part = emptyParts.members.rbegin(); part != emptyParts.members.rend(); ++part) {
+    for (std::uint32_t a : *part) {
       if (g.nullable(a)) s.count(a, 0) = s.emptyTrees(a, onPath, budget);
     }
   }
@@ -190,9 +191,9 @@ ChainSampler ChainSampler::build(WorkbenchGrammar grammar, std::int32_t maxLengt
       }
     }
   }
-  const StronglyConnected unitParts = stronglyConnected(unitGraph);
-  s.unitComponent_ = unitParts.component;
-  s.unitCyclic_ = unitParts.cyclic;
+  const Components unitParts = stronglyConnectedComponents(unitGraph);
+  s.unitComponent_ = unitParts.of;
+  s.unitCyclic_ = nodesOnCycles(unitGraph);
 
   // Length 0: a prefix derives the empty chain when each of its symbols does.
   for (std::size_t k = 0; k < s.rules_.size(); ++k) {
@@ -220,10 +221,10 @@ ChainSampler ChainSampler::build(WorkbenchGrammar grammar, std::int32_t maxLengt
           s.proper_[at(k, rule.right.size(), length)];
     }
     // Then the unit steps, a component after those it leads to.
-    for (const std::vector<std::uint32_t>& part : unitParts.order) {
-      for (std::uint32_t a : part) {
+    for (auto part = unitParts.members.rbegin(); part != unitParts.members.rend(); ++part) {
+      for (std::uint32_t a : *part) {
         TreeWeight total = 0;
-        if (unitParts.cyclic[a]) {
+        if (s.unitCyclic_[a]) {
           total = s.unitPaths(a, length, onPath, budget);
         } else {
           total = s.properTrees(a, length);

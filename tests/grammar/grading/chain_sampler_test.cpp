@@ -8,7 +8,7 @@
 #include <cmath>
 #include <map>
 
-#include "grammar/analysis/diagnostics.h"
+#include "grammar/analysis/sufficient_depth.h"
 #include "grammar/core/text.h"
 #include "grammar/core/workbench_grammar.h"
 #include "grammar/explain/chain_parser.h"
