@@ -55,6 +55,10 @@ int runTask(const Options& options) {
       return options.samples ? runSampledCompare(options) : runCompare(options);
     case Task::kAmbiguous:
       return runAmbiguous(options);
+    case Task::kTransform:
+      return runTransform(options);
+    case Task::kClassify:
+      return runClassify(options);
     case Task::kCheckFile:
       return runCheckFile(options);
     case Task::kSample:

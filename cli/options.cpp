@@ -306,6 +306,29 @@ constexpr Option kOptions[] = {
      .apply = set<&Options::reference>,
      .kind = ValueKind::kBytes,
      .task = Task::kGrade},
+    {.names = "--transform",
+     .value = "LIST",
+     .synopsis = "[--transform LIST [--steps]]",
+     .help = "преобразовать грамматику: LIST — имена через запятую,\n"
+             "применяются по порядку: useless, epsilon, unit, reduce,\n"
+             "cnf, gnf, left-recursion, left-factor; читает все правила\n"
+             "и выводит грамматику в формате файла грамматики (в файле\n"
+             "нет пустого символа: грамматику с пустым символом не #\n"
+             "загружайте обратно с тем же --empty, а длинную — с --all-rules)",
+     .apply = set<&Options::transformList>,
+     .kind = ValueKind::kLine,
+     .task = Task::kTransform},
+    {.names = "--steps",
+     .help = "с --transform: сначала шаги преобразования, по одному\n"
+             "в строке, начиная с имени преобразования",
+     .apply = turnOn<&Options::steps>,
+     .onlyWith = Task::kTransform},
+    {.names = "--classify",
+     .synopsis = "[--classify]",
+     .help = "вывести вид грамматики по свойству в строке:\n"
+             "праволинейная, леволинейная, нормальные формы Хомского\n"
+             "и Грейбах, приведённая, леворекурсивная",
+     .task = Task::kClassify},
     {.names = "--unbounded",
      .help = "с --compare: без предела глубины рекурсии (глубина,\n"
              "при которой выводятся все цепочки до этой длины)",
@@ -316,8 +339,9 @@ constexpr Option kOptions[] = {
      .synopsis = "[--format text|dot|json|csv]",
      .help = "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
              "для --tree; json для --check, --analyze, --compare,\n"
-             "--ambiguous, --check-file и --grade (у двух последних —\n"
-             "объект в строке); csv для --grade; в JSON пустая\n"
+             "--ambiguous, --check-file, --grade (у этих двух —\n"
+             "объект в строке), --transform и --classify; csv для\n"
+             "--grade; в JSON пустая\n"
              "цепочка — это \"\"",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v == "text") {
@@ -369,8 +393,8 @@ constexpr Option kOptions[] = {
 };
 
 // The tasks that have a JSON form.
-constexpr Task kJsonTasks[] = {Task::kCheck,     Task::kAnalyze,   Task::kCompare,
-                               Task::kAmbiguous, Task::kCheckFile, Task::kGrade};
+constexpr Task kJsonTasks[] = {Task::kCheck,     Task::kAnalyze, Task::kCompare,   Task::kAmbiguous,
+                               Task::kCheckFile, Task::kGrade,   Task::kTransform, Task::kClassify};
 
 // The spellings of a row, one at a time.
 template <class Visit>

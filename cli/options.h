@@ -34,6 +34,8 @@ enum class Task {
   kAnalyze,    // --analyze
   kCompare,    // --compare FILE2 [--unbounded]
   kAmbiguous,  // --ambiguous [K]
+  kTransform,  // --transform LIST [--steps]
+  kClassify,   // --classify
   kCheckFile,  // --check-file FILE
   kSample,     // --sample N alone [--seed S] [--at-length K]
   kGrade,      // --grade REFERENCE FILE... [--sample N] [--seed S]
@@ -60,6 +62,8 @@ struct Options {
   bool secondTree = false;               // --second
   bool unbounded = false;                // --unbounded
   std::size_t ambiguous = 0;             // --ambiguous K: how many chains to show
+  std::string transformList;             // --transform LIST
+  bool steps = false;                    // --steps
   std::string chainFile;                 // --check-file FILE, as bytes ("-": standard input)
   std::optional<std::uint64_t> samples;  // --sample N
   std::optional<std::uint64_t> seed;     // --seed S (1 when not given)

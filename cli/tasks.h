@@ -27,6 +27,10 @@ int runCompare(const Options& options);  // --compare [--unbounded]
 // cli/tasks/ambiguous_task.cpp
 int runAmbiguous(const Options& options);  // --ambiguous
 
+// cli/tasks/transform_task.cpp: the grammar read with every rule
+int runTransform(const Options& options);  // --transform LIST [--steps]
+int runClassify(const Options& options);   // --classify
+
 // cli/tasks/grading_task.cpp
 int runCheckFile(const Options& options);       // --check-file
 int runSample(const Options& options);          // --sample alone

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
@@ -26,6 +27,7 @@
 #include "ui/explorer/chain_explorer.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
+#include "ui/transform/transform_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
 #include "ui/workbench/workbench_menu.h"
 
@@ -117,5 +119,31 @@ int main(int argc, char** argv) {
     return 1;
   }
   err << explorerPath << '\n';
+
+  // The transformations window: the balanced grammar with an empty rule,
+  // reduced and brought to Chomsky normal form.
+  explorer->close();
+  nonterminalsField(form)->setText("SA");
+  terminalsField(form)->setText("ab");
+  chainLengthField(form)->setText("8");
+  const QList<QPair<QString, QString>> balanced = {{"S", "aSb"}, {"S", "A"}, {"A", "#"}};
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    const bool filled = row - 1 < balanced.size();
+    ruleGrid(form)->setCell(0, row, filled ? balanced[row - 1].first : QString());
+    ruleGrid(form)->setCell(1, row, filled ? balanced[row - 1].second : QString());
+  }
+  menu->transformAction->trigger();
+  TransformWindow* transform = menu->transformWindow();
+  if (!transform || !waitFor(transform, &TransformWindow::applied)) return 1;
+  transform->choose({chaingen::Transformation::kReduce, chaingen::Transformation::kCnf});
+  transform->apply();
+  if (!waitFor(transform, &TransformWindow::applied)) return 1;
+  transform->stepsTree()->expandAll();
+  const QString transformPath = folder.filePath(QStringLiteral("transform-window.png"));
+  if (!save(transform, transformPath)) {
+    err << "make_screenshots: cannot write " << transformPath << '\n';
+    return 1;
+  }
+  err << transformPath << '\n';
   return 0;
 }

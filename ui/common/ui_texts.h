@@ -44,6 +44,7 @@ inline const QString kProgressCancel = QStringLiteral("Отмена");
 // dialogs it opens.
 inline const QString kMenuAnalyze = QStringLiteral("Анализ грамматики…");
 inline const QString kMenuCompare = QStringLiteral("Сравнить с грамматикой из файла…");
+inline const QString kMenuTransform = QStringLiteral("Преобразовать грамматику…");
 inline const QString kMenuSaveGrammar = QStringLiteral("Сохранить грамматику…");
 inline const QString kMenuSaveChains = QStringLiteral("Сохранить цепочки…");
 inline const QString kMenuCopy = QStringLiteral("Копировать");
@@ -98,6 +99,11 @@ inline const QString kCompareShortestFirst = QStringLiteral("Только в п�
 inline const QString kCompareShortestSecond = QStringLiteral("Только во второй (кратчайшие)");
 inline const QString kCompareMore = QStringLiteral("… и ещё %1");
 inline const QString kCompareSecondFault = QStringLiteral("Грамматика из файла «%1»: %2");
+
+// Why a grammar cannot go into the main window's fields and grid.
+inline const QString kMisfitRules =
+    QStringLiteral("правил в ней %1, а в таблице главного окна %2 строк");
+inline const QString kMisfitField = QStringLiteral("поле «%1» вмещает %3 символов, а нужно %2");
 
 // Long work of the analysis and comparison windows.
 inline const QString kJobCaption = QStringLiteral("Выполнение");

@@ -322,6 +322,47 @@ RunInput MainWindow::readFields() const {
   return input;
 }
 
+QString MainWindow::grammarMisfit(const RunInput& input) const {
+  std::size_t rules = 0;
+  for (const RuleRow& row : input.rules) rules += !row.left.empty() && !row.right.empty();
+  if (rules > static_cast<std::size_t>(kRuleRows)) {
+    return texts::kMisfitRules.arg(rules).arg(kRuleRows);
+  }
+  const std::pair<const LimitedLineEdit*, const std::string*> fields[] = {
+      {nonterminalsField_, &input.nonterminals},
+      {terminalsField_, &input.terminals},
+      {startSymbolField_, &input.startSymbol},
+      {emptySymbolField_, &input.emptySymbol}};
+  for (const auto& [field, text] : fields) {
+    const auto symbols = static_cast<int>(fromUtf8(*text).toUcs4().size());
+    if (field->typingLimit() > 0 && symbols > field->typingLimit()) {
+      return texts::kMisfitField
+          .arg(field->accessibleName().isEmpty() ? field->objectName() : field->accessibleName())
+          .arg(symbols)
+          .arg(field->typingLimit());
+    }
+  }
+  return {};
+}
+
+void MainWindow::showGrammar(const RunInput& input) {
+  nonterminalsField_->setText(fromUtf8(input.nonterminals));
+  terminalsField_->setText(fromUtf8(input.terminals));
+  startSymbolField_->setText(fromUtf8(input.startSymbol));
+  emptySymbolField_->setText(fromUtf8(input.emptySymbol));
+  int row = 1;
+  for (const RuleRow& rule : input.rules) {
+    if (rule.left.empty() || rule.right.empty() || row > kRuleRows) continue;
+    ruleGrid_->setCell(0, row, fromUtf8(rule.left));
+    ruleGrid_->setCell(1, row, fromUtf8(rule.right));
+    ++row;
+  }
+  for (; row <= kRuleRows; ++row) {
+    ruleGrid_->setCell(0, row, QString());
+    ruleGrid_->setCell(1, row, QString());
+  }
+}
+
 std::shared_ptr<const GrammarState> MainWindow::readGrammarForCheck() {
   auto grammar = std::make_shared<GrammarState>(state_);
   if (const auto fault = readGrammar(readFields(), *grammar)) {

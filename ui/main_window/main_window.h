@@ -72,6 +72,13 @@ class MainWindow : public QWidget {
   QProgressDialog* progressDialog() const;
   // The fields and rule rows as a run reads them.
   RunInput readFields() const;
+  // Why the grammar of `input` (alphabets, start and empty symbols, rules)
+  // does not fit the fields' typing limits and the grid's 20 rows; empty
+  // when it fits.
+  QString grammarMisfit(const RunInput& input) const;
+  // Puts that grammar into the fields and the grid, as loading a file does;
+  // the length, the depth and the result list stay. It must fit.
+  void showGrammar(const RunInput& input);
   // The grammar of the last run that listed its chains; null before one.
   std::shared_ptr<const GrammarState> lastRunGrammar() const { return lastRunGrammar_; }
   // The fields and rules read and validated as a run reads them, into a copy

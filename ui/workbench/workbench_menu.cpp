@@ -31,6 +31,7 @@
 #include "ui/explorer/chain_explorer.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
+#include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
 
@@ -45,6 +46,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
 
   analyzeAction = makeAction(texts::kMenuAnalyze, form_);
   compareAction = makeAction(texts::kMenuCompare, form_);
+  transformAction = makeAction(texts::kMenuTransform, form_);
   saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form_);
   saveGrammarAction->setShortcut(QKeySequence::Save);
   saveGrammarAction->setShortcutContext(Qt::WindowShortcut);
@@ -59,6 +61,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
 
   connect(analyzeAction, &QAction::triggered, this, &WorkbenchMenu::analyze);
   connect(compareAction, &QAction::triggered, this, &WorkbenchMenu::compare);
+  connect(transformAction, &QAction::triggered, this, &WorkbenchMenu::transform);
   connect(saveGrammarAction, &QAction::triggered, this, &WorkbenchMenu::saveGrammar);
   connect(saveChainsAction, &QAction::triggered, this, &WorkbenchMenu::saveChains);
   connect(copyChainsAction, &QAction::triggered, this, &WorkbenchMenu::copyChains);
@@ -92,8 +95,8 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
       line->setSeparator(true);
       return line;
     };
-    widget->addActions({analyzeAction, compareAction, separator(), saveGrammarAction,
-                        saveChainsAction, separator(), copy, all});
+    widget->addActions({analyzeAction, compareAction, transformAction, separator(),
+                        saveGrammarAction, saveChainsAction, separator(), copy, all});
     widget->setContextMenuPolicy(Qt::ActionsContextMenu);
   };
   fill(list, copyChainsAction, selectAllChainsAction);
@@ -108,6 +111,7 @@ bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && event->type() == QEvent::Close) {
     if (analysis_) analysis_->close();
     if (compare_) compare_->close();
+    if (transform_) transform_->close();
   }
   return QObject::eventFilter(watched, event);
 }
@@ -115,6 +119,8 @@ bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
 GrammarAnalysisWindow* WorkbenchMenu::analysisWindow() const { return analysis_; }
 
 CompareWindow* WorkbenchMenu::compareWindow() const { return compare_; }
+
+TransformWindow* WorkbenchMenu::transformWindow() const { return transform_; }
 
 // Shortcuts of an action work while its widget, or a child of it such as a
 // cell editor, has the focus; the window-wide ones say so themselves.
@@ -336,6 +342,25 @@ void WorkbenchMenu::compareWithFile(const QString& path) {
   compare_->raise();
   compare_->activateWindow();
   compare_->compare(first, second, fileName);
+}
+
+void WorkbenchMenu::transform() {
+  if (transform_ && transform_->job()->busy()) return;
+  RunInput input = form_->readFields();
+  input.allRules = true;
+  GrammarState grammar;
+  if (const auto fault = readGrammar(input, grammar)) {
+    reporter_->reportError(QString::fromStdString(*fault));
+    return;
+  }
+  if (!transform_) {
+    transform_ = new TransformWindow(reporter_, form_);
+    transform_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  transform_->show();
+  transform_->raise();
+  transform_->activateWindow();
+  transform_->transform(input);
 }
 
 void WorkbenchMenu::saveChains() {

@@ -1,6 +1,6 @@
 // The context menu of the rule grid and of the result list: analysing the
-// grammar, comparing it with a grammar file, saving the grammar and the
-// chains, copying and selecting.
+// grammar, comparing it with a grammar file, transforming it, saving the
+// grammar and the chains, copying and selecting.
 //
 // The menus are the widgets' own actions (Qt::ActionsContextMenu), so other
 // entries join them by adding actions to the same widgets. "Сохранить
@@ -29,6 +29,7 @@ class CompareWindow;
 class ErrorReporter;
 class GrammarAnalysisWindow;
 class MainWindow;
+class TransformWindow;
 
 class WorkbenchMenu : public QObject {
   Q_OBJECT
@@ -41,6 +42,7 @@ class WorkbenchMenu : public QObject {
 
   QAction* analyzeAction;
   QAction* compareAction;
+  QAction* transformAction;
   QAction* saveGrammarAction;
   QAction* saveChainsAction;
   QAction* copyChainsAction;       // in the result list's menu
@@ -51,6 +53,7 @@ class WorkbenchMenu : public QObject {
   // The windows, once opened.
   GrammarAnalysisWindow* analysisWindow() const;
   CompareWindow* compareWindow() const;
+  TransformWindow* transformWindow() const;
 
   // Writes the window's grammar (as the grammar file format holds it), or the
   // result list (one string a line), to `path` in UTF-8. Returns false after
@@ -70,6 +73,9 @@ class WorkbenchMenu : public QObject {
   void compare();
   // Compares the window's grammar with the grammar file at `path`.
   void compareWithFile(const QString& path);
+  // Opens the transformations window on the window's grammar, or shows the
+  // validation message as a run does.
+  void transform();
   void saveGrammar();
   void saveChains();
 
@@ -88,6 +94,7 @@ class WorkbenchMenu : public QObject {
   ErrorReporter* reporter_;
   QPointer<GrammarAnalysisWindow> analysis_;
   QPointer<CompareWindow> compare_;
+  QPointer<TransformWindow> transform_;
   bool chartPending_ = false;
 };
 
