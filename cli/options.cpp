@@ -341,8 +341,7 @@ constexpr Option kOptions[] = {
              "для --tree; json для --check, --analyze, --compare,\n"
              "--ambiguous, --check-file, --grade (у этих двух —\n"
              "объект в строке), --transform и --classify; csv для\n"
-             "--grade; в JSON пустая\n"
-             "цепочка — это \"\"",
+             "--grade; в JSON пустая цепочка — это \"\"",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v == "text") {
          o.format = Format::kText;
