@@ -2,7 +2,13 @@
 // fills in a grammar, runs it, opens the window in question and saves what
 // it shows as a PNG.
 //
-//   make_screenshots FOLDER
+//   make_screenshots FOLDER [--states]
+//
+// The README's pictures: the analysis window, the chain explorer, the
+// analysis after a new run (out of date, its chart on a logarithmic scale)
+// the comparison window and the transformations window. --states adds pictures of other states
+// worth a look when the windows change (the explorer without a tree, a long chain's steps), which
+// the README does not show.
 //
 // Run it on a real display or a virtual one (`./dev.sh screenshots` uses
 // Xvfb), so the fonts and the style are the platform's own.
@@ -10,11 +16,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextStream>
@@ -28,6 +36,7 @@
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
 #include "ui/transform/transform_window.h"
+#include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
 #include "ui/workbench/workbench_menu.h"
 
@@ -43,7 +52,7 @@ bool waitFor(Sender* sender, Signal signal) {
   return !spy.isEmpty() || spy.wait(60000);
 }
 
-bool save(QWidget* window, const QString& path) {
+bool grab(QWidget* window, const QString& path) {
   window->raise();
   window->activateWindow();
   QApplication::processEvents();
@@ -54,13 +63,24 @@ bool save(QWidget* window, const QString& path) {
   return window->grab().save(path, "PNG");
 }
 
+bool save(QWidget* window, const QDir& folder, const QString& name) {
+  const QString path = folder.filePath(name);
+  if (!grab(window, path)) {
+    QTextStream(stderr) << "make_screenshots: cannot write " << path << '\n';
+    return false;
+  }
+  QTextStream(stderr) << path << '\n';
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTextStream err(stderr);
-  if (argc != 2) {
-    err << "usage: make_screenshots FOLDER\n";
+  const bool states = argc == 3 && QString::fromLatin1(argv[2]) == QStringLiteral("--states");
+  if (argc != 2 && !states) {
+    err << "usage: make_screenshots FOLDER [--states]\n";
     return 2;
   }
   const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -89,18 +109,44 @@ int main(int argc, char** argv) {
   analysis->findAmbiguousButton()->click();
   if (!waitFor(analysis, &GrammarAnalysisWindow::analyzed)) return 1;
   analysis->findingsList()->setCurrentRow(0);
-  const QString path = folder.filePath(QStringLiteral("analysis-window.png"));
-  if (!save(analysis, path)) {
-    err << "make_screenshots: cannot write " << path << '\n';
-    return 1;
+  if (!save(analysis, folder, QStringLiteral("analysis-window.png"))) return 1;
+
+  // A new run of S → aS | bS | a | b to length 14: the findings are out of
+  // date, the chart's counts grow by powers of two.
+  setAllChainsGrammar(form, 14);
+  leftmostButton(form)->click();
+  if (!waitFor(&form, &MainWindow::runFinished)) return 1;
+  QApplication::processEvents();
+  if (!save(analysis, folder, QStringLiteral("analysis-log-scale.png"))) return 1;
+
+  // The comparison of S → aSb | # with a file that lists one more chain.
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("ab");
+  chainLengthField(form)->setText("6");
+  depthField(form)->setText("10");
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    ruleGrid(form)->setCell(0, row, row <= 2 ? QStringLiteral("S") : QString());
+    ruleGrid(form)->setCell(1, row, row == 1 ? QStringLiteral("aSb") : row == 2 ? "#" : QString());
   }
-  err << path << '\n';
+  const QString second = folder.filePath(QStringLiteral("second-grammar.txt"));
+  {
+    QFile file(second);
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    file.write("VN=S\nVT=ab\nS0=S\nS=aSb\nS=ab\nS=ba\n");
+  }
+  menu->compareWithFile(second);
+  QFile::remove(second);
+  CompareWindow* compare = menu->compareWindow();
+  if (!compare || !waitFor(compare, &CompareWindow::compared)) return 1;
+  if (!save(compare, folder, QStringLiteral("compare-window.png"))) return 1;
+  compare->close();
 
   // The chain explorer: S → SS | a and the second of the five trees of aaaa,
   // with the nodes the first tree lacks, and one step chosen.
   analysis->close();
   nonterminalsField(form)->setText("S");
   terminalsField(form)->setText("a");
+  chainLengthField(form)->setText("8");
   for (int row = 1; row < RuleGrid::kRows; ++row) {
     ruleGrid(form)->setCell(0, row, row == 1 || row == 2 ? QStringLiteral("S") : QString());
     ruleGrid(form)->setCell(1, row, row == 1 ? QStringLiteral("SS") : row == 2 ? "a" : QString());
@@ -108,17 +154,13 @@ int main(int argc, char** argv) {
   resultList(form)->findChild<QAction*>(QStringLiteral("checkChainAction"))->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
   if (!explorer) return 1;
+  if (states && !save(explorer, folder, QStringLiteral("state-explorer-no-tree.png"))) return 1;
   explorer->chainField()->setText(QStringLiteral("aaaa"));
   explorer->check();
   if (!waitFor(explorer, &ChainExplorer::checked)) return 1;
   explorer->secondTreeButton()->click();
   explorer->stepsTable()->selectRow(1);
-  const QString explorerPath = folder.filePath(QStringLiteral("explorer.png"));
-  if (!save(explorer, explorerPath)) {
-    err << "make_screenshots: cannot write " << explorerPath << '\n';
-    return 1;
-  }
-  err << explorerPath << '\n';
+  if (!save(explorer, folder, QStringLiteral("explorer.png"))) return 1;
 
   // The transformations window: the balanced grammar with an empty rule,
   // reduced and brought to Chomsky normal form.
@@ -139,11 +181,34 @@ int main(int argc, char** argv) {
   transform->apply();
   if (!waitFor(transform, &TransformWindow::applied)) return 1;
   transform->stepsTree()->expandAll();
-  const QString transformPath = folder.filePath(QStringLiteral("transform-window.png"));
-  if (!save(transform, transformPath)) {
-    err << "make_screenshots: cannot write " << transformPath << '\n';
-    return 1;
+  if (!save(transform, folder, QStringLiteral("transform-window.png"))) return 1;
+  if (!states) return 0;
+  transform->close();
+
+  // A 150-symbol chain of S → aS | a at its 120th step: the marked S in view.
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
+  chainLengthField(form)->setText("200");
+  depthField(form)->setText("300");
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    ruleGrid(form)->setCell(0, row, row <= 2 ? QStringLiteral("S") : QString());
+    ruleGrid(form)->setCell(1, row, row == 1 ? QStringLiteral("aS") : row == 2 ? "a" : QString());
   }
-  err << transformPath << '\n';
+  resultList(form)->findChild<QAction*>(QStringLiteral("checkChainAction"))->trigger();
+  explorer->chainField()->setText(QString(150, u'a'));
+  explorer->check();
+  if (!waitFor(explorer, &ChainExplorer::checked)) return 1;
+  explorer->stepsTable()->selectRow(119);
+  explorer->stepsTable()->setFocus();
+  if (!save(explorer, folder, QStringLiteral("state-explorer-long-chain.png"))) return 1;
+
+  // The whole screen with the main window and the explorer and analysis
+  // windows where they open.
+  menu->analyze();
+  if (!waitFor(menu->analysisWindow(), &GrammarAnalysisWindow::analyzed)) return 1;
+  const QString screenPath = folder.filePath(QStringLiteral("state-screen.png"));
+  QApplication::processEvents();
+  if (!form.screen()->grabWindow(0).save(screenPath, "PNG")) return 1;
+  err << screenPath << '\n';
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "ui/common/background_job.h"
 #include "ui/common/enter_key_filter.h"
 #include "ui/common/error_reporting.h"
+#include "ui/common/grammar_line.h"
 #include "ui/explorer/chain_explorer.h"
 #include "ui/grading/chain_check_model.h"
 #include "ui/grading/grading_texts.h"
@@ -69,6 +70,7 @@ ChainCheckWindow::ChainCheckWindow(ErrorReporter* reporter, QWidget* parent)
     : QWidget(parent, Qt::Window),
       reporter_(reporter),
       job_(new BackgroundJob(this, texts::kCheckFileCaption, texts::kCheckFileWorking)),
+      grammarLine_(new GrammarLine),
       model_(new ChainCheckModel(this)),
       proxy_(new KindFilter(this)),
       file_(new QLabel),
@@ -106,6 +108,7 @@ ChainCheckWindow::ChainCheckWindow(ErrorReporter* reporter, QWidget* parent)
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setWordWrap(false);
+  table_->setTabKeyNavigation(false);  // Tab leaves the table, as in the other windows
   table_->setTextElideMode(Qt::ElideRight);
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -133,7 +136,10 @@ ChainCheckWindow::ChainCheckWindow(ErrorReporter* reporter, QWidget* parent)
   connect(explore_, &QPushButton::clicked, this, &ChainCheckWindow::exploreCurrent);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
+  connect(grammarLine_, &GrammarLine::takeRequested, this, &ChainCheckWindow::recheckRequested);
+
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grammarLine_);
   layout->addWidget(file_);
   layout->addLayout(top);
   layout->addWidget(table_, 1);
@@ -144,7 +150,7 @@ ChainCheckWindow::ChainCheckWindow(ErrorReporter* reporter, QWidget* parent)
   connect(escape, &QShortcut::activated, this, &QWidget::close);
 
   connect(job_, &BackgroundJob::failed, this,
-          [this](const QString& message) { reporter_->reportRaised(message); });
+          [this](const QString& message) { reporter_->reportFault(message); });
   connect(job_, &BackgroundJob::finished, this, [this] { emit checked(); });
   showCounts();
 }
@@ -159,12 +165,14 @@ void ChainCheckWindow::closeEvent(QCloseEvent* event) {
 void ChainCheckWindow::checkFile(std::shared_ptr<const GrammarState> grammar, const QString& path) {
   if (job_->busy()) return;
   grammar_ = std::move(grammar);
+  path_ = path;
+  grammarLine_->setGrammar(*grammar_);
   file_->setText(texts::kCheckFileOf.arg(QFileInfo(path).fileName()));
   model_->setRows({});
   showCounts();
   // A named pipe or a device could keep the worker waiting for its writer.
   if (!QFileInfo(path).isFile()) {
-    reporter_->reportRaised(texts::kCheckFileNotRegular.arg(path));
+    reporter_->reportFault(texts::kCheckFileNotRegular.arg(path));
     emit checked();
     return;
   }
@@ -212,7 +220,7 @@ void ChainCheckWindow::checkFile(std::shared_ptr<const GrammarState> grammar, co
     }
     return [this, rows, fault, cancelled] {
       if (!fault->isEmpty()) {
-        reporter_->reportRaised(*fault);
+        reporter_->reportFault(*fault);
         return;
       }
       if (*cancelled) {
@@ -238,6 +246,8 @@ void ChainCheckWindow::showCounts() {
   counts_->setText(parts.join(QStringLiteral(" · ")));
   explore_->setEnabled(model_->rowCount() > 0);
 }
+
+void ChainCheckWindow::markOutOfDate() { grammarLine_->markOutOfDate(); }
 
 void ChainCheckWindow::exploreCurrent() {
   const QModelIndex current = table_->currentIndex();

@@ -27,6 +27,7 @@ class BackgroundJob;
 class ChainExplorer;
 class ChainCheckModel;
 class ErrorReporter;
+class GrammarLine;
 
 class ChainCheckWindow : public QWidget {
   Q_OBJECT
@@ -40,6 +41,10 @@ class ChainCheckWindow : public QWidget {
   void checkFile(std::shared_ptr<const GrammarState> grammar, const QString& path);
   // Opens the chain explorer on the chain of the table's current row.
   void exploreCurrent();
+  // The main window holds another grammar now: the grammar line says so.
+  void markOutOfDate();
+  // The file the last check read.
+  const QString& filePath() const { return path_; }
 
   BackgroundJob* job() const { return job_; }
   QTableView* table() const { return table_; }
@@ -48,10 +53,14 @@ class ChainCheckWindow : public QWidget {
   QComboBox* filter() const { return filter_; }
   QLabel* counts() const { return counts_; }
   ChainExplorer* explorer() const { return explorer_; }
+  GrammarLine* grammarLine() const { return grammarLine_; }
 
  signals:
   // A check has ended, shown or cancelled.
   void checked();
+  // The grammar line's button asks to check the file again with the main
+  // window's grammar.
+  void recheckRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -62,6 +71,8 @@ class ChainCheckWindow : public QWidget {
   ErrorReporter* reporter_;
   BackgroundJob* job_;
   std::shared_ptr<const GrammarState> grammar_;
+  QString path_;
+  GrammarLine* grammarLine_;
   ChainCheckModel* model_;
   QSortFilterProxyModel* proxy_;
   QLabel* file_;

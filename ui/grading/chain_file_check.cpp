@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QListView>
 
+#include "ui/common/window_placement.h"
 #include "ui/grading/chain_check_window.h"
 #include "ui/grading/grading_texts.h"
 #include "ui/main_window/main_window.h"
@@ -19,7 +20,14 @@ void checkChainsFromFile(MainWindow& form, ErrorReporter* reporter, const QStrin
   auto grammar = form.readGrammarForCheck();
   if (!grammar) return;
   ChainCheckWindow* window = chainCheckWindowOf(form);
-  if (!window) window = new ChainCheckWindow(reporter, &form);
+  if (!window) {
+    window = new ChainCheckWindow(reporter, &form);
+    QObject::connect(&form, &MainWindow::grammarChanged, window, &ChainCheckWindow::markOutOfDate);
+    QObject::connect(window, &ChainCheckWindow::recheckRequested, &form, [&form, reporter, window] {
+      checkChainsFromFile(form, reporter, window->filePath());
+    });
+    placeBeside(*window, form, form.buttonsArea());
+  }
   window->show();
   window->raise();
   window->activateWindow();

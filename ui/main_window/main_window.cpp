@@ -372,6 +372,18 @@ std::shared_ptr<const GrammarState> MainWindow::readGrammarForCheck() {
   return grammar;
 }
 
+std::shared_ptr<const GrammarState> MainWindow::currentGrammar() {
+  if (lastRunGrammar_ && !window_.listShowsFile) return lastRunGrammar_;
+  return readGrammarForCheck();
+}
+
+QRect MainWindow::buttonsArea() const {
+  QRect area;
+  for (const QPushButton* button : {loadButton_, leftmostButton_, rightmostButton_, exitButton_})
+    area |= QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+  return area;
+}
+
 void MainWindow::Build() {
   guarded([this] {
     if (isGenerating()) return;
@@ -422,6 +434,8 @@ void MainWindow::showRun(RunResult& result) {
       window_.chainCount = result.chainCount;
       showCount(result.chainCount);
       lastRunGrammar_ = std::make_shared<const GrammarState>(state_);
+      window_.listShowsFile = false;
+      emit grammarChanged();
       break;
     case RunStatus::kCancelled:  // the list and its count stay as they were
       break;
@@ -492,7 +506,8 @@ void MainWindow::Load() {
 }
 
 void MainWindow::loadFile(const QString& path) {
-  guarded([this, &path] {
+  bool listChanged = false;
+  guarded([this, &path, &listChanged] {
     // Regular files only: a named pipe or a device could keep the window
     // waiting for its writer for good.
     FileLines file =
@@ -503,6 +518,8 @@ void MainWindow::loadFile(const QString& path) {
     }
     // The lines are visited in the list's order: sorted once a run has been.
     resultModel_->loadLines(std::move(file.lines));
+    listChanged = true;
+    window_.listShowsFile = true;
     const LoadedRules loaded = readGrammarLines(resultModel_->heldLines(), state_);
     for (int row = 1; row <= kRuleRows; ++row) {
       const auto index = static_cast<std::size_t>(row - 1);
@@ -518,6 +535,8 @@ void MainWindow::loadFile(const QString& path) {
     terminalsField_->setText(fromUtf8(state_.Terminals));
     startSymbolField_->setText(fromUtf8(state_.StartSymbol));
   });
+  // The list holds the file's lines now, whether its rules were read or not.
+  if (listChanged) emit grammarChanged();
 }
 
 }  // namespace chaingen::ui

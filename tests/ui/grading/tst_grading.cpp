@@ -88,7 +88,7 @@ void GradingWindowTest::verdictsAreThoseOfCheckingEachChain() {
   QVERIFY(writeFile(path, "aa\r\nab\r\n\r\nbaa\nxa\nbbaaaaa\n\xff\xfe\n"));
   ChainCheckWindow* window = checkWith(fixture, path);
   QVERIFY(window);
-  QVERIFY2(fixture.reporter.empty(), qPrintable(fixture.reporter.raised.join('|')));
+  QVERIFY2(fixture.reporter.empty(), qPrintable(fixture.reporter.faults.join('|')));
   const ChainCheckModel& model = *window->model();
   QCOMPARE(model.rowCount(), 7);
   const chaingen::GrammarState state = *fixture.form->readGrammarForCheck();
@@ -135,7 +135,7 @@ void GradingWindowTest::filesThatCannotBeCheckedAreReported() {
   QVERIFY(checkWith(fixture, dir_->filePath("pipe")));
   QVERIFY(checkWith(fixture, dir_->filePath("none.txt")));
   QCOMPARE(
-      fixture.reporter.raised,
+      fixture.reporter.faults,
       QStringList(
           {"Цепочки можно загрузить только из обычного файла: " + dir_->path(),
            "Цепочки можно загрузить только из обычного файла: " + dir_->filePath("pipe"),
