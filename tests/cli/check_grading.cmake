@@ -43,10 +43,10 @@ if(CASE STREQUAL "chains")
     expect_equal("line ${index}" "${line}" "${chain}\t${verdict}")
     math(EXPR index "${index} + 1")
   endforeach()
-  # The long chain gets a line of its own: its verdict, or that it ran out
-  # of memory; either way the chains after it are checked.
+  # The long chain gets its verdict on a line of its own, and the chains
+  # after it are checked.
   list(GET lines 5 line)
-  if(NOT line MATCHES "^a+\t(Out of memory|Цепочка выводится за 1048576 шагов, но её длина 1048576 больше длины цепочек 5)$")
+  if(NOT line MATCHES "^a+\tЦепочка выводится за 1048576 шагов, но её длина 1048576 больше длины цепочек 5$")
     string(SUBSTRING "${line}" 1048570 -1 tail)
     message(FATAL_ERROR "the long chain's line ends with \"${tail}\"")
   endif()
@@ -54,6 +54,19 @@ if(CASE STREQUAL "chains")
   if(width LESS 1048577)
     message(FATAL_ERROR "the long chain is cut: ${width} bytes")
   endif()
+
+  # Past the memory budget the long chain's line says so, and the chains
+  # after it are still checked.
+  run(--check-file "${WORK}/chains.txt" --memory-limit 16)
+  expect_equal("exit code, out of memory" "${code}" 3)
+  string(REPLACE "\n" ";" lines "${out}")
+  list(GET lines 5 line)
+  if(NOT line MATCHES "^a+\tOut of memory$")
+    string(SUBSTRING "${line}" 1048570 -1 tail)
+    message(FATAL_ERROR "the long chain's line past the budget ends with \"${tail}\"")
+  endif()
+  list(GET lines 6 line)
+  expect_equal("the chain after it" "${line}" "bbaaa\tЦепочка выводится за 5 шагов")
 
   # JSON Lines: one object per line, without the derivation.
   file(WRITE "${WORK}/short.txt" "aa\r\n\r\nxa\n")
