@@ -29,14 +29,21 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ui/Unit1.h"
-#include "ui/error_reporting.h"
-#include "ui/limited_line_edit.h"
-#include "ui/rule_grid.h"
+#include "ui/common/error_reporting.h"
+#include "ui/common/limited_line_edit.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/rule_grid.h"
 
 namespace {
 
-using chaingen::ui::TForm1;
+using chaingen::ui::LimitedLineEdit;
+using chaingen::ui::MainWindow;
+
+// One of the window's controls, by its object name.
+template <typename Control>
+Control* control(const MainWindow& form, const char* name) {
+  return form.findChild<Control*>(QString::fromLatin1(name));
+}
 
 // Keeps errors as text; any error spoils the measurement.
 class CountingReporter final : public chaingen::ui::ErrorReporter {
@@ -71,13 +78,13 @@ double timeCommandLine(const QString& cli, int length, QString& count) {
 }
 
 // Seconds from the click to the count shown, or a negative value on failure.
-double timeWindow(TForm1& form, QString& count) {
+double timeWindow(MainWindow& form, QString& count) {
   QEventLoop loop;
   const QMetaObject::Connection ended =
-      QObject::connect(&form, &TForm1::runFinished, &loop, &QEventLoop::quit);
+      QObject::connect(&form, &MainWindow::runFinished, &loop, &QEventLoop::quit);
   QElapsedTimer clock;
   clock.start();
-  form.Button2->click();
+  control<QPushButton>(form, "Button2")->click();
   if (!form.isGenerating()) return -1;
   loop.exec();
   QObject::disconnect(ended);
@@ -85,7 +92,7 @@ double timeWindow(TForm1& form, QString& count) {
   QCoreApplication::processEvents();
   form.repaint();
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-  count = form.Label8->text();
+  count = control<QLabel>(form, "Label8")->text();
   return seconds;
 }
 
@@ -125,17 +132,17 @@ int main(int argc, char* argv[]) {
   }
 
   CountingReporter reporter;
-  TForm1 form(&reporter);
-  form.Edit1->setText("S");
-  form.Edit2->setText("ab");
-  form.Edit3->setText(QString::number(length));
-  form.Edit4->setText("S");
-  form.Edit6->setText(QString::number(length));
+  MainWindow form(&reporter);
+  control<LimitedLineEdit>(form, "Edit1")->setText("S");
+  control<LimitedLineEdit>(form, "Edit2")->setText("ab");
+  control<LimitedLineEdit>(form, "Edit3")->setText(QString::number(length));
+  control<LimitedLineEdit>(form, "Edit4")->setText("S");
+  control<LimitedLineEdit>(form, "Edit6")->setText(QString::number(length));
   const QList<QPair<QString, QString>> rules = {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}};
   for (int row = 1; row < chaingen::ui::RuleGrid::kRows; ++row) {
     const bool filled = row - 1 < rules.size();
-    form.StringGrid1->setCell(0, row, filled ? rules[row - 1].first : QString());
-    form.StringGrid1->setCell(1, row, filled ? rules[row - 1].second : QString());
+    form.ruleGrid()->setCell(0, row, filled ? rules[row - 1].first : QString());
+    form.ruleGrid()->setCell(1, row, filled ? rules[row - 1].second : QString());
   }
   form.show();
   QCoreApplication::processEvents();

@@ -14,6 +14,18 @@ std::string dump(const Json& json) {
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+// A chain or a last form as JSON spells it: the empty chain, typed as the
+// empty symbol or as nothing, is "".
+std::string chainText(std::string_view chain, std::string_view emptySymbol) {
+  return chain == emptySymbol ? std::string() : std::string(chain);
+}
+
+Json chainsJson(const std::vector<std::string>& chains, std::string_view emptySymbol) {
+  Json list = Json::array();
+  for (const std::string& chain : chains) list.push_back(chainText(chain, emptySymbol));
+  return list;
+}
+
 const char* languageKind(LanguageSize::Kind kind) {
   switch (kind) {
     case LanguageSize::Kind::kEmpty:
@@ -59,17 +71,17 @@ Json treesJson(const TreeCount& count) {
       {"kind", treeKind(count.kind)}, {"value", count.value}, {"text", treeCountText(count)}};
 }
 
-Json side(const ComparedGrammar& grammar) {
+Json side(const ComparedGrammar& grammar, std::string_view emptySymbol) {
   return Json{{"depth", grammar.depth},
               {"depthCoversLength", grammar.depthCoversLength},
               {"chains", grammar.chainCount},
               {"onlyHere", grammar.onlyHere},
-              {"shortestOnlyHere", grammar.shortestOnlyHere}};
+              {"shortestOnlyHere", chainsJson(grammar.shortestOnlyHere, emptySymbol)}};
 }
 
 }  // namespace
 
-std::string analysisJson(const GrammarAnalysis& analysis) {
+std::string analysisJson(const GrammarAnalysis& analysis, std::string_view emptySymbol) {
   Json findings = Json::array();
   for (const Diagnostic& diagnostic : analysis.diagnostics) {
     Json rules = Json::array();
@@ -87,25 +99,26 @@ std::string analysisJson(const GrammarAnalysis& analysis) {
     language["count"] = size.countOverflow ? Json(nullptr) : Json(size.count);
     language["countExact"] = size.countExact;
     language["longestLength"] = size.longestOverflow ? Json(nullptr) : Json(size.longestLength);
-    language["longestChain"] = size.longestChain ? Json(*size.longestChain) : Json(nullptr);
+    language["longestChain"] =
+        size.longestChain ? Json(chainText(*size.longestChain, emptySymbol)) : Json(nullptr);
   }
   return dump(Json{{"findings", findings}, {"language", language}});
 }
 
-std::string comparisonJson(const GrammarComparison& comparison) {
+std::string comparisonJson(const GrammarComparison& comparison, std::string_view emptySymbol) {
   const Json json{{"agree", comparison.agree()},
                   {"maxChainLength", comparison.maxChainLength},
                   {"unboundedDepth", comparison.unboundedDepth},
                   {"inBoth", comparison.inBoth},
-                  {"first", side(comparison.grammars[0])},
-                  {"second", side(comparison.grammars[1])}};
+                  {"first", side(comparison.grammars[0], emptySymbol)},
+                  {"second", side(comparison.grammars[1], emptySymbol)}};
   return dump(json);
 }
 
 std::string checkJson(const std::string& chain, const ChainCheck& check,
-                      const std::vector<std::string>& derivation) {
+                      const std::vector<std::string>& derivation, std::string_view emptySymbol) {
   const bool derivable = isDerivable(check);
-  Json json{{"chain", chain},
+  Json json{{"chain", chainText(chain, emptySymbol)},
             {"verdict", verdictName(check.verdict)},
             {"text", verdictText(check)},
             {"listed", check.verdict == Verdict::kListed},
@@ -115,7 +128,10 @@ std::string checkJson(const std::string& chain, const ChainCheck& check,
   if (check.verdict == Verdict::kForeignSymbol) json["symbol"] = check.symbol;
   if (derivable) {
     json["steps"] = check.steps;
-    json["derivation"] = derivation;
+    // The forms as the text shows them, but the last, the chain, as a chain.
+    Json forms(derivation);
+    if (!derivation.empty()) forms.back() = chainText(derivation.back(), emptySymbol);
+    json["derivation"] = forms;
     json["trees"] = treesJson(check.trees);
     json["secondSteps"] = check.secondSteps >= 0 ? Json(check.secondSteps) : Json(nullptr);
     json["secondWithinDepth"] = check.secondWithinDepth;
@@ -123,11 +139,12 @@ std::string checkJson(const std::string& chain, const ChainCheck& check,
   return dump(json);
 }
 
-std::string ambiguityJson(const Ambiguity& ambiguity, const std::vector<TreeCount>& trees) {
+std::string ambiguityJson(const Ambiguity& ambiguity, const std::vector<TreeCount>& trees,
+                          std::string_view emptySymbol) {
   Json chains = Json::array();
   for (std::size_t i = 0; i < ambiguity.chains.size(); ++i) {
     const AmbiguousChain& chain = ambiguity.chains[i];
-    chains.push_back({{"chain", chain.chain},
+    chains.push_back({{"chain", chainText(chain.chain, emptySymbol)},
                       {"steps", chain.steps},
                       {"secondSteps", chain.secondSteps},
                       {"trees", treesJson(trees[i])}});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -10,28 +11,63 @@
 
 namespace chaingen::messages {
 
-inline constexpr std::string_view kOneFile = "можно указать только один файл FILE";
 inline constexpr std::string_view kNeedsValue = ": нужно значение";
 inline constexpr std::string_view kRuleForm = "--rule: нужно LEFT=RIGHT";
 inline constexpr std::string_view kEmptySymbolForm =
     "--empty: нужен один символ или пустое значение";
-inline constexpr std::string_view kTooManyRules = "можно задать не более 20 правил";
+inline constexpr std::string_view kTooManyRules =
+    "можно задать не более 20 правил; все правила читаются с --all-rules";
 inline constexpr std::string_view kMemoryLimit = "--memory-limit: нужно положительное число МиБ";
 inline constexpr std::string_view kUnknownOption = "неизвестный параметр ";
 inline constexpr std::string_view kRuleWithFile = "--rule нельзя использовать вместе с FILE";
 inline constexpr std::string_view kFormatValue = "--format: нужно text, dot или json";
-inline constexpr std::string_view kSecondAlone = "--second задаётся только с --tree";
-inline constexpr std::string_view kDotAlone = "--format dot задаётся только с --tree";
-inline constexpr std::string_view kJsonAlone =
-    "--format json задаётся только с --check, --analyze, --compare или --ambiguous";
+inline constexpr std::string_view kDotAlone = "--format dot задаётся только с --tree или --lr";
+inline constexpr std::string_view kLrKind = "--lr: нужно lr0, slr1, lalr1 или lr1";
+inline constexpr std::string_view kParserName = "--parser: нужно ll1, lr0, slr1, lalr1 или lr1";
 inline constexpr std::string_view kAmbiguousCount = "--ambiguous: нужно положительное число";
 inline constexpr std::string_view kNoAmbiguous =
     "Ни у одной цепочки списка нет двух деревьев вывода в пределах глубины рекурсии";
-inline constexpr std::string_view kUnboundedAlone = "--unbounded задаётся только с --compare";
 inline constexpr std::string_view kFound = "Найдено цепочек: ";
 inline constexpr std::string_view kNotUtf8 = ": значение не в кодировке UTF-8";
 inline constexpr std::string_view kLineBreak = ": значение содержит перевод строки";
 inline constexpr std::string_view kCannotWrite = "не удалось записать результат: ";
+
+// The parts one after another.
+inline std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return text;
+}
+
+// "можно указать только один файл FILE, а заданы «a.txt» и «b.txt»".
+inline std::string oneFile(std::string_view first, std::string_view second) {
+  return joined({"можно указать только один файл FILE, а заданы «", first, "» и «", second, "»"});
+}
+
+// "параметр --check задан дважды".
+inline std::string repeated(std::string_view option) {
+  return joined({"параметр ", option, " задан дважды"});
+}
+
+// "--depth: значение слишком велико, наибольшее 2147483647".
+inline std::string tooLarge(std::string_view option, std::uint64_t largest) {
+  return joined({option, ": значение слишком велико, наибольшее ", std::to_string(largest)});
+}
+
+// "--second задаётся только с --tree"; `others` is one option or a list
+// such as "--check, --analyze или --compare".
+inline std::string onlyWith(std::string_view option, std::string_view others) {
+  return joined({option, " задаётся только с ", others});
+}
+
+// The warning for a grammar file whose rule lines go past the 20th:
+// "chaingen-cli: «g.txt», строка 22: правило «S=b» и следующие не прочитаны,
+// читаются только первые 20 правил; все правила читаются с --all-rules".
+inline std::string droppedRules(std::string_view file, std::size_t line, std::string_view rule) {
+  return joined({"chaingen-cli: «", file, "», строка ", std::to_string(line), ": правило «", rule,
+                 "» и следующие не прочитаны, читаются только первые 20 правил; все правила "
+                 "читаются с --all-rules"});
+}
 
 // A fault of the grammar from --compare's file: "Вторая грамматика: " and
 // the fault.

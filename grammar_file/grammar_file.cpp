@@ -130,8 +130,8 @@ std::string asUtf8(std::string_view part, Encoding encoding) {
 // reading. The keys, "=" and the line ends are ASCII, the same bytes in both
 // encodings, so a byte search finds them exactly where a symbol search would;
 // the values are counted in symbols and decoded only when they are kept.
-bool readLine(std::string_view line, Encoding encoding, GrammarState& state, LoadedRules& loaded,
-              std::size_t& nextRow) {
+bool readLine(std::string_view line, std::size_t lineNumber, Encoding encoding, RuleRows rows,
+              GrammarState& state, LoadedRules& loaded, std::size_t& nextRow) {
   if (contains(line, "VN=")) {
     state.Nonterminals = asUtf8(afterSymbols(line, 3, encoding), encoding);
   } else if (contains(line, "VT=")) {
@@ -144,23 +144,29 @@ bool readLine(std::string_view line, Encoding encoding, GrammarState& state, Loa
       loaded.error = std::string(messages::kBadRuleLine);
       return false;
     }
-    // Rule lines after the last grid row are checked but not kept.
+    // Rule lines after the last grid row are checked but not kept; the
+    // first of them is named.
+    if (rows == RuleRows::kAll) loaded.rows.emplace_back();
     if (nextRow < loaded.rows.size()) {
       loaded.rows[nextRow].left = asUtf8(line.substr(0, line.size() - afterFirst.size()), encoding);
       loaded.rows[nextRow].right = asUtf8(afterFirst.substr(1), encoding);
       ++nextRow;
+    } else if (!loaded.firstDropped) {
+      loaded.firstDropped = DroppedRuleLine{lineNumber, asUtf8(line, encoding)};
     }
   }
   return true;
 }
 
 template <class Lines>
-LoadedRules readLines(const Lines& lines, Encoding encoding, GrammarState& state) {
+LoadedRules readLines(const Lines& lines, Encoding encoding, GrammarState& state,
+                      RuleRows rows = RuleRows::kGrid) {
   LoadedRules loaded;
-  loaded.rows.resize(kRuleRows);
+  if (rows == RuleRows::kGrid) loaded.rows.resize(kRuleRows);
   std::size_t nextRow = 0;
+  std::size_t lineNumber = 0;
   for (std::string_view line : lines) {
-    if (!readLine(line, encoding, state, loaded, nextRow)) break;
+    if (!readLine(line, ++lineNumber, encoding, rows, state, loaded, nextRow)) break;
   }
   return loaded;
 }
@@ -249,20 +255,21 @@ FileLines readGrammarFile(const std::string& path, FileKinds kinds) {
   return result;
 }
 
-LoadedRules loadGrammarFile(const std::string& path, GrammarState& state, FileKinds kinds) {
+LoadedRules loadGrammarFile(const std::string& path, GrammarState& state, FileKinds kinds,
+                            RuleRows rows) {
   FileText file = readBytes(path, kinds);
   if (file.error) {
     LoadedRules loaded;
-    loaded.rows.resize(kRuleRows);
+    if (rows == RuleRows::kGrid) loaded.rows.resize(kRuleRows);
     loaded.error = std::move(file.error);
     return loaded;
   }
-  return readGrammarBytes(std::move(file.text), state);
+  return readGrammarBytes(std::move(file.text), state, rows);
 }
 
-LoadedRules readGrammarBytes(std::string bytes, GrammarState& state) {
+LoadedRules readGrammarBytes(std::string bytes, GrammarState& state, RuleRows rows) {
   const Encoding encoding = prepareBytes(bytes);
-  return readLines(TextLines(bytes), encoding, state);
+  return readLines(TextLines(bytes), encoding, state, rows);
 }
 
 }  // namespace chaingen

@@ -72,10 +72,24 @@ class TextLines {
 // The same lines all at once.
 std::vector<std::string_view> splitLines(std::string_view text);
 
+// How many rule lines a read keeps: the window's 20 grid rows, or every
+// rule line of the text (the workbench grammar, `--all-rules`).
+enum class RuleRows { kGrid, kAll };
+
+// A rule line that was read but not kept, past the 20th.
+struct DroppedRuleLine {
+  std::size_t line = 0;  // 1-based, in the order the lines were read
+  std::string text;      // UTF-8
+};
+
 // What reading the lines changed besides `GrammarState`.
 struct LoadedRules {
-  std::vector<RuleRow> rows;         // always kRuleRows rows; unused ones empty
+  // kRuleRows rows, unused ones empty; with `RuleRows::kAll` one row per
+  // rule line and nothing more.
+  std::vector<RuleRow> rows;
   std::optional<std::string> error;  // the message when a rule line is malformed
+  // The first rule line past the 20th, when the grid rows were kept.
+  std::optional<DroppedRuleLine> firstDropped;
 };
 
 // Reads lines, in the order given, into `state` (Nonterminals, Terminals,
@@ -110,14 +124,16 @@ struct FileLines {
 FileLines readGrammarFile(const std::string& path, FileKinds kinds = FileKinds::kAny);
 
 // A file's bytes, decoded as `decodeGrammarBytes` does, read line by line in
-// file order into `state` and the rows, as `readGrammarLines` reads them. A
-// Windows-1251 text is decoded a kept value at a time, never as a whole.
-LoadedRules readGrammarBytes(std::string bytes, GrammarState& state);
+// file order into `state` and the rows, as `readGrammarLines` reads them, or
+// into one row per rule line with `RuleRows::kAll`. A Windows-1251 text is
+// decoded a kept value at a time, never as a whole.
+LoadedRules readGrammarBytes(std::string bytes, GrammarState& state,
+                             RuleRows rows = RuleRows::kGrid);
 
 // Reads the file and then its bytes as `readGrammarBytes` does, as a load
 // right after start-up does; `error` is the file's or the bad line's
 // message. Costs the file's size a few times over, whatever its lines.
 LoadedRules loadGrammarFile(const std::string& path, GrammarState& state,
-                            FileKinds kinds = FileKinds::kAny);
+                            FileKinds kinds = FileKinds::kAny, RuleRows rows = RuleRows::kGrid);
 
 }  // namespace chaingen

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "ui/Unit1.h"
+#include "ui/main_window/main_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
   // window to its menu entry and show the icon in the task bar.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.chaingen.chaingen"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.chaingen.chaingen")));
-  chaingen::ui::TForm1 Form1;
-  Form1.show();
+  chaingen::ui::MainWindow window;
+  window.show();
   return application.exec();
 }

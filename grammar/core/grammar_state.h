@@ -2,7 +2,10 @@
 // and the rule table that a run builds.
 //
 // There is one `GrammarState` per window; the generation run fills it from
-// the field texts, and the engine reads it. It holds plain values only.
+// the field texts, and the engine reads it. It holds plain values only: the
+// grammar, the run's limits and the mode. What the window shows beside it
+// (the chain count, the selected cell, whether a run is going) is the
+// window's own.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +55,7 @@ class RuleTable {
   bool unlimited_ = false;
 };
 
-// The state shared by the window's handlers. Strings are UTF-8.
+// The grammar, the run's limits and the mode. Strings are UTF-8.
 struct GrammarState {
   chaingen::RuleTable RuleTable;    // rules of the last run, by nonterminal index
   std::string StartSymbol;          // a valid grammar has exactly one symbol here
@@ -61,11 +64,7 @@ struct GrammarState {
   std::string Terminals;            // the terminal alphabet
   std::int32_t MaxChainLength = 0;  // longest chain (in symbols) a run lists
   std::int32_t MaxDepth = 0;        // most rule applications a run follows
-  std::int32_t ChainCount = 0;      // chains in the result list of the last run
-  std::int32_t SelectedCol = 0;     // rule-grid cell last reported as selected
-  std::int32_t SelectedRow = 0;
-  bool RightmostMode = false;  // expand the rightmost nonterminal, not the leftmost
-  bool Generating = false;     // a run is generating; guards a second run
+  bool RightmostMode = false;       // expand the rightmost nonterminal, not the leftmost
 };
 
 // 1-based index of a nonterminal symbol (its first occurrence in the

@@ -90,7 +90,6 @@ RunInput sampleInput() {
 
 std::optional<std::string> readGrammar(const RunInput& input, GrammarState& state) {
   state.RightmostMode = input.rightmost;
-  state.ChainCount = 0;
   state.Nonterminals = input.nonterminals;
   state.Terminals = input.terminals;
   state.MaxChainLength = fieldIntOr(input.chainLength, 0);

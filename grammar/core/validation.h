@@ -42,9 +42,9 @@ struct RunInput {
 RunInput sampleInput();
 
 // Reads the fields into `state` (Nonterminals, Terminals, MaxChainLength,
-// StartSymbol, EmptySymbol, MaxDepth, RightmostMode), zeroes ChainCount,
-// validates, clears and fills the rule table. Returns the message of the
-// first fault, or nothing when the grammar is valid.
+// StartSymbol, EmptySymbol, MaxDepth, RightmostMode), validates, clears and
+// fills the rule table. Returns the message of the first fault, or nothing
+// when the grammar is valid.
 std::optional<std::string> readGrammar(const RunInput& input, GrammarState& state);
 
 }  // namespace chaingen

@@ -35,9 +35,7 @@ RunResult runGeneration(const RunInput& input, GrammarState& state, const RunCon
     result.message = std::move(*fault);
     return result;
   }
-  RunResult result = generateChains(state, control);
-  if (result.status == RunStatus::kOk) state.ChainCount = result.chainCount;
-  return result;
+  return generateChains(state, control);
 }
 
 }  // namespace chaingen

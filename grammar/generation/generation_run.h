@@ -33,7 +33,7 @@ struct RunResult {
 // nobody writes `state`.
 RunResult generateChains(const GrammarState& state, const RunControl& control = {});
 
-// `readGrammar` then `generateChains`; on success sets `state.ChainCount`.
+// `readGrammar` then `generateChains`.
 RunResult runGeneration(const RunInput& input, GrammarState& state, const RunControl& control = {});
 
 }  // namespace chaingen

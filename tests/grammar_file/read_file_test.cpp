@@ -147,6 +147,39 @@ TEST(ReadFile, LargestAllowedFileIsRead) {
   EXPECT_EQ(printable(file.lines), printable(std::vector<std::string>{"VN=SA"}));
 }
 
+// 22 rule lines after a VN line: the grid keeps 20 and names the first
+// dropped line (the 22nd of the file, the 21st rule); every rule line is kept
+// when all are asked for, in Windows-1251 too.
+TEST(ReadFile, RuleLinesPastTheGrid) {
+  std::string text = "VN=S\xC0\n";  // "VN=SА" in Windows-1251
+  for (int i = 0; i < 20; ++i) text += "S=a\n";
+  text += "\xC0=b\nS=c\n";
+  const TempDir dir;
+  const std::string path = dir.write("long.txt", text);
+
+  GrammarState grid;
+  const LoadedRules kept = loadGrammarFile(path, grid);
+  EXPECT_EQ(kept.rows.size(), static_cast<std::size_t>(kRuleRows));
+  ASSERT_TRUE(kept.firstDropped.has_value());
+  EXPECT_EQ(kept.firstDropped->line, 22u);
+  EXPECT_EQ(kept.firstDropped->text, "А=b");
+
+  GrammarState all;
+  const LoadedRules every = loadGrammarFile(path, all, FileKinds::kAny, RuleRows::kAll);
+  EXPECT_FALSE(every.error.has_value());
+  EXPECT_FALSE(every.firstDropped.has_value());
+  ASSERT_EQ(every.rows.size(), 22u);
+  EXPECT_EQ(every.rows[20].left, "А");
+  EXPECT_EQ(every.rows[21].right, "c");
+  EXPECT_EQ(all.Nonterminals, "SА");
+
+  // Twenty rule lines drop nothing.
+  std::string twentyRules;
+  for (int i = 0; i < 20; ++i) twentyRules += "S=a\n";
+  GrammarState twenty;
+  EXPECT_FALSE(loadGrammarFile(dir.write("twenty.txt", twentyRules), twenty).firstDropped);
+}
+
 TEST(ReadFile, NamedPipeWithoutWriterReadsAsEmpty) {
   // Opening such a pipe must not wait for a writer that never comes.
   const TempDir dir;

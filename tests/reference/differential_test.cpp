@@ -184,9 +184,9 @@ std::string compareWithProduct(const RunInput& input,
     }
     if (state.MaxChainLength != std::get<reference::Grammar>(read).maxChainLength ||
         state.MaxDepth != std::get<reference::Grammar>(read).maxDepth ||
-        state.RightmostMode != input.rightmost || state.ChainCount != 0)
+        state.RightmostMode != input.rightmost)
       out << "readGrammar stored length " << state.MaxChainLength << ", depth " << state.MaxDepth
-          << ", rightmost " << state.RightmostMode << ", count " << state.ChainCount << "\n";
+          << ", rightmost " << state.RightmostMode << "\n";
   }
 
   // Short chains are kept packed unless told otherwise: check both ways.
@@ -228,9 +228,8 @@ std::string compareRun(const RunInput& input,
   for (const std::string& chain : got) expectedJoined += chain;
   if (joined != expectedJoined) out << "appendTo gives " << quoted(joined) << "\n";
   const auto size = static_cast<std::int64_t>(want->chains.size());
-  if (result.chainCount != size || runState.ChainCount != size)
-    out << "count " << result.chainCount << " (state " << runState.ChainCount << "), reference "
-        << size << "\n";
+  if (result.chainCount != size)
+    out << "count " << result.chainCount << ", reference " << size << "\n";
   if (got == want->chains && derivations > 0)
     out << checkDerivations(runState, std::get<reference::Grammar>(read), *want, derivations,
                             control);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringList>
@@ -12,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/Unit1.h"
-#include "ui/error_reporting.h"
-#include "ui/limited_line_edit.h"
-#include "ui/result_list_model.h"
-#include "ui/rule_grid.h"
+#include "ui/common/error_reporting.h"
+#include "ui/common/limited_line_edit.h"
+#include "ui/common/result_list_model.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/rule_grid.h"
 
 namespace chaingen::ui::testing {
 
@@ -36,10 +37,65 @@ class CapturingReporter final : public ErrorReporter {
   QStringList raised;  // the default error handler's texts, unshaped
 };
 
+// The window's controls, found by their object names as assistive tools
+// find them.
+template <typename Control>
+Control* control(const MainWindow& form, const char* name) {
+  auto* found = form.findChild<Control*>(QString::fromLatin1(name));
+  if (!found) qFatal("the window has no control %s", name);
+  return found;
+}
+
+inline LimitedLineEdit* nonterminalsField(const MainWindow& form) {
+  return control<LimitedLineEdit>(form, "Edit1");
+}
+inline LimitedLineEdit* terminalsField(const MainWindow& form) {
+  return control<LimitedLineEdit>(form, "Edit2");
+}
+inline LimitedLineEdit* chainLengthField(const MainWindow& form) {
+  return control<LimitedLineEdit>(form, "Edit3");
+}
+inline LimitedLineEdit* startSymbolField(const MainWindow& form) {
+  return control<LimitedLineEdit>(form, "Edit4");
+}
+inline LimitedLineEdit* emptySymbolField(const MainWindow& form) {
+  return control<LimitedLineEdit>(form, "Edit5");
+}
+inline LimitedLineEdit* depthField(const MainWindow& form) {
+  return control<LimitedLineEdit>(form, "Edit6");
+}
+inline RuleGrid* ruleGrid(const MainWindow& form) { return control<RuleGrid>(form, "StringGrid1"); }
+inline QListView* resultList(const MainWindow& form) {
+  return control<QListView>(form, "ListBox1");
+}
+inline QPushButton* loadButton(const MainWindow& form) {
+  return control<QPushButton>(form, "Button1");
+}
+inline QPushButton* leftmostButton(const MainWindow& form) {
+  return control<QPushButton>(form, "Button2");
+}
+inline QPushButton* rightmostButton(const MainWindow& form) {
+  return control<QPushButton>(form, "Button3");
+}
+inline QPushButton* exitButton(const MainWindow& form) {
+  return control<QPushButton>(form, "Button4");
+}
+inline QLabel* nonterminalsLabel(const MainWindow& form) { return control<QLabel>(form, "Label1"); }
+inline QLabel* terminalsLabel(const MainWindow& form) { return control<QLabel>(form, "Label2"); }
+inline QLabel* startSymbolLabel(const MainWindow& form) { return control<QLabel>(form, "Label3"); }
+inline QLabel* titleLabel(const MainWindow& form) { return control<QLabel>(form, "Label4"); }
+inline QLabel* rulesLabel(const MainWindow& form) { return control<QLabel>(form, "Label5"); }
+inline QLabel* chainLengthLabel(const MainWindow& form) { return control<QLabel>(form, "Label6"); }
+inline QLabel* chainCountCaption(const MainWindow& form) { return control<QLabel>(form, "Label7"); }
+inline QLabel* chainCountLabel(const MainWindow& form) { return control<QLabel>(form, "Label8"); }
+inline QLabel* depthLabel(const MainWindow& form) { return control<QLabel>(form, "Label9"); }
+inline QLabel* emptySymbolLabel(const MainWindow& form) { return control<QLabel>(form, "Label10"); }
+inline QLabel* authorLabel(const MainWindow& form) { return control<QLabel>(form, "Label11"); }
+
 // A window with a capturing reporter.
 struct FormFixture {
   CapturingReporter reporter;
-  std::unique_ptr<TForm1> form = std::make_unique<TForm1>(&reporter);
+  std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(&reporter);
 };
 
 inline QStringList listItems(const ResultListModel& list) {
@@ -63,35 +119,35 @@ inline QStringList gridRules(const RuleGrid& grid) {
   return rows;
 }
 
-inline void setRules(TForm1& form, const QList<QPair<QString, QString>>& rules) {
+inline void setRules(MainWindow& form, const QList<QPair<QString, QString>>& rules) {
   for (int row = 1; row < RuleGrid::kRows; ++row) {
     const bool filled = row - 1 < rules.size();
-    form.StringGrid1->setCell(0, row, filled ? rules[row - 1].first : QString());
-    form.StringGrid1->setCell(1, row, filled ? rules[row - 1].second : QString());
+    ruleGrid(form)->setCell(0, row, filled ? rules[row - 1].first : QString());
+    ruleGrid(form)->setCell(1, row, filled ? rules[row - 1].second : QString());
   }
 }
 
 // S -> aS | bS | a | b: every chain over {a, b}; 2^(n+1) - 2 of them up to
 // length n.
-inline void setAllChainsGrammar(TForm1& form, int length) {
-  form.Edit1->setText("S");
-  form.Edit2->setText("ab");
-  form.Edit3->setText(QString::number(length));
-  form.Edit4->setText("S");
-  form.Edit6->setText(QString::number(length));
+inline void setAllChainsGrammar(MainWindow& form, int length) {
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("ab");
+  chainLengthField(form)->setText(QString::number(length));
+  startSymbolField(form)->setText("S");
+  depthField(form)->setText(QString::number(length));
   setRules(form, {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}});
 }
 
 // S -> aS | bS | a | b with length and depth 40: far more chains than any run
 // finishes, so it runs until it is cancelled.
-inline void startEndlessRun(TForm1& form) {
+inline void startEndlessRun(MainWindow& form) {
   setAllChainsGrammar(form, 40);
-  form.Button2->click();
+  leftmostButton(form)->click();
 }
 
 // Presses `button` and waits until the run it starts has ended.
-inline bool runWith(TForm1& form, QAbstractButton* button, int timeoutMs = 120000) {
-  QSignalSpy finished(&form, &TForm1::runFinished);
+inline bool runWith(MainWindow& form, QAbstractButton* button, int timeoutMs = 120000) {
+  QSignalSpy finished(&form, &MainWindow::runFinished);
   button->click();
   if (!form.isGenerating()) return false;
   return finished.wait(timeoutMs);

@@ -20,15 +20,17 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include "ui/Unit1.h"
-#include "ui/background_job.h"
-#include "ui/chain_explorer.h"
-#include "ui/grammar_analysis_window.h"
-#include "ui/limited_line_edit.h"
-#include "ui/rule_grid.h"
-#include "ui/workbench_menu.h"
+#include "tests/ui/form_test_support.h"
+#include "ui/common/background_job.h"
+#include "ui/common/limited_line_edit.h"
+#include "ui/explorer/chain_explorer.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/rule_grid.h"
+#include "ui/workbench/grammar_analysis_window.h"
+#include "ui/workbench/workbench_menu.h"
 
 using namespace chaingen::ui;
+using namespace chaingen::ui::testing;
 
 namespace {
 
@@ -61,22 +63,22 @@ int main(int argc, char** argv) {
   }
   const QDir folder(QString::fromLocal8Bit(argv[1]));
 
-  TForm1 form;
+  MainWindow form;
   form.show();
   // A grammar with something to find: B is unreachable, C derives nothing.
-  form.Edit1->setText("SABC");
-  form.Edit2->setText("abc");
-  form.Edit3->setText("8");
-  form.Edit6->setText("12");
+  nonterminalsField(form)->setText("SABC");
+  terminalsField(form)->setText("abc");
+  chainLengthField(form)->setText("8");
+  depthField(form)->setText("12");
   const QList<QPair<QString, QString>> rules = {{"S", "aSb"}, {"S", "A"}, {"A", "aA"}, {"A", "b"},
                                                 {"A", "#"},   {"B", "b"}, {"S", "C"},  {"C", "cC"}};
   for (int row = 1; row < RuleGrid::kRows; ++row) {
     const bool filled = row - 1 < rules.size();
-    form.StringGrid1->setCell(0, row, filled ? rules[row - 1].first : QString());
-    form.StringGrid1->setCell(1, row, filled ? rules[row - 1].second : QString());
+    ruleGrid(form)->setCell(0, row, filled ? rules[row - 1].first : QString());
+    ruleGrid(form)->setCell(1, row, filled ? rules[row - 1].second : QString());
   }
-  form.Button2->click();
-  if (!waitFor(&form, &TForm1::runFinished)) return 1;
+  leftmostButton(form)->click();
+  if (!waitFor(&form, &MainWindow::runFinished)) return 1;
 
   auto* menu = form.findChild<WorkbenchMenu*>();
   menu->analyze();
@@ -95,13 +97,13 @@ int main(int argc, char** argv) {
   // The chain explorer: S → SS | a and the second of the five trees of aaaa,
   // with the nodes the first tree lacks, and one step chosen.
   analysis->close();
-  form.Edit1->setText("S");
-  form.Edit2->setText("a");
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
   for (int row = 1; row < RuleGrid::kRows; ++row) {
-    form.StringGrid1->setCell(0, row, row == 1 || row == 2 ? QStringLiteral("S") : QString());
-    form.StringGrid1->setCell(1, row, row == 1 ? QStringLiteral("SS") : row == 2 ? "a" : QString());
+    ruleGrid(form)->setCell(0, row, row == 1 || row == 2 ? QStringLiteral("S") : QString());
+    ruleGrid(form)->setCell(1, row, row == 1 ? QStringLiteral("SS") : row == 2 ? "a" : QString());
   }
-  form.ListBox1->findChild<QAction*>(QStringLiteral("checkChainAction"))->trigger();
+  resultList(form)->findChild<QAction*>(QStringLiteral("checkChainAction"))->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
   if (!explorer) return 1;
   explorer->chainField()->setText(QStringLiteral("aaaa"));

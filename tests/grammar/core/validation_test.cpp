@@ -140,7 +140,6 @@ TEST(ReadGrammarTest, FillsStateAndRuleTable) {
   input.rightmost = true;
   input.chainLength = " $A";
   GrammarState state;
-  state.ChainCount = 7;
   ASSERT_EQ(readGrammar(input, state), std::nullopt);
   EXPECT_EQ(state.Nonterminals, "SA");
   EXPECT_EQ(state.Terminals, "ab");
@@ -148,7 +147,6 @@ TEST(ReadGrammarTest, FillsStateAndRuleTable) {
   EXPECT_EQ(state.MaxDepth, 10);
   EXPECT_EQ(state.StartSymbol, "S");
   EXPECT_EQ(state.EmptySymbol, "#");
-  EXPECT_EQ(state.ChainCount, 0);
   EXPECT_TRUE(state.RightmostMode);
   EXPECT_EQ(state.RuleTable.alternatives(1), (std::vector<std::string>{"aA", "bS"}));
   EXPECT_EQ(state.RuleTable.alternatives(2), (std::vector<std::string>{"aA", "a"}));

@@ -47,7 +47,6 @@ TEST_P(ChainsTest, ListsTheSameChainsInBothModes) {
     ASSERT_EQ(result.status, RunStatus::kOk) << result.message;
     EXPECT_EQ(result.chains.toVector(), GetParam().chains) << "rightmost: " << rightmost;
     EXPECT_EQ(result.chainCount, static_cast<std::int32_t>(GetParam().chains.size()));
-    EXPECT_EQ(state.ChainCount, result.chainCount);
   }
 }
 
@@ -203,7 +202,7 @@ TEST(LimitsTest, MemoryBudgetEndsTheRunWithOutOfMemory) {
   RunResult result = runGeneration(inputFor(binaryStrings("40", "40"), false), state, control);
   EXPECT_EQ(result.status, RunStatus::kOutOfMemory);
   EXPECT_EQ(result.message, messages::kOutOfMemory);
-  EXPECT_EQ(state.ChainCount, 0);
+  EXPECT_EQ(result.chainCount, 0);
   // The ambiguity search keeps the same budget.
   ASSERT_EQ(readGrammar(inputFor(binaryStrings("40", "40"), false), state), std::nullopt);
   const Ambiguity ambiguity = findAmbiguousChains(state, kAmbiguousChainsShown, control);
@@ -249,7 +248,7 @@ TEST(RunTest, RepeatedRunGivesTheSameList) {
   RunResult first = runGeneration(sampleInput(), state);
   RunResult second = runGeneration(sampleInput(), state);
   EXPECT_EQ(first.chains.toVector(), second.chains.toVector());
-  EXPECT_EQ(state.ChainCount, 10);
+  EXPECT_EQ(second.chainCount, 10);
 }
 
 struct AmbiguityCase {

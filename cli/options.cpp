@@ -1,0 +1,558 @@
+// The option table, the usage text made from it, and the parser.
+#include "cli/options.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "cli/messages.h"
+#include "cli/task_support.h"
+#include "grammar/analysis/ambiguity.h"
+#include "grammar/core/int_conversion.h"
+#include "grammar/core/text.h"
+#include "grammar/parsing/lr_table.h"
+
+namespace chaingen::cli {
+namespace {
+
+std::string operator+(std::string_view a, std::string_view b) {
+  std::string joined(a);
+  joined.append(b);
+  return joined;
+}
+
+// What an option's value may hold.
+enum class ValueKind {
+  kText,           // UTF-8 text
+  kLine,           // UTF-8 text without a line break: a symbol would make one output line two
+  kBytes,          // any bytes: a file name
+  kOptionalCount,  // may be left out: taken only inline ("--x=V") or from a next
+                   // argument made of digits, and is otherwise empty
+};
+
+// Applies an option (`name` is the spelling used); gives an exit code when
+// the program should stop.
+using Apply = std::optional<int> (*)(Options& options, std::string_view name,
+                                     const std::string& value);
+
+// One row per option. The usage text and the parser are both made from this
+// table, so adding an option is adding a row.
+struct Option {
+  std::string_view names = {};     // every spelling, as the help shows them ("-h, --help")
+  std::string_view value = {};     // the value's placeholder; empty for a flag
+  std::string_view synopsis = {};  // the usage line's part; empty when another row's covers it
+  std::string_view help = {};      // '\n' starts a continuation line
+  Apply apply = nullptr;           // none for an option that only asks for its task
+  ValueKind kind = ValueKind::kText;
+  Task task = Task::kList;                      // the task the option asks for, if any
+  std::optional<Task> onlyWith = std::nullopt;  // the task the option qualifies
+  bool repeatable = false;                      // may be given more than once
+};
+
+int usageError(std::string_view what);
+
+// Options that only keep their value, or switch something on, in `Options`.
+template <auto field>
+std::optional<int> set(Options& options, std::string_view, const std::string& value) {
+  options.*field = value;
+  return std::nullopt;
+}
+template <auto field>
+std::optional<int> turnOn(Options& options, std::string_view, const std::string&) {
+  options.*field = true;
+  return std::nullopt;
+}
+
+// A decimal number past what `parseFieldInt` takes, which the lenient reading
+// would turn into a false "must be greater than 0".
+bool pastFieldInt(std::string_view text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == text.npos) return false;
+  if (text[i] == '+') ++i;
+  const std::string_view digits = text.substr(i);
+  return !digits.empty() &&
+         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         !parseFieldInt(text);
+}
+
+// --length and --depth: read as the window's field, but a number too large
+// for it says so.
+template <auto field>
+std::optional<int> setField(Options& options, std::string_view name, const std::string& value) {
+  if (pastFieldInt(value)) return usageError(messages::tooLarge(name, INT32_MAX));
+  options.input.*field = value;
+  return std::nullopt;
+}
+
+// Digits only, no sign or space: the value, or nothing (`tooLarge` set when
+// it passes the largest `unsigned long long`).
+std::optional<unsigned long long> plainNumber(const std::string& text, bool& tooLarge) {
+  tooLarge = false;
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  tooLarge = errno == ERANGE;
+  return value;
+}
+
+// The positional argument has a row of its own, named without a dash.
+constexpr std::string_view kFileArgument = "FILE";
+
+constexpr std::uint64_t kLargestMemoryMib = std::uint64_t{1} << 40;
+
+constexpr Option kOptions[] = {
+    {.names = "--left, --right",
+     .synopsis = "[--left|--right]",
+     .help = "левосторонний (по умолчанию) или правосторонний вывод",
+     .apply = [](Options& o, std::string_view name, const std::string&) -> std::optional<int> {
+       o.input.rightmost = name == "--right";
+       return std::nullopt;
+     }},
+    {.names = "--length",
+     .value = "T",
+     .synopsis = "[--length T]",
+     .help = "длина цепочек, читается как поле окна (по умолчанию 5)",
+     .apply = setField<&RunInput::chainLength>},
+    {.names = "--depth",
+     .value = "T",
+     .synopsis = "[--depth T]",
+     .help = "глубина рекурсии: число шагов вывода (по умолчанию 10)",
+     .apply = setField<&RunInput::depth>},
+    {.names = "--empty",
+     .value = "T",
+     .synopsis = "[--empty T]",
+     .help = "пустой символ (по умолчанию #)",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       // Several symbols would make one output line stand for two chains.
+       if (symbolCount(v) > 1) return usageError(messages::kEmptySymbolForm);
+       o.input.emptySymbol = v;
+       return std::nullopt;
+     },
+     .kind = ValueKind::kLine},
+    {.names = "--nonterminals",
+     .value = "T",
+     .synopsis = "[--nonterminals T]",
+     .help = "нетерминальный алфавит (по умолчанию SA)",
+     .apply = set<&Options::nonterminals>,
+     .kind = ValueKind::kLine},
+    {.names = "--terminals",
+     .value = "T",
+     .synopsis = "[--terminals T]",
+     .help = "терминальный алфавит (по умолчанию ab)",
+     .apply = set<&Options::terminals>,
+     .kind = ValueKind::kLine},
+    {.names = "--start",
+     .value = "T",
+     .synopsis = "[--start T]",
+     .help = "целевой символ (по умолчанию S)",
+     .apply = set<&Options::start>,
+     .kind = ValueKind::kLine},
+    {.names = "--rule",
+     .value = "LEFT=RIGHT",
+     .synopsis = "[--rule LEFT=RIGHT]...",
+     .help = "строка таблицы правил; заменяет правила примера;\n"
+             "не более 20, если не задан --all-rules",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       const auto equals = v.find('=');
+       if (equals == std::string::npos) return usageError(messages::kRuleForm);
+       o.rules.push_back({v.substr(0, equals), v.substr(equals + 1)});
+       o.rulesGiven = true;
+       return std::nullopt;
+     },
+     .kind = ValueKind::kLine,
+     .repeatable = true},
+    {.names = "--all-rules",
+     .synopsis = "[--all-rules]",
+     .help = "читать все строки правил файла и все --rule,\n"
+             "без предела в 20 строк, для любого действия",
+     .apply = [](Options& o, std::string_view, const std::string&) -> std::optional<int> {
+       o.input.allRules = true;
+       return std::nullopt;
+     }},
+    {.names = "--count",
+     .synopsis = "[--count | --by-length | --derive CHAIN | --check CHAIN]",
+     .help = "вывести только число цепочек",
+     .task = Task::kCount},
+    {.names = "--by-length",
+     .help = "вывести число цепочек каждой длины от 0 до длины цепочек,\n"
+             "строками «длина число»",
+     .task = Task::kByLength},
+    {.names = "--derive",
+     .value = "CHAIN",
+     .help = "вывести кратчайший вывод цепочки CHAIN, по одной\n"
+             "сентенциальной форме в строке, в выбранном направлении;\n"
+             "итог проверки, если цепочка не входит в список, —\n"
+             "на стандартный поток ошибок; коды выхода как у --check",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kDerive},
+    {.names = "--check",
+     .value = "CHAIN",
+     .help = "проверить цепочку CHAIN: итог проверки, её кратчайший\n"
+             "вывод в выбранном направлении и число деревьев вывода;\n"
+             "код выхода 0, если цепочка входит в список, иначе 3",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kCheck},
+    {.names = "--tree",
+     .value = "CHAIN",
+     .synopsis = "[--tree CHAIN [--second]]",
+     .help = "вывести дерево вывода цепочки CHAIN с наименьшим\n"
+             "числом шагов; код выхода 3, если такого дерева нет",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kTree},
+    {.names = "--second",
+     .help = "с --tree: второе дерево, самое короткое из деревьев,\n"
+             "отличных от первого",
+     .apply = turnOn<&Options::secondTree>,
+     .onlyWith = Task::kTree},
+    {.names = "--analyze",
+     .synopsis = "[--analyze]",
+     .help = "вывести замечания о грамматике, по одному в строке:\n"
+             "недостижимые, непродуктивные и обнуляемые нетерминалы,\n"
+             "циклы, повторные правила, конечен ли язык и т. п.",
+     .task = Task::kAnalyze},
+    {.names = "--compare",
+     .value = "FILE2",
+     .synopsis = "[--compare FILE2 [--unbounded]]",
+     .help = "сравнить языки этой грамматики и грамматики из файла\n"
+             "FILE2 на цепочках до длины цепочек; код выхода 0,\n"
+             "если они совпадают, иначе 3",
+     .apply = set<&Options::file2>,
+     .kind = ValueKind::kBytes,
+     .task = Task::kCompare},
+    {.names = "--ambiguous",
+     .value = "K",
+     .synopsis = "[--ambiguous [K]]",
+     .help = "вывести первые K (по умолчанию 100) неоднозначных цепочек\n"
+             "списка, самые короткие первыми: у них два дерева вывода\n"
+             "в пределах глубины; код выхода 0, если таких нет, иначе 3",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (v.empty()) {
+         o.ambiguous = kAmbiguousChainsShown;
+         return std::nullopt;
+       }
+       bool tooLarge = false;
+       const std::optional<unsigned long long> most = plainNumber(v, tooLarge);
+       if (!most || *most == 0) return usageError(messages::kAmbiguousCount);
+       // Past every number means all of them: every ambiguous chain is shown.
+       o.ambiguous = tooLarge
+                         ? SIZE_MAX
+                         : static_cast<std::size_t>(std::min<unsigned long long>(*most, SIZE_MAX));
+       return std::nullopt;
+     },
+     .kind = ValueKind::kOptionalCount,
+     .task = Task::kAmbiguous},
+    {.names = "--unbounded",
+     .help = "с --compare: без предела глубины рекурсии (глубина,\n"
+             "при которой выводятся все цепочки до этой длины)",
+     .apply = turnOn<&Options::unbounded>,
+     .onlyWith = Task::kCompare},
+    {.names = "--first-follow",
+     .synopsis = "[--first-follow | --ll1 | --lr KIND | --parse CHAIN --parser NAME]",
+     .help = "вывести FIRST и FOLLOW каждого нетерминала строками\n"
+             "«A: FIRST = {…}, FOLLOW = {…}»; ⊣ — конец входа",
+     .task = Task::kFirstFollow},
+    {.names = "--ll1",
+     .help = "вывести таблицу LL(1) и её конфликты с причиной и\n"
+             "кратчайшим префиксом; код выхода 3, если есть конфликты",
+     .task = Task::kLl1},
+    {.names = "--lr",
+     .value = "KIND",
+     .help = "LR-автомат и таблица ACTION/GOTO вида KIND: lr0, slr1,\n"
+             "lalr1 или lr1, с конфликтами и префиксами, ведущими к ним;\n"
+             "код выхода 3, если есть конфликты",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (!lrKindFromName(v)) return usageError(messages::kLrKind);
+       o.lrKind = v;
+       return std::nullopt;
+     },
+     .task = Task::kLr},
+    {.names = "--parse",
+     .value = "CHAIN",
+     .help = "разобрать цепочку CHAIN таблицей --parser шаг за шагом\n"
+             "и вывести дерево; код выхода 0, если цепочка принята,\n"
+             "3, если отвергнута, 4, если в таблице есть конфликты",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kParse},
+    {.names = "--parser",
+     .value = "NAME",
+     .help = "с --parse: ll1, lr0, slr1, lalr1 или lr1",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (v != "ll1" && !lrKindFromName(v)) return usageError(messages::kParserName);
+       o.parser = v;
+       return std::nullopt;
+     },
+     .onlyWith = Task::kParse},
+    {.names = "--format",
+     .value = "FORMAT",
+     .synopsis = "[--format text|dot|json]",
+     .help = "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
+             "для --tree и --lr; json для --check, --analyze, --compare,\n"
+             "--ambiguous, --first-follow, --ll1, --lr и --parse;\n"
+             "в JSON пустая цепочка — это \"\"",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (v == "text") {
+         o.format = Format::kText;
+       } else if (v == "dot") {
+         o.format = Format::kDot;
+       } else if (v == "json") {
+         o.format = Format::kJson;
+       } else {
+         return usageError(messages::kFormatValue);
+       }
+       return std::nullopt;
+     }},
+    {.names = "--memory-limit",
+     .value = "MIB",
+     .synopsis = "[--memory-limit MIB]",
+     .help = "предел памяти в МиБ (по умолчанию половина физической памяти)",
+     .apply = [](Options& o, std::string_view name, const std::string& v) -> std::optional<int> {
+       bool tooLarge = false;
+       const std::optional<unsigned long long> mib = plainNumber(v, tooLarge);
+       if (tooLarge || (mib && *mib > kLargestMemoryMib)) {
+         return usageError(messages::tooLarge(name, kLargestMemoryMib));
+       }
+       if (!mib || *mib == 0) return usageError(messages::kMemoryLimit);
+       o.memoryLimit = *mib << 20;
+       return std::nullopt;
+     }},
+    {.names = kFileArgument,
+     .synopsis = "[FILE]",
+     .help = "сначала загрузить грамматику из текстового файла",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (o.file) return usageError(messages::oneFile(*o.file, v));
+       o.file = v;
+       return std::nullopt;
+     },
+     .kind = ValueKind::kBytes},
+    {.names = "-h, --help",
+     .help = "показать эту справку",
+     .apply = [](Options&, std::string_view, const std::string&) -> std::optional<int> {
+       return writeOr(usageText(), 0);
+     }},
+    {.names = "--version",
+     .help = "показать версию",
+     .apply = [](Options&, std::string_view, const std::string&) -> std::optional<int> {
+       return writeOr(std::string("chaingen-cli ") + CHAINGEN_VERSION + "\n", 0);
+     }},
+};
+
+// The tasks that have a JSON form.
+constexpr Task kJsonTasks[] = {Task::kCheck,       Task::kAnalyze, Task::kCompare, Task::kAmbiguous,
+                               Task::kFirstFollow, Task::kLl1,     Task::kLr,      Task::kParse};
+
+// The spellings of a row, one at a time.
+template <class Visit>
+bool anySpelling(const Option& option, Visit visit) {
+  std::string_view rest = option.names;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(", ");
+    if (visit(rest.substr(0, comma))) return true;
+    rest = comma == rest.npos ? std::string_view() : rest.substr(comma + 2);
+  }
+  return false;
+}
+
+// The row that has `name` among its spellings.
+const Option* findOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (anySpelling(option, [name](std::string_view spelling) { return spelling == name; })) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+// The option that asks for `task` ("--tree").
+std::string_view taskOption(Task task) {
+  for (const Option& option : kOptions) {
+    if (option.task == task) return option.names;
+  }
+  return {};
+}
+
+// "--check, --analyze, --compare или --ambiguous".
+std::string jsonTaskOptions() {
+  std::string text;
+  for (std::size_t i = 0; i < std::size(kJsonTasks); ++i) {
+    if (i > 0) text += i + 1 == std::size(kJsonTasks) ? " или " : ", ";
+    text += taskOption(kJsonTasks[i]);
+  }
+  return text;
+}
+
+int usageError(std::string_view what) {
+  const std::string text = usageText();
+  std::fprintf(stderr, "chaingen-cli: %.*s\n%s", static_cast<int>(what.size()), what.data(),
+               text.c_str());
+  return 2;
+}
+
+// The value of `option` (spelled `name`) at argv[i], moving `i` past what it
+// takes; an exit code on a usage error.
+std::optional<int> readValue(const Option& option, std::string_view name,
+                             std::optional<std::string_view> inlineValue, int argc, char** argv,
+                             int& i, std::string& value) {
+  if (option.kind == ValueKind::kOptionalCount) {
+    const auto digits = [](std::string_view text) {
+      return !text.empty() &&
+             std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (inlineValue) {
+      value = *inlineValue;
+      if (value.empty()) return usageError(name + messages::kNeedsValue);
+    } else if (i + 1 < argc && digits(argv[i + 1])) {
+      value = argv[++i];
+    }
+    return std::nullopt;
+  }
+  if (option.value.empty()) return std::nullopt;
+  if (inlineValue) {
+    value = *inlineValue;
+  } else if (i + 1 < argc) {
+    value = argv[++i];
+  } else {
+    return usageError(name + messages::kNeedsValue);
+  }
+  if (option.kind == ValueKind::kBytes) return std::nullopt;
+  // Chains are written as UTF-8, so the grammar must be UTF-8 too.
+  if (!isValidUtf8(value)) return usageError(name + messages::kNotUtf8);
+  if (option.kind == ValueKind::kLine && value.find_first_of("\r\n") != std::string::npos) {
+    return usageError(name + messages::kLineBreak);
+  }
+  return std::nullopt;
+}
+
+// What the options say together: one grammar source for the rules, and each
+// qualifying option with what it qualifies.
+std::optional<int> checkTogether(const Options& options,
+                                 const std::array<bool, std::size(kOptions)>& given) {
+  if (options.file && options.rulesGiven) return usageError(messages::kRuleWithFile);
+  if (!options.input.allRules && options.rules.size() > static_cast<std::size_t>(kRuleRows)) {
+    return usageError(messages::kTooManyRules);
+  }
+  for (std::size_t row = 0; row < std::size(kOptions); ++row) {
+    const Option& option = kOptions[row];
+    if (given[row] && option.onlyWith && *option.onlyWith != options.task) {
+      return usageError(messages::onlyWith(option.names, taskOption(*option.onlyWith)));
+    }
+  }
+  if (options.task == Task::kParse && options.parser.empty()) {
+    return usageError(messages::kParserName);
+  }
+  if (options.format == Format::kDot && options.task != Task::kTree && options.task != Task::kLr) {
+    return usageError(messages::kDotAlone);
+  }
+  if (options.format == Format::kJson && std::find(std::begin(kJsonTasks), std::end(kJsonTasks),
+                                                   options.task) == std::end(kJsonTasks)) {
+    return usageError(messages::onlyWith("--format json", jsonTaskOptions()));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string usageText() {
+  constexpr std::string_view kProgram = "Использование: chaingen-cli ";
+  constexpr std::size_t kIndent = 28;      // symbols in kProgram
+  constexpr std::size_t kLineWidth = 84;   // usage lines wrap before this column
+  constexpr std::size_t kHelpColumn = 22;  // where the help texts start
+  std::string out(kProgram);
+  std::size_t column = kIndent;
+  bool lineEmpty = true;
+  for (const Option& option : kOptions) {
+    if (option.synopsis.empty()) continue;
+    const std::size_t width = symbolCount(option.synopsis);
+    if (!lineEmpty && column + 1 + width > kLineWidth) {
+      out += '\n';
+      out.append(kIndent, ' ');
+      column = kIndent;
+      lineEmpty = true;
+    }
+    if (!lineEmpty) out += ' ', ++column;
+    out += option.synopsis;
+    column += width;
+    lineEmpty = false;
+  }
+  out +=
+      "\n\n"
+      "Выводит все различные терминальные цепочки контекстно-свободной грамматики\n"
+      "в пределах длины цепочек и глубины рекурсии, по возрастанию, по одной в строке.\n"
+      "\n";
+  for (const Option& option : kOptions) {
+    std::string head = "  ";
+    head += option.names;
+    if (!option.value.empty()) head += ' ', head += option.value;
+    head.append(head.size() + 2 > kHelpColumn ? 2 : kHelpColumn - head.size(), ' ');
+    out += head;
+    for (char c : option.help) {
+      out += c;
+      if (c == '\n') out.append(kHelpColumn, ' ');
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::optional<int> parseOptions(int argc, char** argv, Options& options) {
+  // Which rows were given, with the spelling first used; the task's option.
+  std::array<bool, std::size(kOptions)> given{};
+  std::array<std::string_view, std::size(kOptions)> spelledAs{};
+  std::string_view taskName;
+  bool onlyFiles = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (std::optional<int> code =
+              findOption(kFileArgument)->apply(options, kFileArgument, std::string(arg))) {
+        return code;
+      }
+      continue;
+    }
+    if (arg == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    std::string_view name = arg;
+    std::optional<std::string_view> inlineValue;
+    if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+      name = arg.substr(0, equals);
+      inlineValue = arg.substr(equals + 1);
+    }
+    const Option* option = findOption(name);
+    // A flag given a value is not that flag.
+    if (option == nullptr || (option->value.empty() && inlineValue)) {
+      return usageError(messages::kUnknownOption + arg);
+    }
+    const auto row = static_cast<std::size_t>(option - kOptions);
+    if (given[row] && !option->repeatable) {
+      return usageError(spelledAs[row] == name ? messages::repeated(name)
+                                               : messages::incompatible(name, spelledAs[row]));
+    }
+    if (option->task != Task::kList) {
+      if (options.task != Task::kList) return usageError(messages::incompatible(name, taskName));
+      options.task = option->task;
+      taskName = name;
+    }
+    given[row] = true;
+    spelledAs[row] = name;
+    std::string value;
+    if (std::optional<int> code = readValue(*option, name, inlineValue, argc, argv, i, value)) {
+      return code;
+    }
+    if (option->apply == nullptr) continue;
+    if (std::optional<int> code = option->apply(options, name, value)) return code;
+  }
+  return checkTogether(options, given);
+}
+
+}  // namespace chaingen::cli

@@ -1,0 +1,73 @@
+// The command line's options: what was asked for, read from the arguments
+// by one table (`kOptions` in cli/options.cpp) that also makes the usage text.
+//
+// Adding an option that does a task of its own takes three things:
+//  1. a value in `Task` below;
+//  2. a row in `kOptions` with `.task` set to it (and, when it has a JSON
+//     form, the value in `kJsonTasks` there);
+//  3. a file `cli/tasks/<name>_task.cpp` with its `run...` function,
+//     declared in cli/tasks.h and named in the dispatch in cli/main.cpp
+//     (the compiler warns about a value the dispatch leaves out).
+// The parser refuses a second task, a repeated option and an option that
+// qualifies another task (`.onlyWith`) by itself; a task reads its values
+// from `Options` (`chain`, `file2`, or a member of its own).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "grammar/core/validation.h"
+
+namespace chaingen::cli {
+
+// What the run does; exactly one per run, listing when no option asks for
+// another.
+enum class Task {
+  kList,         // the chains, one a line
+  kCount,        // --count
+  kByLength,     // --by-length
+  kDerive,       // --derive CHAIN
+  kCheck,        // --check CHAIN
+  kTree,         // --tree CHAIN [--second]
+  kAnalyze,      // --analyze
+  kCompare,      // --compare FILE2 [--unbounded]
+  kAmbiguous,    // --ambiguous [K]
+  kFirstFollow,  // --first-follow
+  kLl1,          // --ll1
+  kLr,           // --lr KIND
+  kParse,        // --parse CHAIN --parser NAME
+};
+
+enum class Format { kText, kDot, kJson };
+
+struct Options {
+  Task task = Task::kList;
+  // The grammar: the sample's, then FILE's, then the grammar options'.
+  RunInput input = sampleInput();
+  std::optional<std::string> nonterminals, terminals, start;
+  std::vector<RuleRow> rules;
+  bool rulesGiven = false;
+  std::optional<std::string> file;  // FILE, as bytes
+
+  std::string chain;          // CHAIN of --derive, --check, --tree and --parse
+  std::string lrKind;         // --lr KIND: lr0, slr1, lalr1 or lr1
+  std::string parser;         // --parser NAME: ll1 or an LR kind
+  std::string file2;          // --compare FILE2, as bytes
+  bool secondTree = false;    // --second
+  bool unbounded = false;     // --unbounded
+  std::size_t ambiguous = 0;  // --ambiguous K: how many chains to show
+  Format format = Format::kText;
+  std::uint64_t memoryLimit = 0;  // bytes; 0 for the default
+};
+
+// The --help text: the usage lines, then one entry per option.
+std::string usageText();
+
+// Reads the arguments into `options`; gives an exit code when the program
+// should stop (2 after a usage error, 0 after --help or --version, 1 when
+// those could not be written).
+std::optional<int> parseOptions(int argc, char** argv, Options& options);
+
+}  // namespace chaingen::cli

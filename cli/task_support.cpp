@@ -1,0 +1,109 @@
+// What the command line's tasks share.
+#include "cli/task_support.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/messages.h"
+#include "grammar/core/validation.h"
+#include "grammar/explain/parse_tree.h"
+#include "grammar_file/grammar_file.h"
+
+namespace chaingen::cli {
+
+void printError(std::string_view text) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+std::optional<int> loadFile(const std::string& path, RunInput& input) {
+  GrammarState state;
+  const RunInput sample = sampleInput();
+  state.Nonterminals = sample.nonterminals;
+  state.Terminals = sample.terminals;
+  state.StartSymbol = sample.startSymbol;
+  LoadedRules loaded = loadGrammarFile(path, state, FileKinds::kAny,
+                                       input.allRules ? RuleRows::kAll : RuleRows::kGrid);
+  if (loaded.error) {
+    printError(*loaded.error);
+    return 1;
+  }
+  if (loaded.firstDropped) {
+    printError(messages::droppedRules(path, loaded.firstDropped->line, loaded.firstDropped->text));
+  }
+  input.nonterminals = state.Nonterminals;
+  input.terminals = state.Terminals;
+  input.startSymbol = state.StartSymbol;
+  input.rules = std::move(loaded.rows);
+  return std::nullopt;
+}
+
+std::optional<GrammarState> readState(const RunInput& input) {
+  GrammarState state;
+  if (std::optional<std::string> fault = readGrammar(input, state)) {
+    printError(*fault);
+    return std::nullopt;
+  }
+  return state;
+}
+
+ProgressLine::ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}
+
+void ProgressLine::show(std::uint64_t found) {
+  if (!enabled_) return;
+  std::lock_guard lock(mutex_);
+  std::fprintf(stderr, "\r%.*s%llu", static_cast<int>(messages::kFound.size()),
+               messages::kFound.data(), static_cast<unsigned long long>(found));
+  std::fflush(stderr);
+  shown_ = true;
+}
+
+void ProgressLine::clear() {
+  std::lock_guard lock(mutex_);
+  if (shown_) std::fputs("\r\033[K", stderr), std::fflush(stderr);
+  shown_ = false;
+}
+
+RunControl runControl(const Options& options, ProgressLine* progress) {
+  RunControl control;
+  control.memoryLimit = options.memoryLimit;
+  if (progress != nullptr) {
+    control.progress = [progress](std::uint64_t found) { progress->show(found); };
+  }
+  return control;
+}
+
+int stopped(RunStatus status) {
+  printError(status == RunStatus::kCancelled ? messages::kCancelled : messages::kOutOfMemory);
+  return 1;
+}
+
+bool writeAll(const std::string& buffer, bool flush) {
+  return std::fwrite(buffer.data(), 1, buffer.size(), stdout) == buffer.size() &&
+         (!flush || std::fflush(stdout) == 0);
+}
+
+int cannotWrite() {
+  std::fprintf(stderr, "chaingen-cli: %.*s%s\n", static_cast<int>(messages::kCannotWrite.size()),
+               messages::kCannotWrite.data(), std::strerror(errno));
+  return 1;
+}
+
+int writeOr(const std::string& out, int code) { return writeAll(out) ? code : cannotWrite(); }
+
+DerivationForms derivationForms(const ChainExplanation& explanation, const GrammarState& state,
+                                const RunControl& control) {
+  const TreeDerivation derivation =
+      deriveTree(explanation.tree, state.RightmostMode, state.EmptySymbol, control);
+  DerivationForms result;
+  result.status = derivation.status;
+  if (derivation.status != RunStatus::kOk) return result;
+  result.forms.reserve(derivation.steps.size() + 1);
+  result.forms.push_back(derivation.start);
+  for (const DerivationStep& step : derivation.steps) result.forms.push_back(step.form);
+  return result;
+}
+
+}  // namespace chaingen::cli

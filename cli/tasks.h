@@ -1,0 +1,36 @@
+// The command line's tasks, one function each, run by the dispatch in
+// cli/main.cpp on the options read and the grammar's fields filled in. Each
+// prints its result on standard output and its faults on standard error, and
+// gives the exit code.
+#pragma once
+
+#include "cli/options.h"
+
+namespace chaingen::cli {
+
+// cli/tasks/list_task.cpp
+int runList(const Options& options);      // the chains, one a line
+int runCount(const Options& options);     // --count
+int runByLength(const Options& options);  // --by-length
+
+// cli/tasks/explain_task.cpp: one chain, with the verdicts of --check
+int runDerive(const Options& options);  // --derive
+int runCheck(const Options& options);   // --check
+int runTree(const Options& options);    // --tree [--second]
+
+// cli/tasks/analyze_task.cpp
+int runAnalyze(const Options& options);  // --analyze
+
+// cli/tasks/compare_task.cpp
+int runCompare(const Options& options);  // --compare [--unbounded]
+
+// cli/tasks/ambiguous_task.cpp
+int runAmbiguous(const Options& options);  // --ambiguous
+
+// cli/tasks/parsing_task.cpp
+int runFirstFollow(const Options& options);  // --first-follow
+int runLl1(const Options& options);          // --ll1
+int runLr(const Options& options);           // --lr KIND
+int runParse(const Options& options);        // --parse CHAIN --parser NAME
+
+}  // namespace chaingen::cli

@@ -1,0 +1,308 @@
+// The window's building blocks on their own: the typing-limited edit, the
+// result list, and the default error handler's caption and text.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListView>
+#include <QtTest>
+
+#include "grammar/generation/generation_run.h"
+#include "tests/ui/form_test_support.h"
+#include "ui/common/result_list_view.h"
+#include "ui/main_window/rule_grid.h"
+
+using namespace chaingen::ui;
+using namespace chaingen::ui::testing;
+
+class WidgetsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void typingStopsAtTheLimit_data();
+  void typingStopsAtTheLimit();
+  void pasteIsCutToFit_data();
+  void pasteIsCutToFit();
+  void programTextIsNotCut();
+
+  void unsortedListKeepsInsertionOrder();
+  void sortedListPlacesEachString();
+  void switchingSortedOnSortsWhatIsHeld();
+  void loadedLinesFollowTheMode();
+  void chainsAreShownWithoutCopies();
+  void keyboardSearchFindsChains();
+  void hugeTextsAreShownByTheirStart();
+
+  void applicationTitle_data();
+  void applicationTitle();
+  void defaultHandlerText_data();
+  void defaultHandlerText();
+};
+
+void WidgetsTest::typingStopsAtTheLimit_data() {
+  QTest::addColumn<int>("limit");
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("result");
+
+  QTest::newRow("alphabet field") << 8 << ""
+                                  << "abcdefghijkl"
+                                  << "abcdefgh";
+  QTest::newRow("length field") << 3 << ""
+                                << "12345"
+                                << "123";
+  QTest::newRow("symbol field, filled") << 1 << "S"
+                                        << "A"
+                                        << "S";
+  QTest::newRow("symbol field, empty") << 1 << ""
+                                       << "AB"
+                                       << "A";
+  QTest::newRow("no limit") << 0 << ""
+                            << "1234567890123"
+                            << "1234567890123";
+  QTest::newRow("limit reached mid-text") << 4 << "ab"
+                                          << "cdef"
+                                          << "abcd";
+}
+
+void WidgetsTest::typingStopsAtTheLimit() {
+  QFETCH(int, limit);
+  QFETCH(QString, start);
+  QFETCH(QString, typed);
+  QFETCH(QString, result);
+
+  LimitedLineEdit edit;
+  edit.setTypingLimit(limit);
+  edit.setText(start);
+  QTest::keyClicks(&edit, typed);
+  QCOMPARE(edit.text(), result);
+  QCOMPARE(edit.cursorPosition(), result.size());
+}
+
+void WidgetsTest::pasteIsCutToFit_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<int>("selectFrom");
+  QTest::addColumn<int>("selectLength");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("result");
+  QTest::addColumn<int>("cursor");
+
+  QTest::newRow("into empty") << "" << 0 << 0 << "abcdefghijk"
+                              << "abcdefgh" << 8;
+  QTest::newRow("at the end") << "abcdefg" << 7 << 0 << "XYZ"
+                              << "abcdefgX" << 8;
+  QTest::newRow("in the middle") << "abcdef" << 2 << 0 << "XYZ"
+                                 << "abXYcdef" << 4;
+  QTest::newRow("over a selection") << "abcdefgh" << 2 << 2 << "XYZ"
+                                    << "abXYefgh" << 4;
+  QTest::newRow("symbols, not UTF-16 units") << "abcdef" << 6 << 0 << "ε😀xyz"
+                                             << "abcdefε😀" << 9;
+}
+
+void WidgetsTest::pasteIsCutToFit() {
+  QFETCH(QString, start);
+  QFETCH(int, selectFrom);
+  QFETCH(int, selectLength);
+  QFETCH(QString, pasted);
+  QFETCH(QString, result);
+  QFETCH(int, cursor);
+
+  LimitedLineEdit edit;
+  edit.setTypingLimit(8);
+  edit.setText(start);
+  edit.setSelection(selectFrom, selectLength);
+  if (selectLength == 0) edit.setCursorPosition(selectFrom);
+  QGuiApplication::clipboard()->setText(pasted);
+  edit.paste();
+  QCOMPARE(edit.text(), result);
+  QCOMPARE(edit.cursorPosition(), cursor);
+}
+
+void WidgetsTest::programTextIsNotCut() {
+  LimitedLineEdit edit;
+  edit.setTypingLimit(1);
+  edit.setText("SABC");
+  QCOMPARE(edit.text(), QString("SABC"));
+
+  // An over-long text takes no more typing, but can be shortened.
+  edit.end(false);
+  QTest::keyClicks(&edit, "x");
+  QCOMPARE(edit.text(), QString("SABC"));
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QCOMPARE(edit.text(), QString("SAB"));
+  edit.selectAll();
+  QTest::keyClicks(&edit, "Q");
+  QCOMPARE(edit.text(), QString("Q"));
+}
+
+void WidgetsTest::unsortedListKeepsInsertionOrder() {
+  ResultListModel list;
+  list.add("b");
+  list.add("a");
+  list.add("c");
+  QCOMPARE(listItems(list), QStringList({"b", "a", "c"}));
+  QCOMPARE(list.count(), 3);
+  QCOMPARE(list.at(1), std::string("a"));
+  QCOMPARE(list.at(3), std::string());
+  list.removeAt(0);
+  QCOMPARE(listItems(list), QStringList({"a", "c"}));
+  QCOMPARE(list.rowCount(), 2);
+  QCOMPARE(list.index(1).data().toString(), QString("c"));
+  list.clear();
+  QCOMPARE(list.count(), 0);
+}
+
+void WidgetsTest::sortedListPlacesEachString() {
+  ResultListModel list;
+  list.setSorted(true);
+  QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+  for (const char* text : {"b", "aA", "", "a", "ж", "Z", "a", "ε"}) list.add(text);
+  // Byte order of UTF-8: code point order, upper case before lower.
+  QCOMPARE(listItems(list), QStringList({"", "Z", "a", "a", "aA", "b", "ε", "ж"}));
+  QCOMPARE(inserted.count(), 8);
+  QCOMPARE(inserted.at(1).at(1).toInt(), 0);  // "aA" went before "b"
+}
+
+void WidgetsTest::switchingSortedOnSortsWhatIsHeld() {
+  ResultListModel list;
+  list.loadLines({"S=bS", "A=a", "VN=SA"});
+  QCOMPARE(listItems(list), QStringList({"S=bS", "A=a", "VN=SA"}));
+  list.setSorted(true);
+  QCOMPARE(listItems(list), QStringList({"A=a", "S=bS", "VN=SA"}));
+  QVERIFY(list.isSorted());
+}
+
+void WidgetsTest::loadedLinesFollowTheMode() {
+  ResultListModel list;
+  QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+  const std::vector<std::string> lines = {"VT=ab", "", "S=aA", "A=a", "S=aA"};
+  list.loadLines(lines);
+  QCOMPARE(list.lines(), lines);
+  list.setSorted(true);
+  list.loadLines(lines);
+  QCOMPARE(listItems(list), QStringList({"", "A=a", "S=aA", "S=aA", "VT=ab"}));
+  QVERIFY(reset.count() >= 2);
+}
+
+void WidgetsTest::chainsAreShownWithoutCopies() {
+  chaingen::RunInput input = chaingen::sampleInput();
+  chaingen::GrammarState state;
+  chaingen::RunResult run = chaingen::runGeneration(input, state);
+  QCOMPARE(run.status, chaingen::RunStatus::kOk);
+
+  ResultListModel list;
+  list.loadLines({"old"});
+  list.setSorted(true);
+  QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+  list.setChains(std::move(run.chains));
+  QCOMPARE(reset.count(), 1);
+  QCOMPARE(listItems(list), sampleChains());
+  QCOMPARE(list.index(4).data().toString(), QString("baa"));
+  QVERIFY(!list.index(4).data(Qt::EditRole).isValid());
+
+  // Adding to and deleting from a run's chains work as on plain strings.
+  list.add("ab");
+  QCOMPARE(list.at(4), std::string("ab"));
+  list.removeAt(0);
+  QCOMPARE(list.count(), 10);
+  QCOMPARE(list.at(0), std::string("aaa"));
+}
+
+void WidgetsTest::keyboardSearchFindsChains() {
+  chaingen::GrammarState state;
+  chaingen::RunResult run = chaingen::runGeneration(chaingen::sampleInput(), state);
+  ResultListModel list;
+  list.setSorted(true);
+  list.setChains(std::move(run.chains));
+
+  QCOMPARE(list.match(list.index(0), Qt::DisplayRole, "bb"), QModelIndexList({list.index(7)}));
+  QCOMPARE(list.match(list.index(8), Qt::DisplayRole, "BA"), QModelIndexList({list.index(4)}));
+  QCOMPARE(list.match(list.index(8), Qt::DisplayRole, "BA", 1,
+                      Qt::MatchStartsWith | Qt::MatchWrap | Qt::MatchCaseSensitive),
+           QModelIndexList());
+  QCOMPARE(list.match(list.index(8), Qt::DisplayRole, "ba", 1, Qt::MatchStartsWith),
+           QModelIndexList());
+  QCOMPARE(list.match(list.index(0), Qt::DisplayRole, "aaa", -1).size(), 3);
+  QCOMPARE(list.match(list.index(0), Qt::DisplayRole, "baa", 1, Qt::MatchExactly),
+           QModelIndexList({list.index(4)}));
+
+  QListView view;
+  view.setModel(&list);
+  view.setCurrentIndex(list.index(0));
+  view.keyboardSearch("bbb");
+  QCOMPARE(view.currentIndex(), list.index(9));
+}
+
+// A loaded line or rule can be megabytes long; laying all of it out at each
+// paint froze the window. The list and the grid draw a text's start only,
+// and every chain a run can list (999 symbols at most) whole.
+void WidgetsTest::hugeTextsAreShownByTheirStart() {
+  const auto width = [](QAbstractItemView& view, const QModelIndex& index) {
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    return view.itemDelegate()->sizeHint(option, index).width();
+  };
+  const int shown = ResultListView::kShownCharacters;
+  ResultListModel list;
+  list.loadLines({std::string(999, 'a'), std::string(shown, 'a'), std::string(1'000'000, 'a')});
+  ResultListView view(13);
+  view.setModel(&list);
+  QVERIFY(width(view, list.index(0)) < width(view, list.index(1)));
+  QCOMPARE(width(view, list.index(2)), width(view, list.index(1)));
+
+  RuleGrid grid;
+  grid.setCell(1, 1, QString(RuleGrid::kShownCharacters, u'a'));
+  grid.setCell(1, 2, QString(1'000'000, u'a'));
+  QCOMPARE(width(grid, grid.model()->index(1, 1)), width(grid, grid.model()->index(0, 1)));
+  QCOMPARE(grid.cell(1, 2).size(), 1'000'000);  // the text itself is whole
+}
+
+void WidgetsTest::applicationTitle_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("plain") << "/usr/bin/chaingen"
+                         << "chaingen";
+  QTest::newRow("upper case") << "/opt/ChainGen"
+                              << "Chaingen";
+  QTest::newRow("extension") << "C:/Lab/PROJECT1.EXE"
+                             << "Project1";
+  QTest::newRow("several dots") << "/x/my.tool.bin"
+                                << "my";
+  QTest::newRow("first character kept") << "/x/aBC"
+                                        << "abc";
+}
+
+void WidgetsTest::applicationTitle() {
+  QFETCH(QString, path);
+  QFETCH(QString, title);
+  QCOMPARE(chaingen::ui::applicationTitle(path), title);
+}
+
+void WidgetsTest::defaultHandlerText_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("letter") << "Out of memory"
+                          << "Out of memory.";
+  QTest::newRow("file name") << "Cannot open file a.txt"
+                             << "Cannot open file a.txt.";
+  QTest::newRow("digit") << "Error 5"
+                         << "Error 5.";
+  QTest::newRow("full stop") << "Done."
+                             << "Done.";
+  QTest::newRow("bang sorts before the full stop") << "Stop!"
+                                                   << "Stop!";
+  QTest::newRow("closing parenthesis") << "Failed (x)"
+                                       << "Failed (x)";
+  QTest::newRow("empty") << ""
+                         << "";
+  QTest::newRow("Cyrillic") << "Ошибка"
+                            << "Ошибка.";
+}
+
+void WidgetsTest::defaultHandlerText() {
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QCOMPARE(chaingen::ui::defaultHandlerText(message), shown);
+}
+
+QTEST_MAIN(WidgetsTest)
+#include "tst_widgets.moc"

@@ -1,0 +1,77 @@
+#include "ui/common/background_job.h"
+
+#include <QProgressDialog>
+#include <QTimer>
+#include <QWidget>
+#include <utility>
+
+#include "ui/common/progress_dialog.h"
+
+namespace chaingen::ui {
+
+namespace {
+constexpr int kProgressDelayMs = 500;
+constexpr int kProgressTickMs = 100;
+}  // namespace
+
+BackgroundJob::BackgroundJob(QWidget* owner, QString caption, QString progressText)
+    : QObject(owner),
+      owner_(owner),
+      caption_(std::move(caption)),
+      progressText_(std::move(progressText)),
+      worker_(new GenerationWorker(this)),
+      progressDelay_(new QTimer(this)),
+      progressTick_(new QTimer(this)) {
+  progressDelay_->setSingleShot(true);
+  progressDelay_->setInterval(kProgressDelayMs);
+  connect(progressDelay_, &QTimer::timeout, this, &BackgroundJob::showProgress);
+  progressTick_->setInterval(kProgressTickMs);
+  connect(progressTick_, &QTimer::timeout, this, [this] {
+    if (progress_) progress_->setLabelText(progressText_.arg(worker_->found()));
+  });
+  connect(worker_, &GenerationWorker::finished, this, &BackgroundJob::finish);
+}
+
+BackgroundJob::~BackgroundJob() { abandon(); }
+
+QProgressDialog* BackgroundJob::progressDialog() const { return progress_; }
+
+bool BackgroundJob::start(Work work) {
+  if (!worker_->start(std::move(work))) return false;
+  progressDelay_->start();
+  return true;
+}
+
+void BackgroundJob::finish(GenerationWorker::RunId, const JobResult& result) {
+  hideProgress();
+  if (!result.raised().isEmpty())
+    emit failed(result.raised());
+  else if (const Completion* completion = result.get<Completion>(); completion && *completion)
+    (*completion)();
+  emit finished();
+}
+
+void BackgroundJob::abandon() {
+  worker_->stop();
+  hideProgress();
+}
+
+void BackgroundJob::showProgress() {
+  if (!worker_->isBusy() || progress_) return;
+  progress_ = new JobProgressDialog(caption_, progressText_.arg(worker_->found()), owner_);
+  connect(progress_, &QProgressDialog::canceled, this, &BackgroundJob::cancel);
+  progress_->show();
+  progressTick_->start();
+}
+
+void BackgroundJob::hideProgress() {
+  progressDelay_->stop();
+  progressTick_->stop();
+  if (progress_) {
+    progress_->hide();
+    progress_->deleteLater();
+    progress_ = nullptr;
+  }
+}
+
+}  // namespace chaingen::ui

@@ -1,0 +1,528 @@
+#include "ui/explorer/chain_explorer.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "grammar/core/messages.h"
+#include "grammar/core/text.h"
+#include "ui/common/background_job.h"
+#include "ui/common/result_list_model.h"
+#include "ui/common/ui_texts.h"
+#include "ui/explorer/explorer_texts.h"
+#include "ui/explorer/parse_tree_view.h"
+#include "ui/main_window/main_window.h"
+
+namespace chaingen::ui {
+
+namespace {
+
+// A tree's description for screen readers stops after this many characters.
+constexpr qsizetype kMaxDescription = 20000;
+
+// Where the rewritten nonterminal sits in a step's form (symbol index).
+constexpr int kMarkRole = Qt::UserRole + 1;
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// Draws a sentential form with the rewritten nonterminal bold, underlined and
+// in the link colour.
+class MarkedFormDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const QVariant mark = index.data(kMarkRole);
+    if (!mark.isValid()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    const std::u32string form = decodeUtf8(plain.text.toStdString());
+    plain.text.clear();
+    plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+
+    const auto at = std::min(static_cast<std::size_t>(mark.toInt()), form.size());
+    const QString before = fromUtf8(encodeUtf8(form.substr(0, at)));
+    const QString marked = fromUtf8(encodeUtf8(form.substr(at, 1)));
+    const QString after = fromUtf8(encodeUtf8(form.substr(std::min(at + 1, form.size()))));
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    QRect room = option.rect.adjusted(4, 0, -4, 0);
+    painter->save();
+    painter->setPen(text);
+    painter->setFont(option.font);
+    painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft, before);
+    room.setLeft(room.left() + QFontMetrics(option.font).horizontalAdvance(before));
+    QFont bold = option.font;
+    bold.setBold(true);
+    bold.setUnderline(true);
+    painter->setFont(bold);
+    painter->setPen(selected ? text : option.palette.color(QPalette::Link));
+    painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft, marked);
+    room.setLeft(room.left() + QFontMetrics(bold).horizontalAdvance(marked));
+    painter->setFont(option.font);
+    painter->setPen(text);
+    painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft, after);
+    painter->restore();
+  }
+};
+
+QTableWidgetItem* readOnlyItem(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  return item;
+}
+
+}  // namespace
+
+ChainExplorer::ChainExplorer(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      job_(new BackgroundJob(this, texts::kExplorerCaption, texts::kCheckProgress)) {
+  setObjectName(QStringLiteral("ChainExplorer"));
+  setWindowTitle(texts::kExplorerCaption);
+  createControls();
+  resize(960, 640);
+  connect(job_, &BackgroundJob::failed, this, [this](const QString& message) {
+    ChainReport failed;
+    failed.verdictText = message.toStdString();
+    setReport(std::move(failed));
+  });
+  connect(job_, &BackgroundJob::finished, this, &ChainExplorer::checked);
+}
+
+ChainExplorer::~ChainExplorer() { job_->abandon(); }
+
+bool ChainExplorer::isChecking() const { return job_->busy(); }
+
+void ChainExplorer::closeEvent(QCloseEvent* event) {
+  if (isChecking()) {
+    job_->abandon();
+    report_ = {};
+    report_.verdictText = texts::kCheckCancelled.toStdString();
+    showReport();
+  }
+  QWidget::closeEvent(event);
+}
+
+QProgressDialog* ChainExplorer::progressDialog() const { return job_->progressDialog(); }
+
+void ChainExplorer::createControls() {
+  auto* chainLabel = new QLabel(texts::kChainLabel, this);
+  chainField_ = new QLineEdit(this);
+  chainField_->setObjectName(QStringLiteral("chainField"));
+  chainLabel->setBuddy(chainField_);
+  checkButton_ = new QPushButton(texts::kCheckButton, this);
+  checkButton_->setAutoDefault(false);
+  leftmost_ = new QRadioButton(texts::kLeftmost, this);
+  rightmost_ = new QRadioButton(texts::kRightmost, this);
+  leftmost_->setChecked(true);
+  auto* modes = new QButtonGroup(this);
+  modes->addButton(leftmost_);
+  modes->addButton(rightmost_);
+
+  verdict_ = new QLabel(this);
+  verdict_->setObjectName(QStringLiteral("verdict"));
+  // A screen reader reads the verdict itself as the label's name.
+  verdict_->setAccessibleDescription(texts::kVerdictName);
+  verdict_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  verdict_->setWordWrap(true);
+  QFont verdictFont = verdict_->font();
+  verdictFont.setBold(true);
+  verdict_->setFont(verdictFont);
+
+  count_ = new QLabel(this);
+  count_->setObjectName(QStringLiteral("treeCount"));
+  // The longest counts wrap rather than widen the window past a small screen.
+  count_->setWordWrap(true);
+  firstTree_ = new QRadioButton(texts::kFirstTree, this);
+  secondTree_ = new QRadioButton(texts::kSecondTree, this);
+  firstTree_->setChecked(true);
+  auto* trees = new QButtonGroup(this);
+  trees->addButton(firstTree_);
+  trees->addButton(secondTree_);
+
+  steps_ = new QTableWidget(0, 3, this);
+  steps_->setObjectName(QStringLiteral("steps"));
+  steps_->setAccessibleName(texts::kStepsName);
+  steps_->setHorizontalHeaderLabels({texts::kStepNumber, texts::kStepRule, texts::kStepForm});
+  steps_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  steps_->setSelectionMode(QAbstractItemView::SingleSelection);
+  steps_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  steps_->verticalHeader()->hide();
+  steps_->verticalHeader()->setDefaultSectionSize(steps_->fontMetrics().height() + 8);
+  steps_->horizontalHeader()->setStretchLastSection(true);
+  steps_->setItemDelegateForColumn(2, new MarkedFormDelegate(steps_));
+  steps_->setWordWrap(false);
+
+  tree_ = new ParseTreeView(this);
+  tree_->setObjectName(QStringLiteral("tree"));
+  tree_->setAccessibleName(texts::kTreeName);
+  auto* zoomIn = new QToolButton(this);
+  zoomIn->setText(QStringLiteral("+"));
+  zoomIn->setToolTip(texts::kZoomIn + QStringLiteral(" (Ctrl++)"));
+  zoomIn->setAccessibleName(texts::kZoomIn);
+  auto* zoomOut = new QToolButton(this);
+  zoomOut->setText(QStringLiteral("−"));
+  zoomOut->setToolTip(texts::kZoomOut + QStringLiteral(" (Ctrl+−)"));
+  zoomOut->setAccessibleName(texts::kZoomOut);
+  auto* fit = new QPushButton(texts::kFitToWindow, this);
+  fit->setAutoDefault(false);
+  saveButton_ = new QPushButton(texts::kSaveTree, this);
+  saveButton_->setAutoDefault(false);
+  copyButton_ = new QPushButton(texts::kCopyDerivation, this);
+  copyButton_->setAutoDefault(false);
+  auto* close = new QPushButton(texts::kClose, this);
+  close->setAutoDefault(false);
+
+  auto* chainRow = new QHBoxLayout;
+  chainRow->addWidget(chainLabel);
+  chainRow->addWidget(chainField_, 1);
+  chainRow->addWidget(checkButton_);
+  chainRow->addSpacing(12);
+  chainRow->addWidget(leftmost_);
+  chainRow->addWidget(rightmost_);
+
+  auto* treeRow = new QHBoxLayout;
+  // The count takes the room left, so it wraps only when the window is narrow.
+  treeRow->addWidget(count_, 1);
+  treeRow->addWidget(firstTree_);
+  treeRow->addWidget(secondTree_);
+  treeRow->addSpacing(12);
+  treeRow->addWidget(zoomOut);
+  treeRow->addWidget(zoomIn);
+  treeRow->addWidget(fit);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(steps_);
+  splitter->addWidget(tree_);
+  splitter->setStretchFactor(0, 2);
+  splitter->setStretchFactor(1, 3);
+  splitter->setChildrenCollapsible(false);
+  splitter->setSizes({360, 600});
+
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->addWidget(saveButton_);
+  buttonRow->addWidget(copyButton_);
+  buttonRow->addStretch(1);
+  buttonRow->addWidget(close);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(chainRow);
+  layout->addWidget(verdict_);
+  layout->addLayout(treeRow);
+  layout->addWidget(splitter, 1);
+  layout->addLayout(buttonRow);
+
+  connect(chainField_, &QLineEdit::returnPressed, this, &ChainExplorer::check);
+  connect(checkButton_, &QPushButton::clicked, this, &ChainExplorer::check);
+  connect(rightmost_, &QRadioButton::toggled, this, &ChainExplorer::showTree);
+  connect(secondTree_, &QRadioButton::toggled, this, &ChainExplorer::showTree);
+  connect(steps_, &QTableWidget::itemSelectionChanged, this, &ChainExplorer::markStep);
+  connect(zoomIn, &QToolButton::clicked, tree_, &ParseTreeView::zoomIn);
+  connect(zoomOut, &QToolButton::clicked, tree_, &ParseTreeView::zoomOut);
+  connect(fit, &QPushButton::clicked, tree_, &ParseTreeView::fitToWindow);
+  connect(saveButton_, &QPushButton::clicked, this, &ChainExplorer::askAndSaveTree);
+  connect(copyButton_, &QPushButton::clicked, this, &ChainExplorer::copyDerivation);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  for (const auto& key :
+       {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+    connect(new QShortcut(key, this), &QShortcut::activated, tree_, &ParseTreeView::zoomIn);
+  connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, tree_,
+          &ParseTreeView::zoomOut);
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this), &QShortcut::activated, tree_,
+          &ParseTreeView::fitToWindow);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
+
+  QWidget::setTabOrder(chainField_, checkButton_);
+  showReport();
+}
+
+void ChainExplorer::explore(std::shared_ptr<const GrammarState> grammar, const QString& chain) {
+  exploreAny(std::move(grammar));
+  chainField_->setText(chain);
+  check();
+}
+
+void ChainExplorer::exploreAny(std::shared_ptr<const GrammarState> grammar) {
+  job_->abandon();
+  grammar_ = std::move(grammar);
+  (grammar_ && grammar_->RightmostMode ? rightmost_ : leftmost_)->setChecked(true);
+  chainField_->clear();
+  chainField_->setFocus();
+  report_ = {};
+  showReport();
+}
+
+void ChainExplorer::check() {
+  if (!grammar_) return;
+  job_->abandon();
+  report_ = {};
+  report_.verdictText = texts::kChecking.toStdString();
+  showReport();
+  job_->start([this, grammar = grammar_, chain = chainField_->text().toStdString()](
+                  const RunControl& control) -> BackgroundJob::Completion {
+    auto report = std::make_shared<ChainReport>(analyseChain(*grammar, chain, control));
+    return [this, report] { setReport(std::move(*report)); };
+  });
+}
+
+void ChainExplorer::setReport(ChainReport report) {
+  if (isChecking()) job_->abandon();
+  report_ = std::move(report);
+  switch (report_.status) {
+    case RunStatus::kOk:
+    case RunStatus::kInvalidGrammar:
+      break;
+    case RunStatus::kCancelled:
+      report_ = {};
+      report_.verdictText = texts::kCheckCancelled.toStdString();
+      break;
+    case RunStatus::kOutOfMemory:
+      report_ = {};
+      report_.verdictText = std::string(messages::kOutOfMemory);
+      break;
+  }
+  showReport();
+}
+
+void ChainExplorer::showReport() {
+  verdict_->setText(fromUtf8(report_.verdictText));
+  QString count = fromUtf8(report_.countText);
+  const bool two = !report_.second.empty();
+  if (two) {
+    const ChainCheck& check = report_.check;
+    count += (check.secondWithinDepth ? texts::kSecondTreeWithin : texts::kSecondTreeBeyond)
+                 .arg(fromUtf8(messages::stepsPhrase(std::to_string(check.secondSteps))))
+                 .arg(check.maxDepth);
+  }
+  count_->setText(count);
+  count_->setVisible(!count.isEmpty());
+  firstTree_->setVisible(two);
+  secondTree_->setVisible(two);
+  if (!two) firstTree_->setChecked(true);
+  showTree();
+}
+
+const ExplorerTree& ChainExplorer::shownTree() const {
+  return secondTree_->isChecked() && !report_.second.empty() ? report_.second : report_.first;
+}
+
+const TreeDerivation& ChainExplorer::shownDerivation() const {
+  return shownTree().derivation(rightmost());
+}
+
+bool ChainExplorer::rightmost() const { return rightmost_->isChecked(); }
+
+// The tree chosen, with the nodes it does not share with the other tree, and
+// its steps in the chosen direction.
+void ChainExplorer::showTree() {
+  const ExplorerTree& shown = shownTree();
+  const TreeDerivation& derivation = shownDerivation();
+  tree_->setTree(shown.tree, shown.differing);
+  tree_->fitToWindow();
+
+  steps_->clearContents();
+  const auto stepCount = static_cast<int>(derivation.steps.size());
+  const int rows = shown.empty() ? 0 : stepCount + 1;
+  steps_->setRowCount(rows);
+  for (int row = 0; row < stepCount; ++row) {
+    const DerivationStep& step = derivation.steps[static_cast<std::size_t>(row)];
+    const std::string& before = formBefore(derivation, static_cast<std::size_t>(row));
+    const QString form = fromUtf8(before);
+    steps_->setItem(row, 0, readOnlyItem(QString::number(row + 1)));
+    steps_->setItem(row, 1, readOnlyItem(fromUtf8(ruleText(shown.tree.nodes[step.node]))));
+    auto* formItem = readOnlyItem(form);
+    formItem->setData(kMarkRole, static_cast<int>(step.position));
+    formItem->setData(Qt::AccessibleTextRole,
+                      texts::kStepMarked.arg(form, fromUtf8(shown.tree.nodes[step.node].symbol))
+                          .arg(step.position + 1));
+    steps_->setItem(row, 2, formItem);
+  }
+  if (rows > 0) {
+    const QString chain =
+        fromUtf8(derivation.steps.empty() ? derivation.start : derivation.steps.back().form);
+    steps_->setItem(rows - 1, 0, readOnlyItem(QString()));
+    steps_->setItem(rows - 1, 1, readOnlyItem(QString()));
+    steps_->setItem(rows - 1, 2, readOnlyItem(chain));
+    const QStringList forms = derivationText().split(u'\n', Qt::SkipEmptyParts);
+    QString description = (rightmost() ? texts::kRightmostDerivation : texts::kLeftmostDerivation)
+                              .arg(forms.join(texts::kDerivesTo));
+    if (description.size() > kMaxDescription)
+      description = description.left(kMaxDescription) + QStringLiteral("…");
+    tree_->setAccessibleDescription(description);
+  } else {
+    tree_->setAccessibleDescription(QString());
+  }
+  steps_->resizeColumnToContents(0);
+  steps_->resizeColumnToContents(1);
+  saveButton_->setEnabled(!shown.empty());
+  copyButton_->setEnabled(!shown.empty());
+}
+
+void ChainExplorer::markStep() {
+  const QList<QTableWidgetItem*> chosen = steps_->selectedItems();
+  const int row = chosen.isEmpty() ? -1 : chosen.front()->row();
+  const std::vector<DerivationStep>& steps = shownDerivation().steps;
+  tree_->markNode(row >= 0 && row < static_cast<int>(steps.size())
+                      ? static_cast<int>(steps[static_cast<std::size_t>(row)].node)
+                      : -1);
+}
+
+QString ChainExplorer::derivationText() const {
+  return fromUtf8(ui::derivationText(shownDerivation()));
+}
+
+std::optional<QString> ChainExplorer::saveTree(const QString& path) const {
+  const bool png =
+      QFileInfo(path).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) == 0;
+  const bool saved = png ? tree_->savePng(path) : tree_->saveSvg(path, texts::kTreeName);
+  if (saved) return std::nullopt;
+  return texts::kSaveTreeFailed.arg(path);
+}
+
+void ChainExplorer::askAndSaveTree() {
+  QString filter;
+  QString path = QFileDialog::getSaveFileName(this, texts::kSaveTreeCaption, QString(),
+                                              texts::kSaveTreeFilters, &filter);
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty())
+    path +=
+        filter.contains(QStringLiteral("png")) ? QStringLiteral(".png") : QStringLiteral(".svg");
+  if (const auto fault = saveTree(path))
+    QMessageBox::warning(this, texts::kExplorerCaption, *fault);
+}
+
+void ChainExplorer::copyDerivation() { QApplication::clipboard()->setText(derivationText()); }
+
+// The main window's side.
+
+namespace {
+
+// Enter on the result list opens the explorer for the current chain.
+class ListEnterFilter : public QObject {
+ public:
+  ListEnterFilter(QObject* parent, std::function<void()> onEnter)
+      : QObject(parent), onEnter_(std::move(onEnter)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        onEnter_();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onEnter_;
+};
+
+// A new explorer goes to the right of the main window, else to its left,
+// else to the screen's left edge, where it leaves the result list in view on
+// a wide enough screen.
+void placeBeside(ChainExplorer& explorer, const MainWindow& form) {
+  const QRect main = form.frameGeometry();
+  const QRect room = form.screen() ? form.screen()->availableGeometry() : QRect();
+  const int gap = 8;
+  int left = main.right() + gap;
+  if (room.isValid() && left + explorer.width() > room.right()) {
+    left = main.left() - gap - explorer.width();
+    if (left < room.left()) left = room.left();
+  }
+  explorer.move(left, std::max(main.top(), room.top()));
+}
+
+ChainExplorer* openExplorer(MainWindow& form) {
+  ChainExplorer* explorer = chainExplorerOf(form);
+  if (!explorer) {
+    explorer = new ChainExplorer(&form);
+    placeBeside(*explorer, form);
+  }
+  explorer->show();
+  explorer->raise();
+  explorer->activateWindow();
+  return explorer;
+}
+
+// The chain at `row` of the list, with the last successful run's grammar, or
+// the fields' grammar before any run.
+void exploreRow(MainWindow& form, int row) {
+  if (row < 0 || row >= form.resultModel()->count()) return;
+  auto grammar = form.lastRunGrammar();
+  if (!grammar) grammar = form.readGrammarForCheck();
+  if (!grammar) return;
+  openExplorer(form)->explore(std::move(grammar), fromUtf8(form.resultModel()->at(row)));
+}
+
+}  // namespace
+
+ChainExplorer* chainExplorerOf(const MainWindow& form) {
+  return form.findChild<ChainExplorer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void attachChainExplorer(MainWindow& form) {
+  QListView* list = form.resultList();
+  const auto exploreCurrent = [&form, list] { exploreRow(form, list->currentIndex().row()); };
+  QObject::connect(list, &QAbstractItemView::doubleClicked, &form,
+                   [&form](const QModelIndex& index) { exploreRow(form, index.row()); });
+  list->installEventFilter(new ListEnterFilter(list, exploreCurrent));
+
+  auto* explore = new QAction(texts::kExploreChainAction, list);
+  explore->setObjectName(QStringLiteral("exploreChainAction"));
+  QObject::connect(explore, &QAction::triggered, &form, exploreCurrent);
+  auto* checkAny = new QAction(texts::kCheckChainAction, list);
+  checkAny->setObjectName(QStringLiteral("checkChainAction"));
+  QObject::connect(checkAny, &QAction::triggered, &form, [&form] {
+    if (auto grammar = form.readGrammarForCheck())
+      openExplorer(form)->exploreAny(std::move(grammar));
+  });
+  // "Разбор цепочки…" needs a chain to explore.
+  const auto updateExplore = [list, explore] {
+    explore->setEnabled(list->currentIndex().isValid());
+  };
+  QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, explore,
+                   updateExplore);
+  QObject::connect(list->model(), &QAbstractItemModel::modelReset, explore, updateExplore);
+  QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, explore, updateExplore);
+  updateExplore();
+  auto* separator = new QAction(list);
+  separator->setSeparator(true);
+  list->setContextMenuPolicy(Qt::ActionsContextMenu);
+  list->addActions({explore, checkAny, separator});
+}
+
+}  // namespace chaingen::ui

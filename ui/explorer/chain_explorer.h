@@ -1,0 +1,118 @@
+// The chain explorer: a window of its own, next to the main window, that
+// checks one chain against a grammar and shows why it is or is not in the
+// language: the verdict, the derivation step by step, the parse tree, and a
+// second tree when the chain has more than one.
+//
+// The main window opens it from the result list (double-click, Enter, or the
+// context menu "Разбор цепочки…") with the grammar of the last successful
+// run, or with the grammar in the fields ("Проверить цепочку…"). A check runs
+// on a worker thread; one that lasts longer than half a second shows a
+// progress dialog with "Отмена", so the window never freezes.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "grammar/core/grammar_state.h"
+#include "ui/explorer/explorer_model.h"
+
+QT_BEGIN_NAMESPACE
+class QLabel;
+class QLineEdit;
+class QProgressDialog;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+QT_END_NAMESPACE
+
+namespace chaingen::ui {
+
+class BackgroundJob;
+class ParseTreeView;
+class MainWindow;
+
+class ChainExplorer : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ChainExplorer(QWidget* parent = nullptr);
+  ~ChainExplorer() override;
+
+  // Shows `chain` checked against `grammar` (a validated grammar), starting
+  // in the grammar's derivation mode.
+  void explore(std::shared_ptr<const GrammarState> grammar, const QString& chain);
+  // Takes `grammar` and waits, with an empty chain field, for a chain to check.
+  void exploreAny(std::shared_ptr<const GrammarState> grammar);
+  // Checks the chain field's text again.
+  void check();
+  // Shows `report` as the outcome of checking the chain in the field.
+  void setReport(ChainReport report);
+  bool isChecking() const;
+
+  // The derivation of the tree shown, one sentential form a line.
+  QString derivationText() const;
+  // Writes the tree shown as SVG or PNG, by the file's suffix (SVG when it
+  // has neither). Returns the message to show when that fails.
+  std::optional<QString> saveTree(const QString& path) const;
+
+  const ChainReport& report() const { return report_; }
+  QLineEdit* chainField() const { return chainField_; }
+  QLabel* verdictLabel() const { return verdict_; }
+  QLabel* countLabel() const { return count_; }
+  QRadioButton* leftmostButton() const { return leftmost_; }
+  QRadioButton* rightmostButton() const { return rightmost_; }
+  QRadioButton* firstTreeButton() const { return firstTree_; }
+  QRadioButton* secondTreeButton() const { return secondTree_; }
+  QTableWidget* stepsTable() const { return steps_; }
+  ParseTreeView* treeView() const { return tree_; }
+  QProgressDialog* progressDialog() const;
+
+ signals:
+  // A check has ended, whatever its outcome.
+  void checked();
+
+ protected:
+  // Closing the window stops a check that is still running.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createControls();
+  void showReport();
+  void showTree();
+  void markStep();
+  void askAndSaveTree();
+  void copyDerivation();
+  const ExplorerTree& shownTree() const;
+  const TreeDerivation& shownDerivation() const;
+  bool rightmost() const;
+
+  std::shared_ptr<const GrammarState> grammar_;
+  ChainReport report_;
+
+  BackgroundJob* job_;
+
+  QLineEdit* chainField_;
+  QPushButton* checkButton_;
+  QRadioButton* leftmost_;
+  QRadioButton* rightmost_;
+  QLabel* verdict_;
+  QLabel* count_;
+  QRadioButton* firstTree_;
+  QRadioButton* secondTree_;
+  QTableWidget* steps_;
+  ParseTreeView* tree_;
+  QPushButton* saveButton_;
+  QPushButton* copyButton_;
+};
+
+// Puts the explorer's entries into the main window: double-click and Enter on
+// a chain of the result list, and the list's context menu entries
+// "Разбор цепочки…" and "Проверить цепочку…".
+void attachChainExplorer(MainWindow& form);
+
+// The form's explorer window, once one has been opened.
+ChainExplorer* chainExplorerOf(const MainWindow& form);
+
+}  // namespace chaingen::ui

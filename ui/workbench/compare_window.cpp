@@ -1,0 +1,178 @@
+#include "ui/workbench/compare_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "grammar/analysis/comparison.h"
+#include "ui/common/background_job.h"
+#include "ui/common/error_reporting.h"
+#include "ui/common/ui_texts.h"
+
+namespace chaingen::ui {
+
+namespace {
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+QListWidget* differenceList(const QString& name) {
+  auto* list = new QListWidget;
+  list->setObjectName(name);
+  return list;
+}
+
+}  // namespace
+
+CompareWindow::CompareWindow(ErrorReporter* reporter, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      reporter_(reporter),
+      job_(new BackgroundJob(this, texts::kCompareCaption, texts::kJobWorking)),
+      grammars_(new QLabel),
+      verdict_(new QLabel),
+      counts_(new QTableWidget(3, 2)),
+      onlyFirst_(differenceList(QStringLiteral("onlyFirst"))),
+      onlySecond_(differenceList(QStringLiteral("onlySecond"))),
+      unbounded_(new QCheckBox(texts::kCompareUnbounded)),
+      again_(new QPushButton(texts::kCompareAgain)) {
+  setObjectName(QStringLiteral("CompareWindow"));
+  setWindowTitle(texts::kCompareCaption);
+
+  grammars_->setWordWrap(true);
+  grammars_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  verdict_->setObjectName(QStringLiteral("verdict"));
+  QFont bold = verdict_->font();
+  bold.setBold(true);
+  verdict_->setFont(bold);
+  verdict_->setWordWrap(true);
+
+  counts_->setObjectName(QStringLiteral("counts"));
+  counts_->setAccessibleName(texts::kCompareCounts);
+  counts_->setHorizontalHeaderLabels({texts::kCompareFirst, texts::kCompareSecond});
+  counts_->setVerticalHeaderLabels(
+      {texts::kCompareDepth, texts::kCompareChains, texts::kCompareOnlyHere});
+  counts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  counts_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  counts_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  counts_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  counts_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  auto* differences = new QGridLayout;
+  const auto caption = [](const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+  };
+  onlyFirst_->setAccessibleName(texts::kCompareShortestFirst);
+  onlySecond_->setAccessibleName(texts::kCompareShortestSecond);
+  differences->addWidget(caption(texts::kCompareShortestFirst, onlyFirst_), 0, 0);
+  differences->addWidget(caption(texts::kCompareShortestSecond, onlySecond_), 0, 1);
+  differences->addWidget(onlyFirst_, 1, 0);
+  differences->addWidget(onlySecond_, 1, 1);
+
+  auto* options = new QHBoxLayout;
+  options->addWidget(unbounded_);
+  options->addStretch();
+  options->addWidget(again_);
+  connect(again_, &QPushButton::clicked, this, &CompareWindow::compareAgain);
+
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* close = buttons->addButton(texts::kCompareClose, QDialogButtonBox::RejectRole);
+  // Enter presses a focused button, as Space does (and as in the main
+  // window); Qt's buttons do so by themselves only in dialogs.
+  for (QPushButton* button : {again_, close}) button->setAutoDefault(true);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grammars_);
+  layout->addLayout(options);
+  layout->addWidget(verdict_);
+  layout->addWidget(counts_);
+  layout->addLayout(differences, 1);
+  layout->addWidget(buttons);
+  resize(520, 480);
+  // Escape closes the window, as it closes a dialog.
+  auto* escape = new QShortcut(QKeySequence::Cancel, this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+  connect(job_, &BackgroundJob::failed, this,
+          [this](const QString& message) { reporter_->reportRaised(message); });
+  connect(job_, &BackgroundJob::finished, this, [this] {
+    again_->setEnabled(true);
+    emit compared();
+  });
+}
+
+CompareWindow::~CompareWindow() = default;
+
+void CompareWindow::closeEvent(QCloseEvent* event) {
+  job_->abandon();
+  QWidget::closeEvent(event);
+}
+
+void CompareWindow::compare(const GrammarState& first, const GrammarState& second,
+                            const QString& fileName) {
+  if (job_->busy()) return;
+  first_ = std::make_shared<const GrammarState>(first);
+  second_ = std::make_shared<const GrammarState>(second);
+  grammars_->setText(texts::kCompareGrammars.arg(fileName));
+  compareAgain();
+}
+
+void CompareWindow::compareAgain() {
+  if (!first_ || job_->busy()) return;
+  CompareOptions options;
+  options.unboundedDepth = unbounded_->isChecked();
+  verdict_->setText(texts::kCompareWorking);
+  again_->setEnabled(false);
+  job_->start([this, first = first_, second = second_, options](const RunControl& control) {
+    auto comparison =
+        std::make_shared<GrammarComparison>(compareGrammars(*first, *second, options, control));
+    return [this, comparison] { showComparison(*comparison); };
+  });
+}
+
+void CompareWindow::showComparison(const GrammarComparison& comparison) {
+  onlyFirst_->clear();
+  onlySecond_->clear();
+  counts_->clearContents();
+  switch (comparison.status) {
+    case RunStatus::kOk:
+      break;
+    case RunStatus::kCancelled:
+      verdict_->setText(texts::kCompareCancelled);
+      return;
+    default:
+      verdict_->clear();
+      reporter_->reportRaised(fromUtf8(comparison.message));
+      return;
+  }
+
+  const QString length = QString::number(comparison.maxChainLength);
+  verdict_->setText(
+      (comparison.agree() ? texts::kCompareAgree : texts::kCompareDiffer).arg(length) + u'\n' +
+      texts::kCompareInBoth.arg(comparison.inBoth));
+  for (int k = 0; k < 2; ++k) {
+    const ComparedGrammar& grammar = comparison.grammars[static_cast<std::size_t>(k)];
+    QString depth = QString::number(grammar.depth);
+    if (comparison.unboundedDepth) depth = texts::kCompareUnboundedDepth.arg(depth);
+    counts_->setItem(0, k, new QTableWidgetItem(depth));
+    counts_->setItem(1, k, new QTableWidgetItem(QString::number(grammar.chainCount)));
+    counts_->setItem(2, k, new QTableWidgetItem(QString::number(grammar.onlyHere)));
+    QListWidget* list = k == 0 ? onlyFirst_ : onlySecond_;
+    for (const std::string& chain : grammar.shortestOnlyHere) list->addItem(fromUtf8(chain));
+    if (grammar.onlyHere > grammar.shortestOnlyHere.size())
+      list->addItem(texts::kCompareMore.arg(grammar.onlyHere - grammar.shortestOnlyHere.size()));
+  }
+}
+
+}  // namespace chaingen::ui

@@ -1,0 +1,366 @@
+#include "ui/workbench/workbench_menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grammar/core/grammar_state.h"
+#include "grammar/generation/chain_lengths.h"
+#include "grammar/generation/generation_run.h"
+#include "grammar_file/grammar_file.h"
+#include "grammar_file/grammar_writer.h"
+#include "ui/common/background_job.h"
+#include "ui/common/error_reporting.h"
+#include "ui/common/result_list_model.h"
+#include "ui/common/ui_texts.h"
+#include "ui/explorer/chain_explorer.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/rule_grid.h"
+#include "ui/workbench/compare_window.h"
+#include "ui/workbench/grammar_analysis_window.h"
+
+namespace chaingen::ui {
+
+WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
+    : QObject(form), form_(form), reporter_(reporter) {
+  QListView* list = form_->resultList();
+  RuleGrid* grid = form_->ruleGrid();
+  // "Выделить все" needs a list that can hold more than one selected chain.
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+  analyzeAction = makeAction(texts::kMenuAnalyze, form_);
+  compareAction = makeAction(texts::kMenuCompare, form_);
+  saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form_);
+  saveGrammarAction->setShortcut(QKeySequence::Save);
+  saveGrammarAction->setShortcutContext(Qt::WindowShortcut);
+  saveChainsAction = makeAction(texts::kMenuSaveChains, form_);
+  copyChainsAction = makeAction(texts::kMenuCopy, list);
+  selectAllChainsAction = makeAction(texts::kMenuSelectAll, list);
+  copyRulesAction = makeAction(texts::kMenuCopy, grid);
+  selectAllRulesAction = makeAction(texts::kMenuSelectAll, grid);
+  for (QAction* copy : {copyChainsAction, copyRulesAction}) copy->setShortcut(QKeySequence::Copy);
+  for (QAction* all : {selectAllChainsAction, selectAllRulesAction})
+    all->setShortcut(QKeySequence::SelectAll);
+
+  connect(analyzeAction, &QAction::triggered, this, &WorkbenchMenu::analyze);
+  connect(compareAction, &QAction::triggered, this, &WorkbenchMenu::compare);
+  connect(saveGrammarAction, &QAction::triggered, this, &WorkbenchMenu::saveGrammar);
+  connect(saveChainsAction, &QAction::triggered, this, &WorkbenchMenu::saveChains);
+  connect(copyChainsAction, &QAction::triggered, this, &WorkbenchMenu::copyChains);
+  connect(selectAllChainsAction, &QAction::triggered, list, &QListView::selectAll);
+  connect(copyRulesAction, &QAction::triggered, this, &WorkbenchMenu::copyRules);
+  connect(selectAllRulesAction, &QAction::triggered, grid, &RuleGrid::selectAll);
+  form_->installEventFilter(this);
+  // The chart follows the list: at once when a run ends, and soon after the
+  // list changes otherwise (a file loaded), once however many changes come.
+  connect(form_, &MainWindow::runFinished, this, [this] {
+    chartPending_ = false;
+    updateAnalysisChart();
+  });
+  connect(form_->resultModel(), &QAbstractItemModel::modelReset, this, [this] {
+    if (chartPending_) return;
+    chartPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!chartPending_) return;
+          chartPending_ = false;
+          updateAnalysisChart();
+        },
+        Qt::QueuedConnection);
+  });
+
+  // One menu for both widgets; the two last entries act on the widget itself.
+  const auto fill = [this](QWidget* widget, QAction* copy, QAction* all) {
+    const auto separator = [widget] {
+      auto* line = new QAction(widget);
+      line->setSeparator(true);
+      return line;
+    };
+    widget->addActions({analyzeAction, compareAction, separator(), saveGrammarAction,
+                        saveChainsAction, separator(), copy, all});
+    widget->setContextMenuPolicy(Qt::ActionsContextMenu);
+  };
+  fill(list, copyChainsAction, selectAllChainsAction);
+  fill(grid, copyRulesAction, selectAllRulesAction);
+}
+
+WorkbenchMenu::~WorkbenchMenu() = default;
+
+// The analysis and comparison windows go when the main window closes, and
+// stop their work.
+bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == form_ && event->type() == QEvent::Close) {
+    if (analysis_) analysis_->close();
+    if (compare_) compare_->close();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+GrammarAnalysisWindow* WorkbenchMenu::analysisWindow() const { return analysis_; }
+
+CompareWindow* WorkbenchMenu::compareWindow() const { return compare_; }
+
+// Shortcuts of an action work while its widget, or a child of it such as a
+// cell editor, has the focus; the window-wide ones say so themselves.
+QAction* WorkbenchMenu::makeAction(const QString& text, QWidget* owner) {
+  auto* action = new QAction(text, owner);
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  action->setShortcutVisibleInContextMenu(true);
+  return action;
+}
+
+QString WorkbenchMenu::selectedChainsText() const {
+  const QItemSelectionModel* selection = form_->resultList()->selectionModel();
+  const ResultListModel* list = form_->resultModel();
+  // Ranges, not indexes: a whole list of millions selected is one range.
+  QList<QPair<int, int>> ranges;
+  for (const QItemSelectionRange& range : selection->selection())
+    ranges.append({range.top(), range.bottom()});
+  std::sort(ranges.begin(), ranges.end());
+  const ChainList* chains = list->chains();
+  std::string text;
+  int next = 0;
+  for (auto [top, bottom] : ranges) {
+    const int first = std::max(top, next);
+    if (chains && first <= bottom) {
+      chains->appendLines(static_cast<std::size_t>(first), static_cast<std::size_t>(bottom) + 1,
+                          text);
+    } else {
+      for (int row = first; row <= bottom; ++row) {
+        text += list->at(row);
+        text += '\n';
+      }
+    }
+    next = std::max(next, bottom + 1);
+  }
+  return QString::fromStdString(text);
+}
+
+// Selected rule rows as the file format writes them ("S=aA") when both cells
+// of the row are selected, otherwise the selected cell's text; empty
+// selections of a row are left out.
+QString WorkbenchMenu::selectedRulesText() const {
+  const RuleGrid* grid = form_->ruleGrid();
+  const QItemSelectionModel* selection = grid->selectionModel();
+  QStringList lines;
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    const QModelIndex left = grid->model()->index(row - 1, 0);
+    const QModelIndex right = grid->model()->index(row - 1, 1);
+    const bool leftChosen = selection->isSelected(left);
+    const bool rightChosen = selection->isSelected(right);
+    const QString leftText = grid->cell(0, row);
+    const QString rightText = grid->cell(1, row);
+    if (leftChosen && rightChosen) {
+      if (!leftText.isEmpty() || !rightText.isEmpty()) lines << leftText + u'=' + rightText;
+    } else if (leftChosen && !leftText.isEmpty()) {
+      lines << leftText;
+    } else if (rightChosen && !rightText.isEmpty()) {
+      lines << rightText;
+    }
+  }
+  return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
+}
+
+// With nothing to copy the clipboard keeps what it holds.
+void WorkbenchMenu::copyChains() {
+  const QString text = selectedChainsText();
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void WorkbenchMenu::copyRules() {
+  QString text = selectedRulesText();
+  // No filled cell selected: the current cell, as the grid copies it itself.
+  if (text.isEmpty()) text = form_->ruleGrid()->currentIndex().data().toString();
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+// An ambiguous chain opens the chain explorer on the grammar analysed.
+void WorkbenchMenu::exploreChain(const QString& chain) {
+  if (!analysis_ || !analysis_->grammar()) return;
+  ChainExplorer* explorer = chainExplorerOf(*form_);
+  if (!explorer) explorer = new ChainExplorer(form_);
+  explorer->show();
+  explorer->raise();
+  explorer->activateWindow();
+  explorer->explore(analysis_->grammar(), chain);
+}
+
+void WorkbenchMenu::highlightRows(const QList<int>& rows) {
+  RuleGrid* grid = form_->ruleGrid();
+  QItemSelection chosen;
+  for (int row : rows) {
+    if (row < 1 || row >= RuleGrid::kRows) continue;
+    chosen.select(grid->model()->index(row - 1, 0), grid->model()->index(row - 1, 1));
+  }
+  // Selecting moves no current cell, so the grid's own handlers see nothing.
+  grid->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+  if (!rows.isEmpty() && rows.front() >= 1 && rows.front() < RuleGrid::kRows)
+    grid->scrollTo(grid->model()->index(rows.front() - 1, 0));
+}
+
+// Both savers replace the file whole, so a failure leaves an existing file
+// as it was; the window keeps its grammar and its list either way.
+bool WorkbenchMenu::saveChainsTo(const QString& path) {
+  const ResultListModel* list = form_->resultModel();
+  std::optional<std::string> fault;
+  const std::string name = QFile::encodeName(path).toStdString();
+  if (const ChainList* chains = list->chains()) {
+    fault = saveChainsFile(name, *chains);
+  } else {
+    std::string text;
+    for (const std::string& line : list->lines()) {
+      text += line;
+      text += '\n';
+    }
+    fault = replaceFile(name, text);
+  }
+  if (fault) reporter_->reportError(QString::fromStdString(*fault));
+  return !fault;
+}
+
+bool WorkbenchMenu::saveGrammarTo(const QString& path) {
+  const auto fault = saveGrammarFile(QFile::encodeName(path).toStdString(), form_->readFields());
+  if (fault) reporter_->reportError(QString::fromStdString(*fault));
+  return !fault;
+}
+
+void WorkbenchMenu::saveGrammar() {
+  const QString path = askSaveFileName(form_, texts::kSaveGrammarCaption, texts::kSaveGrammarNote);
+  if (!path.isEmpty()) saveGrammarTo(path);
+}
+
+void WorkbenchMenu::analyze() {
+  // The window's grammar, read as a run reads it, into a state of its own.
+  const RunInput input = form_->readFields();
+  GrammarState grammar;
+  if (const auto fault = readGrammar(input, grammar)) {
+    reporter_->reportError(QString::fromStdString(*fault));
+    return;
+  }
+  if (!analysis_) {
+    analysis_ = new GrammarAnalysisWindow(reporter_, form_);
+    analysis_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(analysis_, &GrammarAnalysisWindow::rowsSelected, this, &WorkbenchMenu::highlightRows);
+    connect(analysis_, &GrammarAnalysisWindow::chainChosen, this, &WorkbenchMenu::exploreChain);
+  }
+  updateAnalysisChart();
+  analysis_->show();
+  analysis_->raise();
+  analysis_->activateWindow();
+  analysis_->analyze(grammar, input.rules);
+}
+
+// The chart follows the result list while it holds the chains of the last
+// run that listed them (a cancelled run leaves them there).
+void WorkbenchMenu::updateAnalysisChart() {
+  if (!analysis_) return;
+  const ChainList* chains = form_->resultModel()->chains();
+  const auto run = form_->lastRunGrammar();
+  analysis_->setLengthCounts(chains && run ? chainsPerLength(*chains, run->MaxChainLength)
+                                           : std::vector<std::uint64_t>());
+}
+
+void WorkbenchMenu::compare() {
+  QFileDialog dialog(form_, texts::kCompareOpenCaption);
+  dialog.setObjectName(QStringLiteral("CompareDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(texts::kTextFilesFilter);
+  dialog.setDirectory(QDir::currentPath());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  compareWithFile(dialog.selectedFiles().front());
+}
+
+// The file is read as the loader reads it (in file order, the keys it lacks
+// taken from the window's grammar state), but into a state of its own; the
+// fields it has no place for come from the window.
+void WorkbenchMenu::compareWithFile(const QString& path) {
+  if (compare_ && compare_->job()->busy()) return;
+  const RunInput windowInput = form_->readFields();
+  GrammarState first;
+  if (const auto fault = readGrammar(windowInput, first)) {
+    reporter_->reportError(QString::fromStdString(*fault));
+    return;
+  }
+
+  const QString fileName = QFileInfo(path).fileName();
+  const FileLines file =
+      readGrammarFile(QFile::encodeName(path).toStdString(), FileKinds::kRegularOnly);
+  if (file.error) {
+    reporter_->reportRaised(QString::fromStdString(*file.error));
+    return;
+  }
+  GrammarState loaded = form_->grammarState();
+  const LoadedRules rules = readGrammarLines(file.lines, loaded);
+  const auto secondFault = [&](const std::string& message) {
+    reporter_->reportError(
+        texts::kCompareSecondFault.arg(fileName, QString::fromStdString(message)));
+  };
+  if (rules.error) {
+    secondFault(*rules.error);
+    return;
+  }
+  RunInput fileInput = windowInput;
+  fileInput.nonterminals = loaded.Nonterminals;
+  fileInput.terminals = loaded.Terminals;
+  fileInput.startSymbol = loaded.StartSymbol;
+  fileInput.rules = rules.rows;
+  GrammarState second;
+  if (const auto fault = readGrammar(fileInput, second)) {
+    secondFault(*fault);
+    return;
+  }
+
+  if (!compare_) {
+    compare_ = new CompareWindow(reporter_, form_);
+    compare_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  compare_->show();
+  compare_->raise();
+  compare_->activateWindow();
+  compare_->compare(first, second, fileName);
+}
+
+void WorkbenchMenu::saveChains() {
+  const QString path = askSaveFileName(form_, texts::kSaveChainsCaption);
+  if (!path.isEmpty()) saveChainsTo(path);
+}
+
+QString askSaveFileName(QWidget* parent, const QString& caption, const QString& note) {
+  QFileDialog dialog(parent, caption);
+  dialog.setObjectName(QStringLiteral("SaveDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(texts::kTextFilesFilter);
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  if (!note.isEmpty()) {
+    if (auto* layout = qobject_cast<QGridLayout*>(dialog.layout())) {
+      auto* label = new QLabel(note, &dialog);
+      label->setObjectName(QStringLiteral("saveNote"));
+      label->setWordWrap(true);
+      layout->addWidget(label, layout->rowCount(), 0, 1, layout->columnCount());
+    }
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
+}  // namespace chaingen::ui

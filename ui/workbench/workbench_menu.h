@@ -1,0 +1,98 @@
+// The context menu of the rule grid and of the result list: analysing the
+// grammar, comparing it with a grammar file, saving the grammar and the
+// chains, copying and selecting.
+//
+// The menus are the widgets' own actions (Qt::ActionsContextMenu), so other
+// entries join them by adding actions to the same widgets. "Сохранить
+// грамматику…" (Ctrl+S) works anywhere in the window. "Копировать" (Ctrl+C)
+// and "Выделить все" (Ctrl+A) act on the widget they belong to: the selected
+// chains and every chain of the result list, or the selected rule cells and
+// every rule cell of the grid. Inside a cell editor or a field the keys keep
+// their editing meaning, since the editors take them first.
+//
+// Nothing here changes the window's grammar or its result list: the analysis
+// and the comparison read the fields into grammar states of their own.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+class QAction;
+class QWidget;
+QT_END_NAMESPACE
+
+namespace chaingen::ui {
+
+class CompareWindow;
+class ErrorReporter;
+class GrammarAnalysisWindow;
+class MainWindow;
+
+class WorkbenchMenu : public QObject {
+  Q_OBJECT
+
+ public:
+  // Adds the entries to `form`'s rule grid and result list. Errors go to
+  // `reporter`, which the form owns.
+  WorkbenchMenu(MainWindow* form, ErrorReporter* reporter);
+  ~WorkbenchMenu() override;
+
+  QAction* analyzeAction;
+  QAction* compareAction;
+  QAction* saveGrammarAction;
+  QAction* saveChainsAction;
+  QAction* copyChainsAction;       // in the result list's menu
+  QAction* selectAllChainsAction;  // in the result list's menu
+  QAction* copyRulesAction;        // in the rule grid's menu
+  QAction* selectAllRulesAction;   // in the rule grid's menu
+
+  // The windows, once opened.
+  GrammarAnalysisWindow* analysisWindow() const;
+  CompareWindow* compareWindow() const;
+
+  // Writes the window's grammar (as the grammar file format holds it), or the
+  // result list (one string a line), to `path` in UTF-8. Returns false after
+  // reporting why when the grammar cannot be saved or the file cannot be
+  // written; an existing file is then left as it was.
+  bool saveGrammarTo(const QString& path);
+  bool saveChainsTo(const QString& path);
+
+  // The text that "Копировать" puts on the clipboard.
+  QString selectedChainsText() const;
+  QString selectedRulesText() const;
+
+  // Opens the analysis window on the window's grammar, or shows the
+  // validation message as a run does.
+  void analyze();
+  // Asks for a grammar file and compares it with the window's grammar.
+  void compare();
+  // Compares the window's grammar with the grammar file at `path`.
+  void compareWithFile(const QString& path);
+  void saveGrammar();
+  void saveChains();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QAction* makeAction(const QString& text, QWidget* owner);
+  void copyChains();
+  void copyRules();
+  void highlightRows(const QList<int>& rows);
+  void exploreChain(const QString& chain);
+  void updateAnalysisChart();
+
+  MainWindow* form_;
+  ErrorReporter* reporter_;
+  QPointer<GrammarAnalysisWindow> analysis_;
+  QPointer<CompareWindow> compare_;
+  bool chartPending_ = false;
+};
+
+// Asks for a file name to save to, in the program's own file dialog, with
+// `note` below the file list when it is not empty. Empty when cancelled.
+QString askSaveFileName(QWidget* parent, const QString& caption, const QString& note = {});
+
+}  // namespace chaingen::ui
