@@ -9,6 +9,7 @@
 #include "cli/tasks.h"
 #include "grammar/core/text.h"
 #include "grammar/core/workbench_grammar.h"
+#include "grammar/parsing/automaton_text.h"
 #include "grammar/parsing/conflict_prefix.h"
 #include "grammar/parsing/first_follow.h"
 #include "grammar/parsing/ll1_table.h"
@@ -166,49 +167,6 @@ int ll1Task(const Grammar& g, const Options& options) {
   return writeOr(out, table.ll1() ? 0 : 3);
 }
 
-std::string actionText(const ParsingGrammar& pg, const LrAction& action) {
-  switch (action.kind) {
-    case LrAction::Kind::kShift:
-      return "s" + std::to_string(action.value);
-    case LrAction::Kind::kReduce:
-      return "r" + std::to_string(action.value);
-    case LrAction::Kind::kAccept:
-      return "acc";
-  }
-  (void)pg;
-  return "";
-}
-
-// The items of a state as text, with lookaheads where the kind has them:
-// every item for LR(1), the reduce items for SLR(1) and LALR(1).
-std::vector<std::string> itemLines(const Grammar& g, const LrParser& parser, std::uint32_t s) {
-  const ParsingGrammar& pg = g.pg;
-  std::vector<std::string> lines;
-  const LrState& state = parser.automaton.states[s];
-  for (const ClosureItem& item : closureItems(pg, g.ff, parser.automaton, s)) {
-    std::string line = pg.itemText(item.item);
-    if (parser.kind == LrKind::kLr1) {
-      line += ", " + columnsText(pg, item.lookahead);
-    } else if (parser.kind != LrKind::kLr0 && pg.itemSymbol[item.item] == kNoSymbol) {
-      const auto at = std::lower_bound(state.reduceRules.begin(), state.reduceRules.end(),
-                                       pg.itemRule[item.item]) -
-                      state.reduceRules.begin();
-      line += ", " + columnsText(pg, parser.lookaheads[s][static_cast<std::size_t>(at)]);
-    }
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
-std::string dotEscape(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 // --lr KIND
 int lrTask(const Grammar& g, const Options& options, LrKind kind) {
   const ParsingGrammar& pg = g.pg;
@@ -219,27 +177,8 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
   const LrAutomaton& automaton = parser.automaton;
   const LrTable& table = parser.table;
   const int code = table.deterministic() ? 0 : 3;
-  std::vector<bool> conflicted(automaton.states.size(), false);
-  for (const LrConflict& c : table.conflicts) conflicted[c.state] = true;
 
-  if (options.format == Format::kDot) {
-    std::string out = "digraph " + std::string(lrKindName(kind)) +
-                      " {\n  rankdir=LR;\n  node [shape=box, fontname=\"monospace\"];\n";
-    for (std::uint32_t s = 0; s < automaton.states.size(); ++s) {
-      std::string label = std::to_string(s);
-      for (const std::string& line : itemLines(g, parser, s)) label += "\\l" + dotEscape(line);
-      out += "  s" + std::to_string(s) + " [label=\"" + label + "\\l\"" +
-             (conflicted[s] ? ", color=red, penwidth=2" : "") + "];\n";
-    }
-    for (std::uint32_t s = 0; s < automaton.states.size(); ++s) {
-      for (const auto& [symbol, to] : automaton.states[s].transitions) {
-        out += "  s" + std::to_string(s) + " -> s" + std::to_string(to) + " [label=\"" +
-               dotEscape(pg.symbolName(symbol)) + "\"];\n";
-      }
-    }
-    out += "}\n";
-    return writeOr(out, code);
-  }
+  if (options.format == Format::kDot) return writeOr(automatonDot(pg, g.ff, parser), code);
 
   const StatePrefixes prefixes(pg, automaton);
   if (options.format == Format::kJson) {
@@ -250,7 +189,7 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
         transitions[pg.symbolName(symbol)] = to;
       }
       for (const LrAction& action : table.actions[s]) {
-        actions[pg.columnName(action.column)].push_back(actionText(pg, action));
+        actions[pg.columnName(action.column)].push_back(actionText(action));
       }
       const LrState& state = automaton.states[s];
       for (std::size_t k = 0; k < state.reduceRules.size(); ++k) {
@@ -263,7 +202,7 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
                  {"lookaheads", kind == LrKind::kLr0 ? Json(nullptr) : lookaheads}});
       }
       states.push_back(Json{{"id", s},
-                            {"items", itemLines(g, parser, s)},
+                            {"items", stateItemLines(pg, g.ff, parser, s)},
                             {"transitions", transitions},
                             {"actions", actions},
                             {"reductions", reductions}});
@@ -300,7 +239,7 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
   }
   for (std::uint32_t s = 0; s < automaton.states.size(); ++s) {
     out += "Состояние " + std::to_string(s) + ":\n";
-    for (const std::string& line : itemLines(g, parser, s)) out += "  " + line + "\n";
+    for (const std::string& line : stateItemLines(pg, g.ff, parser, s)) out += "  " + line + "\n";
     std::string moves;
     for (const auto& [symbol, to] : automaton.states[s].transitions) {
       moves += (moves.empty() ? "" : ", ") + pg.symbolName(symbol) + " → " + std::to_string(to);
@@ -316,7 +255,7 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
     row.resize(1 + pg.columnCount() + pg.augmentedStart());
     for (const LrAction& action : table.actions[s]) {
       std::string& cell = row[1 + action.column];
-      cell += (cell.empty() ? "" : "/") + actionText(pg, action);
+      cell += (cell.empty() ? "" : "/") + actionText(action);
     }
     for (std::uint32_t a = 0; a < pg.augmentedStart(); ++a) {
       const std::uint32_t to = automaton.target(s, pg.symbolOf(a));
