@@ -19,6 +19,9 @@ PACKAGES=(cmake make g++ pkg-config libgtest-dev qt6-base-dev qt6-svg-dev libgl-
           xvfb xauth x11-utils clang libclang-rt-14-dev clang-format man-db
           graphviz nlohmann-json3-dev)  # graphviz: the tests check the parse trees' DOT with dot
 PACKAGES+=(xdotool python3)  # the window's smoke test drives the program and its close box
+# libgraphviz-dev: the parsing window lays its automaton out with libgvc;
+# bison: the LR benchmark's other side.
+PACKAGES+=(libgraphviz-dev bison)
 # For the package step: building the .deb (dpkg-shlibdeps, file) and checking
 # it (.ci/check_package).
 PACKAGE_TOOLS=(dpkg-dev file desktop-file-utils appstream xdotool)

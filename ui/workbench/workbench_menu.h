@@ -29,6 +29,7 @@ class CompareWindow;
 class ErrorReporter;
 class GrammarAnalysisWindow;
 class MainWindow;
+class ParsingWindow;
 
 class WorkbenchMenu : public QObject {
   Q_OBJECT
@@ -41,6 +42,7 @@ class WorkbenchMenu : public QObject {
 
   QAction* analyzeAction;
   QAction* compareAction;
+  QAction* parsingAction;  // "Синтаксический анализ…"
   QAction* saveGrammarAction;
   QAction* saveChainsAction;
   QAction* copyChainsAction;       // in the result list's menu
@@ -51,6 +53,7 @@ class WorkbenchMenu : public QObject {
   // The windows, once opened.
   GrammarAnalysisWindow* analysisWindow() const;
   CompareWindow* compareWindow() const;
+  ParsingWindow* parsingWindow() const;
 
   // Writes the window's grammar (as the grammar file format holds it), or the
   // result list (one string a line), to `path` in UTF-8. Returns false after
@@ -66,6 +69,9 @@ class WorkbenchMenu : public QObject {
   // Opens the analysis window on the window's grammar, or shows the
   // validation message as a run does.
   void analyze();
+  // Opens the parsing window on the window's grammar, or shows the
+  // validation message as a run does.
+  void openParsing();
   // Asks for a grammar file and compares it with the window's grammar.
   void compare();
   // Compares the window's grammar with the grammar file at `path`.
@@ -88,6 +94,7 @@ class WorkbenchMenu : public QObject {
   ErrorReporter* reporter_;
   QPointer<GrammarAnalysisWindow> analysis_;
   QPointer<CompareWindow> compare_;
+  QPointer<ParsingWindow> parsing_;
   bool chartPending_ = false;
 };
 

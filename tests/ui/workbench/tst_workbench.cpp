@@ -168,6 +168,7 @@ void WorkbenchTest::bothMenusShowTheEntriesWithShortcuts() {
   QStringList expected;
   expected << "Анализ грамматики…\t"
            << "Сравнить с грамматикой из файла…\t"
+           << "Синтаксический анализ…\t"
            << "-"
            << "Сохранить грамматику…\tCtrl+S"
            << "Сохранить цепочки…\t"
