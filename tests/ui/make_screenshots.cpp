@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -26,6 +28,8 @@
 #include "ui/explorer/chain_explorer.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
+#include "ui/parsing/automaton_view.h"
+#include "ui/parsing/parsing_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
 #include "ui/workbench/workbench_menu.h"
 
@@ -117,5 +121,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   err << explorerPath << '\n';
+
+  // The parsing window: the SLR(1) automaton of S → L=R | R, L → *R | a,
+  // R → L, whose state 2 has the shift-reduce conflict on "=".
+  explorer->close();
+  nonterminalsField(form)->setText("SLR");
+  terminalsField(form)->setText("=*a");
+  const QList<QPair<QString, QString>> assignments = {
+      {"S", "L=R"}, {"S", "R"}, {"L", "*R"}, {"L", "a"}, {"R", "L"}};
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    const bool filled = row - 1 < assignments.size();
+    ruleGrid(form)->setCell(0, row, filled ? assignments[row - 1].first : QString());
+    ruleGrid(form)->setCell(1, row, filled ? assignments[row - 1].second : QString());
+  }
+  menu->openParsing();
+  ParsingWindow* parsing = menu->parsingWindow();
+  if (!parsing) return 1;
+  parsing->resize(1200, 860);
+  parsing->tabs()->setCurrentIndex(2);
+  parsing->kindChooser()->setCurrentIndex(1);
+  parsing->stateList()->setCurrentRow(2);
+  QApplication::processEvents();
+  parsing->automatonView()->fitToWindow();
+  const QString parsingPath = folder.filePath(QStringLiteral("parsing-window.png"));
+  if (!save(parsing, parsingPath)) {
+    err << "make_screenshots: cannot write " << parsingPath << '\n';
+    return 1;
+  }
+  err << parsingPath << '\n';
   return 0;
 }
