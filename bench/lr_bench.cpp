@@ -127,7 +127,7 @@ chaingen::RunInput levelsGrammar(int levels, int brackets) {
   input.rules.clear();
   std::u32string nonterminals, terminals;
   auto nt = [](int k) { return static_cast<char32_t>(0x0410 + k); };  // А, Б, ...
-  auto op = [](int k) { return static_cast<char32_t>(0x03B1 + k); };  // α, β, ...
+  auto op = [](int k) { return static_cast<char32_t>(0x2200 + k); };  // ∀, ∁, ...
   const char32_t open[] = {U'(', U'[', U'{', U'<', U'⟨', U'⟦'};
   const char32_t close[] = {U')', U']', U'}', U'>', U'⟩', U'⟧'};
   auto text = [](std::u32string s) { return chaingen::encodeUtf8(s); };
@@ -227,7 +227,10 @@ int main(int argc, char** argv) {
     if (haveBison) {
       const int theirStates = bisonStates(bison, y, dir);
       bisonStatesText = std::to_string(theirStates);
-      if (theirStates != static_cast<int>(states) + 1) agree = false;
+      if (theirStates != static_cast<int>(states) + 1) {
+        std::fprintf(stderr, "%zu states against bison's %d\n", states, theirStates);
+        agree = false;
+      }
       const double theirs = medianSeconds({bison, "-fsyntax-only", y}, runs, code);
       theirsText = chaingen::bench::formatSeconds(theirs);
       char ratio[32];
@@ -247,7 +250,7 @@ int main(int argc, char** argv) {
   std::printf("|---|---|---|---|---|---|\n");
   const std::vector<std::pair<int, int>> sizes =
       quick ? std::vector<std::pair<int, int>>{{8, 2}}
-            : std::vector<std::pair<int, int>>{{20, 3}, {40, 4}, {60, 6}, {100, 6}};
+            : std::vector<std::pair<int, int>>{{20, 3}, {40, 4}, {100, 6}, {250, 6}, {480, 6}};
   for (const auto& [levels, brackets] : sizes) {
     const chaingen::RunInput made = levelsGrammar(levels, brackets);
     chaingen::GrammarState madeState;
@@ -270,7 +273,10 @@ int main(int argc, char** argv) {
     bool lr1Clean = false, lalrClean = false;
     const double lr1 = timed(chaingen::LrKind::kLr1, lr1States, lr1Clean);
     const double lalr = timed(chaingen::LrKind::kLalr1, lalrStates, lalrClean);
-    if (!lr1Clean || !lalrClean) agree = false;
+    if (!lr1Clean || !lalrClean) {
+      std::fprintf(stderr, "%d × %d has conflicts\n", levels, brackets);
+      agree = false;
+    }
     std::printf("| %d × %d | %zu | %zu | %s | %zu | %s |\n", levels, brackets, mpg.rules.size() - 1,
                 lr1States, chaingen::bench::formatSeconds(lr1).c_str(), lalrStates,
                 chaingen::bench::formatSeconds(lalr).c_str());

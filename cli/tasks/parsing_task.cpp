@@ -181,6 +181,7 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
   if (options.format == Format::kDot) return writeOr(automatonDot(pg, g.ff, parser), code);
 
   const StatePrefixes prefixes(pg, automaton);
+  ClosureReader closures(pg, g.ff, automaton);
   if (options.format == Format::kJson) {
     Json states = Json::array();
     for (std::uint32_t s = 0; s < automaton.states.size(); ++s) {
@@ -202,7 +203,7 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
                  {"lookaheads", kind == LrKind::kLr0 ? Json(nullptr) : lookaheads}});
       }
       states.push_back(Json{{"id", s},
-                            {"items", stateItemLines(pg, g.ff, parser, s)},
+                            {"items", stateItemLines(pg, parser, closures, s)},
                             {"transitions", transitions},
                             {"actions", actions},
                             {"reductions", reductions}});
@@ -239,7 +240,7 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
   }
   for (std::uint32_t s = 0; s < automaton.states.size(); ++s) {
     out += "Состояние " + std::to_string(s) + ":\n";
-    for (const std::string& line : stateItemLines(pg, g.ff, parser, s)) out += "  " + line + "\n";
+    for (const std::string& line : stateItemLines(pg, parser, closures, s)) out += "  " + line + "\n";
     std::string moves;
     for (const auto& [symbol, to] : automaton.states[s].transitions) {
       moves += (moves.empty() ? "" : ", ") + pg.symbolName(symbol) + " → " + std::to_string(to);

@@ -19,9 +19,15 @@ std::string dotEscape(const std::string& text) {
 
 std::vector<std::string> stateItemLines(const ParsingGrammar& pg, const FirstFollow& ff,
                                         const LrParser& parser, std::uint32_t s) {
+  ClosureReader closures(pg, ff, parser.automaton);
+  return stateItemLines(pg, parser, closures, s);
+}
+
+std::vector<std::string> stateItemLines(const ParsingGrammar& pg, const LrParser& parser,
+                                        ClosureReader& closures, std::uint32_t s) {
   std::vector<std::string> lines;
   const LrState& state = parser.automaton.states[s];
-  for (const ClosureItem& item : closureItems(pg, ff, parser.automaton, s)) {
+  for (const ClosureItem& item : closures.of(s)) {
     std::string line = pg.itemText(item.item);
     if (parser.kind == LrKind::kLr1) {
       line += ", " + columnsText(pg, item.lookahead);
@@ -52,11 +58,12 @@ std::string automatonDot(const ParsingGrammar& pg, const FirstFollow& ff, const 
   const LrAutomaton& automaton = parser.automaton;
   std::vector<bool> conflicted(automaton.states.size(), false);
   for (const LrConflict& c : parser.table.conflicts) conflicted[c.state] = true;
+  ClosureReader closures(pg, ff, automaton);
   std::string out = "digraph " + std::string(lrKindName(parser.kind)) +
                     " {\n  rankdir=LR;\n  node [shape=box, fontname=\"monospace\"];\n";
   for (std::uint32_t s = 0; s < automaton.states.size(); ++s) {
     std::string label = std::to_string(s);
-    for (const std::string& line : stateItemLines(pg, ff, parser, s)) {
+    for (const std::string& line : stateItemLines(pg, parser, closures, s)) {
       label += "\\l" + dotEscape(line);
     }
     out += "  s" + std::to_string(s) + " [label=\"" + label + "\\l\"" +

@@ -15,6 +15,9 @@ namespace chaingen {
 // "S → a·Sb" or "S → aSb·, {a, ⊣}", kernel first, then the closure.
 std::vector<std::string> stateItemLines(const ParsingGrammar& pg, const FirstFollow& ff,
                                         const LrParser& parser, std::uint32_t state);
+// The same, reading the closures with `closures` (made for `parser.automaton`).
+std::vector<std::string> stateItemLines(const ParsingGrammar& pg, const LrParser& parser,
+                                        ClosureReader& closures, std::uint32_t state);
 
 // "s3", "r2" or "acc".
 std::string actionText(const LrAction& action);

@@ -21,7 +21,6 @@ std::uint32_t LrAutomaton::target(std::uint32_t state, std::uint32_t symbol) con
 }
 
 namespace item_sets {
-namespace {
 
 class Builder {
  public:
@@ -286,8 +285,6 @@ class Builder {
   std::uint64_t bytes_ = 0;
 };
 
-}  // namespace
-
 LrAutomaton build(const ParsingGrammar& pg, const FirstFollow& ff, bool lookaheads,
                   const RunControl& control) {
   Builder builder(pg, ff, lookaheads);
@@ -301,4 +298,16 @@ std::vector<ClosureItem> closure(const ParsingGrammar& pg, const FirstFollow& ff
 }
 
 }  // namespace item_sets
+
+ClosureReader::ClosureReader(const ParsingGrammar& pg, const FirstFollow& ff,
+                             const LrAutomaton& automaton)
+    : automaton_(automaton),
+      builder_(std::make_unique<item_sets::Builder>(pg, ff, automaton.canonical)) {}
+
+ClosureReader::~ClosureReader() = default;
+
+std::vector<ClosureItem> ClosureReader::of(std::uint32_t state) {
+  return builder_->closureOf(automaton_.states[state]);
+}
+
 }  // namespace chaingen

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "grammar/core/run_control.h"
@@ -55,5 +56,22 @@ LrAutomaton lr1Automaton(const ParsingGrammar& pg, const FirstFollow& ff,
 // they are added.
 std::vector<ClosureItem> closureItems(const ParsingGrammar& pg, const FirstFollow& ff,
                                       const LrAutomaton& automaton, std::uint32_t state);
+
+namespace item_sets {
+class Builder;
+}
+
+// The same for many states of one automaton, preparing the closure's tables
+// once instead of once per state.
+class ClosureReader {
+ public:
+  ClosureReader(const ParsingGrammar& pg, const FirstFollow& ff, const LrAutomaton& automaton);
+  ~ClosureReader();
+  std::vector<ClosureItem> of(std::uint32_t state);
+
+ private:
+  const LrAutomaton& automaton_;
+  std::unique_ptr<item_sets::Builder> builder_;
+};
 
 }  // namespace chaingen
