@@ -38,6 +38,41 @@ const char* languageKind(LanguageSize::Kind kind) {
   return "";
 }
 
+// A short stable name of each finding's kind.
+const char* kindName(DiagnosticKind kind) {
+  switch (kind) {
+    case DiagnosticKind::kUnreachable:
+      return "unreachable";
+    case DiagnosticKind::kUnproductive:
+      return "unproductive";
+    case DiagnosticKind::kNeverFinishing:
+      return "never-finishing-rules";
+    case DiagnosticKind::kNullable:
+      return "nullable";
+    case DiagnosticKind::kCycle:
+      return "cycle";
+    case DiagnosticKind::kUnusedTerminals:
+      return "unused-terminals";
+    case DiagnosticKind::kDuplicateRules:
+      return "duplicate-rules";
+    case DiagnosticKind::kNoRules:
+      return "no-rules";
+    case DiagnosticKind::kBothAlphabets:
+      return "in-both-alphabets";
+    case DiagnosticKind::kIgnoredRules:
+      return "ignored-rules";
+    case DiagnosticKind::kDroppedRules:
+      return "dropped-rules";
+    case DiagnosticKind::kLanguageEmpty:
+      return "language-empty";
+    case DiagnosticKind::kLanguageFinite:
+      return "language-finite";
+    case DiagnosticKind::kLanguageInfinite:
+      return "language-infinite";
+  }
+  return "";
+}
+
 const char* verdictName(Verdict verdict) {
   switch (verdict) {
     case Verdict::kForeignSymbol:
@@ -98,6 +133,7 @@ std::string analysisJson(const GrammarAnalysis& analysis, std::string_view empty
   if (size.kind == LanguageSize::Kind::kFinite) {
     language["count"] = size.countOverflow ? Json(nullptr) : Json(size.count);
     language["countExact"] = size.countExact;
+    language["countMoreThan"] = size.countMoreThan;
     language["longestLength"] = size.longestOverflow ? Json(nullptr) : Json(size.longestLength);
     language["longestChain"] =
         size.longestChain ? Json(chainText(*size.longestChain, emptySymbol)) : Json(nullptr);

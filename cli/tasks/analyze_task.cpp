@@ -5,11 +5,27 @@
 #include "cli/task_support.h"
 #include "cli/tasks.h"
 #include "grammar/analysis/diagnostics.h"
+#include "grammar_file/grammar_file.h"
 
 namespace chaingen::cli {
+namespace {
+
+// The input with every rule line of FILE, so that the analysis names the
+// lines past the 20th that a run without --all-rules drops.
+RunInput withEveryRuleLine(const Options& options) {
+  RunInput input = options.input;
+  if (!options.file || options.rulesGiven || input.allRules) return input;
+  GrammarState scratch;
+  LoadedRules loaded = loadGrammarFile(*options.file, scratch, FileKinds::kAny, RuleRows::kAll);
+  if (!loaded.error && loaded.rows.size() > input.rules.size())
+    input.rules = std::move(loaded.rows);
+  return input;
+}
+
+}  // namespace
 
 int runAnalyze(const Options& options) {
-  const AnalysisResult result = analyzeGrammar(options.input, runControl(options));
+  const AnalysisResult result = analyzeGrammar(withEveryRuleLine(options), runControl(options));
   if (result.status == RunStatus::kInvalidGrammar) {
     printError(result.message);
     return 1;

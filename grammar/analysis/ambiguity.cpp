@@ -4,48 +4,34 @@
 
 #include <algorithm>
 
+#include "grammar/core/saturating.h"
 #include "grammar/core/text.h"
+#include "grammar/core/workbench_grammar.h"
 #include "grammar/generation/engine.h"
-#include "grammar/generation/engine_grammar.h"
 
 namespace chaingen {
 namespace {
 
 // Work beyond which trees are not counted (some milliseconds a chain).
 constexpr std::uint64_t kCountingWork = 5'000'000;
-constexpr std::uint64_t kSaturated = ~std::uint64_t{0};
-
-std::uint64_t addCounts(std::uint64_t a, std::uint64_t b) {
-  return a > kSaturated - b ? kSaturated : a + b;
-}
-std::uint64_t multiplyCounts(std::uint64_t a, std::uint64_t b) {
-  if (a == 0 || b == 0) return 0;
-  return a > kSaturated / b ? kSaturated : a * b;
-}
 
 // Counts the trees of `chain` (code points) with at most `maxDepth` steps:
 // for every nonterminal, every part i..j of the chain and every number of
 // steps c, the trees of exactly c steps, by increasing c; a rule's right side
 // is taken a symbol at a time (the ways its first p symbols derive i..j in s
 // steps). Nothing when the work would be too large or a count overflows.
-std::optional<std::uint64_t> treesWithin(const detail::Grammar& grammar,
+std::optional<std::uint64_t> treesWithin(const WorkbenchGrammar& grammar,
+                                         const std::vector<const GrammarRule*>& rules,
                                          const std::u32string& chain, std::int64_t maxDepth) {
   const std::size_t n = chain.size();
-  std::vector<std::uint32_t> codes;
-  for (char32_t symbol : chain) {
-    const auto& points = grammar.terminalPoints;
-    const auto found = std::lower_bound(points.begin(), points.end(), symbol);
-    if (found == points.end() || *found != symbol) return std::nullopt;
-    codes.push_back(static_cast<std::uint32_t>(found - points.begin()));
-  }
   if (maxDepth < 0) return std::nullopt;
   const auto depth = static_cast<std::size_t>(maxDepth);
   std::uint64_t positions = 0;
-  for (const detail::Rule& rule : grammar.rules) positions += rule.rhs.size() + 1;
+  for (const GrammarRule* rule : rules) positions += rule->right.size() + 1;
   const double spans = static_cast<double>(n + 1) * static_cast<double>(n + 1);
   const double work = static_cast<double>(positions) * spans * static_cast<double>(n + 1) *
                       static_cast<double>(depth + 1) * static_cast<double>(depth + 1) / 2;
-  const double cells = static_cast<double>(positions + grammar.nonterminalCount) * spans *
+  const double cells = static_cast<double>(positions + grammar.nonterminalCount()) * spans *
                        static_cast<double>(depth + 1);
   if (work > static_cast<double>(kCountingWork) || cells > static_cast<double>(kCountingWork)) {
     return std::nullopt;
@@ -56,41 +42,40 @@ std::optional<std::uint64_t> treesWithin(const detail::Grammar& grammar,
   };
   const std::size_t cellCount = (n + 1) * (n + 1) * steps;
   // trees[A]: by part and steps; partial[r][p]: the first p symbols of rule r.
-  std::vector<std::vector<std::uint64_t>> trees(grammar.nonterminalCount,
+  std::vector<std::vector<std::uint64_t>> trees(grammar.nonterminalCount(),
                                                 std::vector<std::uint64_t>(cellCount, 0));
-  std::vector<std::vector<std::vector<std::uint64_t>>> partial(grammar.rules.size());
-  for (std::size_t r = 0; r < grammar.rules.size(); ++r) {
-    partial[r].assign(grammar.rules[r].rhs.size() + 1, std::vector<std::uint64_t>(cellCount, 0));
+  std::vector<std::vector<std::vector<std::uint64_t>>> partial(rules.size());
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    partial[r].assign(rules[r]->right.size() + 1, std::vector<std::uint64_t>(cellCount, 0));
     for (std::size_t i = 0; i <= n; ++i) partial[r][0][at(i, i, 0)] = 1;
   }
   bool saturated = false;
   const auto add = [&](std::uint64_t& to, std::uint64_t value) {
-    to = addCounts(to, value);
+    to = addSaturating(to, value);
     saturated = saturated || to == kSaturated;
   };
   for (std::size_t c = 0; c <= depth; ++c) {
     // Trees of c steps that apply a rule at their root: its right side in
-    // c - 1 steps (the root of a start form of several symbols costs none).
-    for (std::size_t r = 0; r < grammar.rules.size(); ++r) {
-      const detail::Rule& rule = grammar.rules[r];
-      if (rule.applyCost == 0 || c == 0) continue;
-      const auto& whole = partial[r][rule.rhs.size()];
+    // c - 1 steps.
+    for (std::size_t r = 0; r < rules.size() && c > 0; ++r) {
+      const GrammarRule& rule = *rules[r];
+      const auto& whole = partial[r][rule.right.size()];
       for (std::size_t i = 0; i <= n; ++i) {
         for (std::size_t j = i; j <= n; ++j)
-          add(trees[rule.lhs][at(i, j, c)], whole[at(i, j, c - 1)]);
+          add(trees[rule.left][at(i, j, c)], whole[at(i, j, c - 1)]);
       }
     }
     // Right sides in c steps, a symbol at a time.
-    for (std::size_t r = 0; r < grammar.rules.size(); ++r) {
-      const detail::Rule& rule = grammar.rules[r];
-      for (std::size_t p = 1; p <= rule.rhs.size(); ++p) {
-        const detail::Symbol& symbol = rule.rhs[p - 1];
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+      const GrammarRule& rule = *rules[r];
+      for (std::size_t p = 1; p <= rule.right.size(); ++p) {
+        const GrammarSymbol& symbol = rule.right[p - 1];
         const auto& before = partial[r][p - 1];
         auto& after = partial[r][p];
         for (std::size_t i = 0; i <= n; ++i) {
           for (std::size_t m = i; m <= n; ++m) {
             if (!symbol.nonterminal) {
-              if (m < n && codes[m] == symbol.id) add(after[at(i, m + 1, c)], before[at(i, m, c)]);
+              if (m < n && chain[m] == symbol.id) add(after[at(i, m + 1, c)], before[at(i, m, c)]);
               continue;
             }
             const auto& child = trees[symbol.id];
@@ -98,25 +83,18 @@ std::optional<std::uint64_t> treesWithin(const detail::Grammar& grammar,
               std::uint64_t sum = 0;
               for (std::size_t cc = 1; cc <= c; ++cc) {
                 const std::uint64_t left = before[at(i, m, c - cc)];
-                if (left != 0) sum = addCounts(sum, multiplyCounts(left, child[at(m, j, cc)]));
+                if (left != 0) sum = addSaturating(sum, mulSaturating(left, child[at(m, j, cc)]));
               }
               if (sum != 0) add(after[at(i, j, c)], sum);
             }
           }
         }
       }
-      if (rule.applyCost == 0) {
-        const auto& whole = partial[r][rule.rhs.size()];
-        for (std::size_t i = 0; i <= n; ++i) {
-          for (std::size_t j = i; j <= n; ++j)
-            add(trees[rule.lhs][at(i, j, c)], whole[at(i, j, c)]);
-        }
-      }
     }
   }
   std::uint64_t total = 0;
   for (std::size_t c = 0; c <= depth; ++c)
-    total = addCounts(total, trees[grammar.start][at(0, n, c)]);
+    total = addSaturating(total, trees[grammar.start][at(0, n, c)]);
   if (saturated || total == kSaturated) return std::nullopt;
   return total;
 }
@@ -148,14 +126,18 @@ Ambiguity findAmbiguousChains(const GrammarState& state, std::size_t most,
   };
   std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
                     before);
-  const detail::Grammar grammar = countTrees ? detail::buildGrammar(state) : detail::Grammar{};
+  const WorkbenchGrammar grammar = countTrees ? lowerGrammar(state) : WorkbenchGrammar{};
+  std::vector<const GrammarRule*> rules;  // each rule once: a copy adds no tree
+  for (const GrammarRule& rule : grammar.rules) {
+    if (!rule.duplicate) rules.push_back(&rule);
+  }
   for (std::size_t i = 0; i < shown; ++i) {
-    if (control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) {
+    if (stopRequested(control.stop)) {
       return Ambiguity{RunStatus::kCancelled, {}, 0};
     }
     detail::AmbiguousPieces::Piece& piece = found.pieces[order[i].index];
     std::optional<std::uint64_t> trees;
-    if (countTrees) trees = treesWithin(grammar, order[i].points, state.MaxDepth);
+    if (countTrees) trees = treesWithin(grammar, rules, order[i].points, state.MaxDepth);
     ambiguity.chains.push_back({piece.text.empty() ? state.EmptySymbol : std::move(piece.text),
                                 piece.steps, piece.secondSteps, trees});
   }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "grammar/analysis/diagnostics.h"
+#include "grammar/analysis/sufficient_depth.h"
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "grammar/generation/chain_list.h"
@@ -92,8 +92,7 @@ GrammarComparison compareGrammars(const GrammarState& first, const GrammarState&
   // The two runs, side by side; progress is their sum.
   std::mutex progressMutex;
   std::array<std::atomic<std::uint64_t>, 2> found{};
-  const std::uint64_t budget =
-      (control.memoryLimit != 0 ? control.memoryLimit : defaultMemoryLimit()) / 2;
+  const std::uint64_t budget = memoryLimitOf(control) / 2;
   std::array<RunControl, 2> controls;
   for (std::size_t k = 0; k < 2; ++k) {
     controls[k].stop = control.stop;
@@ -151,7 +150,7 @@ GrammarComparison compareGrammars(const GrammarState& first, const GrammarState&
   bool hasA = load(a, emptyA, i, textA);
   bool hasB = load(b, emptyB, j, textB);
   for (std::size_t step = 0; hasA || hasB; ++step) {
-    if ((step & 0xFFFF) == 0 && control.stop != nullptr && control.stop->load()) {
+    if ((step & 0xFFFF) == 0 && stopRequested(control.stop)) {
       comparison.status = RunStatus::kCancelled;
       comparison.message = std::string(messages::kCancelled);
       return comparison;

@@ -4,13 +4,12 @@
 // The grammar is read exactly as a run reads it: a symbol that is in both
 // alphabets is a nonterminal, a nonterminal's rules are the alternatives of
 // the rule-table row of its first occurrence in the alphabet, and an
-// alternative equal to the empty symbol erases its nonterminal. The findings
-// take time linear in the grammar's size (alphabets and rules), except that
-// the size of a finite language is counted exactly, by one listing run, only
-// when it is at most `kExactCountLimit`; otherwise an upper bound is given.
-//
-// Also here: the least depth limit that lists every chain up to a length,
-// which a comparison "without a depth limit" uses.
+// alternative equal to the empty symbol erases its nonterminal. Every finding
+// reads the one lowering (workbench_grammar.h) and takes time linear in the
+// grammar's size, except that the chains of a finite language are counted
+// (chain_count.h), exactly when there are at most `kExactCountLimit`.
+// The texts of the findings are in diagnostic_texts.cpp, the depth bound that
+// a comparison "without a depth limit" uses in sufficient_depth.h.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +33,7 @@ enum class DiagnosticKind {
   kNoRules,           // symbols: nonterminals without any rule
   kBothAlphabets,     // symbols: in both alphabets, so read as nonterminals
   kIgnoredRules,      // rules: in the row of a repeated alphabet symbol, which no run reads
+  kDroppedRules,      // rules: rule rows past the 20th, which a run without every rule drops
   kLanguageEmpty,     // the start symbol derives no terminal chain
   kLanguageFinite,    // see GrammarAnalysis::language
   kLanguageInfinite,  // some useful A derives xAy with xy not empty
@@ -41,10 +41,10 @@ enum class DiagnosticKind {
 
 // One rule as the grid and the rule table hold it.
 struct FindingRule {
-  int gridRow = 0;    // rule-grid row it was read from (1 to 20); 0 when not known
-  int tableRow = 0;   // rule-table row: the nonterminal's index in the alphabet
-  int slot = 0;       // its alternative in that row, from 1
-  std::string left;   // the nonterminal symbol of the row (UTF-8)
+  int gridRow = 0;    // rule-grid row or rule line it was read from, from 1; 0 when not known
+  int tableRow = 0;   // rule-table row: the nonterminal's index in the alphabet; 0 when dropped
+  int slot = 0;       // its alternative in that row, from 1; 0 when dropped
+  std::string left;   // the nonterminal symbol of the row (UTF-8); a dropped row's left cell
   std::string right;  // the right side as stored; the empty symbol when it erases
 };
 
@@ -61,9 +61,10 @@ struct LanguageSize {
   enum class Kind { kEmpty, kFinite, kInfinite };
   Kind kind = Kind::kEmpty;
   // Finite languages only.
-  bool countExact = false;          // count is the number of chains; else an upper bound
-  bool countOverflow = false;       // the upper bound does not fit in 64 bits
-  std::uint64_t count = 0;          // see above
+  bool countExact = false;          // count is the number of chains
+  bool countMoreThan = false;       // there are more chains than count (kExactCountLimit)
+  bool countOverflow = false;       // neither: the upper bound does not fit in 64 bits
+  std::uint64_t count = 0;          // see above; else an upper bound
   bool longestOverflow = false;     // the longest chain is longer than 2^64 - 1 symbols
   std::uint64_t longestLength = 0;  // symbols in the longest chain
   // One longest chain, when it is at most kLongestChainShown symbols; the
@@ -71,7 +72,7 @@ struct LanguageSize {
   std::optional<std::string> longestChain;
 };
 
-inline constexpr std::uint64_t kExactCountLimit = 100000;
+inline constexpr std::uint64_t kExactCountLimit = 10'000'000;
 inline constexpr std::uint64_t kLongestChainShown = 200;
 
 struct GrammarAnalysis {
@@ -89,10 +90,9 @@ struct AnalysisResult {
 };
 
 // Validates `input` as a run does (`readGrammar`) and analyses the grammar.
-// The rules carry the grid rows they came from. `control` (stop flag,
-// progress in chains found, memory budget) governs the one listing run that
-// an exact count of a small finite language needs; when it is stopped the
-// status is kCancelled and the count stays an upper bound.
+// The rules carry the grid rows they came from. `control` (stop flag, memory
+// budget) governs the count of a finite language's chains; when it is
+// stopped the status is kCancelled and the count stays an upper bound.
 AnalysisResult analyzeGrammar(const RunInput& input, const RunControl& control = {});
 
 // The same on a state that `readGrammar` filled; `rows` are the rule grid's
@@ -103,15 +103,5 @@ GrammarAnalysis analyzeGrammar(const GrammarState& state, const std::vector<Rule
 // The finding as one line of Russian text, e.g.
 // "Недостижимые нетерминалы: A, B".
 std::string describe(const Diagnostic& diagnostic, const GrammarAnalysis& analysis);
-
-// A short stable name of the kind ("unreachable", "language-finite", ...),
-// for machine-readable output.
-const char* kindName(DiagnosticKind kind);
-
-// The least depth limit with which a run lists every chain of at most
-// `maxChainLength` symbols that the grammar derives at all (an upper bound of
-// the steps of the smallest parse tree of any such chain), or nothing when
-// that bound does not fit a depth field (2^31 - 1).
-std::optional<std::int32_t> sufficientDepth(const GrammarState& state, std::int32_t maxChainLength);
 
 }  // namespace chaingen

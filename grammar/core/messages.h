@@ -119,6 +119,9 @@ inline constexpr std::string_view kBothAlphabets =
     "Символы обоих алфавитов, они считаются нетерминалами: ";
 inline constexpr std::string_view kIgnoredRules =
     "Правила повторного символа нетерминального алфавита, они не используются: ";
+// "Правила после 20-й строки не читаются (N), первое — S → b (строка 21)".
+inline constexpr std::string_view kDroppedRulesBefore = "Правила после 20-й строки не читаются (";
+inline constexpr std::string_view kDroppedRulesFirst = "), первое — ";
 inline constexpr std::string_view kLanguageEmptyBefore = "Язык пуст: из целевого символа ";
 inline constexpr std::string_view kLanguageEmptyAfter = " не выводится ни одна цепочка";
 inline constexpr std::string_view kLanguageInfinite = "Язык бесконечен";
@@ -128,8 +131,8 @@ inline constexpr std::string_view kAtMost = "не более ";
 // genitive forms.
 inline constexpr const char* kChainForms[3] = {"цепочка", "цепочки", "цепочек"};
 inline constexpr const char* kChainFormsAtMost[3] = {"цепочки", "цепочек", "цепочек"};
-inline constexpr std::string_view kCountOverflow =
-    "число цепочек не сосчитано (оценка больше 18446744073709551615)";
+inline constexpr std::string_view kCountOverflow = "число цепочек не сосчитано";
+inline constexpr std::string_view kMoreThan = "больше ";
 inline constexpr std::string_view kLongestOverflow =
     ", самая длинная длиннее 18446744073709551615 символов";
 inline constexpr std::string_view kLongestChain = ", самая длинная — ";

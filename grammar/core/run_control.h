@@ -1,8 +1,19 @@
-// How a run may be stopped and watched, and how it ended. Shared by the
-// listing run (generation_run.h) and the derivation of one chain
-// (derivation.h).
+// How a run may be stopped and watched, how it ended, and the checks that end
+// it early. Every long search of the core takes a `RunControl`: the listing
+// (generation_run.h), checking and explaining a chain and its derivation
+// (chain_parser.h, derivation.h), the parse trees, and the analyses
+// (diagnostics.h, ambiguity.h, comparison.h).
+//
+// Inside a search, `checkStop` and `MemoryBudget::charge` throw a
+// `RunStopped` (as `Cancelled` or `OutOfBudget`); the search's entry point
+// catches it and returns its status:
+//
+//   MemoryBudget budget(memoryLimitOf(control));
+//   try { ... checkStop(control.stop); budget.charge(bytes); ... }
+//   catch (const RunStopped& stopped) { return stopped.status; }
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,10 +25,11 @@ struct RunControl {
   // Checked at least every 50 ms; when it becomes true the run ends as
   // `RunStatus::kCancelled`.
   const std::atomic<bool>* stop = nullptr;
-  // Called from the generating thread, about every 100 ms, with the number of
-  // distinct chains found so far.
-  std::function<void(std::uint64_t chainsFound)> progress;
-  // Largest number of bytes the engine may hold; 0 means the default, a safe
+  // Called from the working thread, about every 100 ms, with how far the run
+  // has got: the listing and the analyses report the distinct chains found so
+  // far, checking or explaining a chain the symbols of it parsed so far.
+  std::function<void(std::uint64_t done)> progress;
+  // Largest number of bytes the search may hold; 0 means the default, a safe
   // share of physical memory.
   std::uint64_t memoryLimit = 0;
   // Keep short chains as packed words (faster, less memory). Turning it off
@@ -39,5 +51,46 @@ std::uint64_t defaultMemoryLimit();
 inline std::uint64_t memoryLimitOf(const RunControl& control) {
   return control.memoryLimit != 0 ? control.memoryLimit : defaultMemoryLimit();
 }
+
+// A search that ends before its answer, with the status it ends in.
+struct RunStopped {
+  RunStatus status;
+};
+// The stop flag was raised.
+struct Cancelled : RunStopped {
+  Cancelled() : RunStopped{RunStatus::kCancelled} {}
+};
+// The memory budget ran out.
+struct OutOfBudget : RunStopped {
+  OutOfBudget() : RunStopped{RunStatus::kOutOfMemory} {}
+};
+
+inline bool stopRequested(const std::atomic<bool>* stop) {
+  return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
+// Throws `Cancelled` when the stop flag is raised.
+inline void checkStop(const std::atomic<bool>* stop) {
+  if (stopRequested(stop)) throw Cancelled{};
+}
+
+// Bytes a search holds, against a limit (like RE2's max_mem); going past it
+// throws `OutOfBudget`.
+class MemoryBudget {
+ public:
+  explicit MemoryBudget(std::uint64_t limit) : limit_(limit) {}
+
+  void charge(std::uint64_t bytes) {
+    used_ += bytes;
+    if (used_ > limit_) throw OutOfBudget{};
+  }
+  void refund(std::uint64_t bytes) { used_ -= std::min(used_, bytes); }
+  std::uint64_t used() const { return used_; }
+  std::uint64_t limit() const { return limit_; }
+
+ private:
+  std::uint64_t limit_;
+  std::uint64_t used_ = 0;
+};
 
 }  // namespace chaingen

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <queue>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "grammar/core/saturating.h"
 #include "grammar/core/text.h"
 
 namespace chaingen {
@@ -32,27 +35,37 @@ std::unordered_map<int, std::vector<int>> gridRows(const GrammarState& state,
 }
 
 // Fewest steps to derive the empty chain, by nonterminal: a rule whose right
-// side is all nullable costs one step plus its symbols' costs. Costs only
-// fall and every rule costs a step, so relaxing until nothing changes ends
-// after at most one round per nonterminal.
+// side is all nullable costs one step plus its symbols' costs. Knuth's
+// generalisation of Dijkstra's algorithm: a rule becomes a candidate once all
+// its symbols are settled, and the cheapest candidate settles its left side,
+// since a rule never costs less than any of its symbols. O(size log size).
 std::vector<std::int64_t> emptyCosts(const WorkbenchGrammar& g) {
   std::vector<std::int64_t> cost(g.nonterminalCount(), kNoCost);
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const GrammarRule& rule : g.rules) {
-      std::int64_t total = 1;
-      for (const GrammarSymbol& symbol : rule.right) {
-        if (!symbol.nonterminal || cost[symbol.id] == kNoCost) {
-          total = kNoCost;
-          break;
-        }
-        total = std::min(total + cost[symbol.id], kCostCap);
+  std::vector<std::size_t> unsettled(g.rules.size(), 0);
+  std::vector<std::vector<std::uint32_t>> waiting(g.nonterminalCount());
+  using Candidate = std::pair<std::int64_t, std::uint32_t>;  // cost, nonterminal
+  std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> candidates;
+  for (std::uint32_t r = 0; r < g.rules.size(); ++r) {
+    const GrammarRule& rule = g.rules[r];
+    const bool erasable = std::all_of(rule.right.begin(), rule.right.end(),
+                                      [](const GrammarSymbol& s) { return s.nonterminal; });
+    if (!erasable) continue;
+    for (const GrammarSymbol& symbol : rule.right) waiting[symbol.id].push_back(r);
+    unsettled[r] = rule.right.size();
+    if (rule.right.empty()) candidates.push({1, rule.left});
+  }
+  while (!candidates.empty()) {
+    const auto [total, left] = candidates.top();
+    candidates.pop();
+    if (cost[left] != kNoCost) continue;
+    cost[left] = total;
+    for (const std::uint32_t r : waiting[left]) {
+      if (--unsettled[r] != 0) continue;
+      std::int64_t sum = 1;
+      for (const GrammarSymbol& symbol : g.rules[r].right) {
+        sum = addSaturating(sum, cost[symbol.id], kCostCap);
       }
-      if (total == kNoCost) continue;
-      if (cost[rule.left] == kNoCost || total < cost[rule.left]) {
-        cost[rule.left] = total;
-        changed = true;
-      }
+      if (cost[g.rules[r].left] == kNoCost) candidates.push({sum, g.rules[r].left});
     }
   }
   return cost;
@@ -126,6 +139,18 @@ std::vector<std::vector<std::uint32_t>> unitGraph(const WorkbenchGrammar& g) {
   return successors;
 }
 
+// The rows past the first `kRuleRows` that a run without every rule skips.
+std::vector<DroppedRow> droppedRows(const RunInput& input) {
+  std::vector<DroppedRow> dropped;
+  if (input.allRules) return dropped;
+  for (std::size_t r = kRuleRows; r < input.rules.size(); ++r) {
+    const RuleRow& row = input.rules[r];
+    if (row.left.empty() || row.right.empty()) continue;
+    dropped.push_back({static_cast<int>(r + 1), row.left, row.right});
+  }
+  return dropped;
+}
+
 }  // namespace
 
 std::string WorkbenchGrammar::name(std::uint32_t nonterminal) const {
@@ -159,11 +184,10 @@ WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) 
     g.nonterminals.push_back(alphabet[p]);
     tableRowOf.push_back(static_cast<int>(p + 1));
   }
+  std::unordered_set<char32_t> seen;
   for (const char32_t c : decodeUtf8(state.Terminals)) {
-    if (ids.count(c) == 0 &&
-        std::find(g.terminals.begin(), g.terminals.end(), c) == g.terminals.end()) {
-      g.terminals.push_back(c);
-    }
+    if (!seen.insert(c).second) continue;
+    (ids.count(c) == 0 ? g.terminals : g.inBothAlphabets).push_back(c);
   }
   const std::u32string start = decodeUtf8(state.StartSymbol);
   if (start.size() == 1 && ids.count(start[0]) != 0) g.start = ids.at(start[0]);
@@ -203,8 +227,14 @@ WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) 
     if (tableRowOf[ids.at(alphabet[p])] == row) continue;
     std::vector<std::string> texts = state.RuleTable.alternatives(row);
     if (texts.empty()) continue;
-    g.ignoredRows.push_back({row, encodeUtf8(std::u32string(1, alphabet[p])), std::move(texts)});
+    std::vector<int> rows(texts.size(), 0);
+    if (const auto found = grid.find(row); found != grid.end()) {
+      std::copy_n(found->second.begin(), std::min(rows.size(), found->second.size()), rows.begin());
+    }
+    g.ignoredRows.push_back(
+        {row, encodeUtf8(std::u32string(1, alphabet[p])), std::move(texts), std::move(rows)});
   }
+  if (input != nullptr) g.droppedRows = droppedRows(*input);
 
   g.emptyCost = emptyCosts(g);
   g.productive = productiveSet(g);

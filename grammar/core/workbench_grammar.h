@@ -51,6 +51,14 @@ struct IgnoredRow {
   int tableRow = 0;
   std::string left;                // the symbol (UTF-8)
   std::vector<std::string> texts;  // its alternatives
+  std::vector<int> gridRows;       // each alternative's grid row, from 1; 0 unknown
+};
+
+// A rule row of the input past the first `kRuleRows` that a run without
+// `RunInput::allRules` does not read.
+struct DroppedRow {
+  int gridRow = 0;  // from 1
+  std::string left, right;
 };
 
 // Steps of a least derivation; kNoCost when there is none.
@@ -59,6 +67,8 @@ inline constexpr std::int64_t kNoCost = -1;
 struct WorkbenchGrammar {
   std::vector<char32_t> nonterminals;  // id -> symbol
   std::vector<char32_t> terminals;     // the terminal alphabet, each once, without nonterminals
+  std::vector<char32_t>
+      inBothAlphabets;  // terminal-alphabet symbols read as nonterminals, each once
   std::uint32_t start = 0;
   std::string emptySymbol;  // UTF-8, empty when there is none
   std::int32_t maxChainLength = 0;
@@ -68,6 +78,7 @@ struct WorkbenchGrammar {
   std::vector<GrammarRule> rules;                   // table order, duplicates included
   std::vector<std::vector<std::uint32_t>> rulesOf;  // by nonterminal: rule indices, table order
   std::vector<IgnoredRow> ignoredRows;
+  std::vector<DroppedRow> droppedRows;  // known only when lowered with the input
 
   // Facts, by nonterminal id.
   std::vector<std::int64_t> emptyCost;  // fewest steps to derive the empty chain; kNoCost
@@ -87,7 +98,8 @@ struct WorkbenchGrammar {
 };
 
 // Lowers the grammar held in `state` after `readGrammar` succeeded. With
-// `input` (the one `readGrammar` read), each rule gets its grid row.
+// `input` (the one `readGrammar` read), each rule gets its grid row and the
+// rows past the limit are listed.
 WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input = nullptr);
 
 }  // namespace chaingen

@@ -57,8 +57,7 @@ TreeDerivation deriveTree(const ParseTree& tree, bool rightmost, std::string_vie
       if (done < form.size()) at = form.size() - 1 - done;
     }
     if (at == form.size()) break;
-    if (control.stop != nullptr && derivation.steps.size() % 256 == 0 &&
-        control.stop->load(std::memory_order_relaxed)) {
+    if (derivation.steps.size() % 256 == 0 && stopRequested(control.stop)) {
       derivation.status = RunStatus::kCancelled;
       return derivation;
     }

@@ -1,8 +1,9 @@
-// Lowering: the grammar state as the engine sees it. Internal to the core.
+// The engine's sorted view of the workbench grammar. Internal to the core.
 //
-// Exports `Grammar` (nonterminals numbered from 0, terminals numbered by code
-// point, rules sorted and without duplicates) and `buildGrammar`, which makes
-// it from a `GrammarState` that passed validation.
+// Exports `Grammar` (nonterminals numbered as in the workbench grammar,
+// terminals numbered by code point, rules sorted and without duplicates) and
+// `buildGrammar`, which derives it from the one lowering
+// (workbench_grammar.h).
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "grammar/core/grammar_state.h"
+#include "grammar/core/workbench_grammar.h"
 
 namespace chaingen::detail {
 
@@ -22,7 +24,7 @@ struct Symbol {
 
 struct Rule {
   std::uint32_t lhs;
-  std::uint32_t applyCost;  // 1 for a rule; 0 for the root of a multi-symbol start
+  std::uint32_t applyCost;  // steps the rule costs: 1
   std::vector<Symbol> rhs;
   bool operator<(const Rule& other) const {
     if (lhs != other.lhs) return lhs < other.lhs;
@@ -35,15 +37,14 @@ struct Grammar {
   std::uint32_t nonterminalCount = 0;
   std::uint32_t start = 0;
   std::vector<Rule> rules;
-  std::vector<char32_t> terminalPoints;  // code index -> code point, ascending
-  std::vector<char32_t> symbols;         // nonterminal id -> its symbol (0 for a root)
+  std::vector<char32_t> terminalPoints;  // code index -> code point, ascending; those rules use
+  std::vector<char32_t> symbols;         // nonterminal id -> its symbol
 };
 
-// The grammar as the search sees it: a symbol is a nonterminal when it occurs
-// in the nonterminal alphabet, and its rules are the alternatives of the row
-// of its first occurrence; an alternative equal to the empty symbol erases.
-// A start form of several symbols (or none) gets a root of its own that
-// costs no step.
+// The workbench grammar's rules, sorted, each once, with their terminals
+// numbered by code point.
+Grammar buildGrammar(const WorkbenchGrammar& workbench);
+// The same for a grammar state that passed validation, lowered first.
 Grammar buildGrammar(const GrammarState& state);
 
 }  // namespace chaingen::detail

@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 
+#include "grammar/analysis/sufficient_depth.h"
+
 namespace chaingen {
 namespace {
 
@@ -34,12 +36,28 @@ RunInput grammar(std::string nonterminals, std::string terminals,
   return input;
 }
 
+// The kinds as the tables below name them, in the order of DiagnosticKind.
+const char* const kKindNames[] = {"unreachable",
+                                  "unproductive",
+                                  "never-finishing-rules",
+                                  "nullable",
+                                  "cycle",
+                                  "unused-terminals",
+                                  "duplicate-rules",
+                                  "no-rules",
+                                  "in-both-alphabets",
+                                  "ignored-rules",
+                                  "dropped-rules",
+                                  "language-empty",
+                                  "language-finite",
+                                  "language-infinite"};
+
 // Each finding as "kind: items", items being symbols, or the grid rows of
 // rules; the language finding with its size.
 std::vector<std::string> summary(const GrammarAnalysis& analysis) {
   std::vector<std::string> lines;
   for (const Diagnostic& d : analysis.diagnostics) {
-    std::string line = kindName(d.kind);
+    std::string line = kKindNames[static_cast<int>(d.kind)];
     std::string items;
     for (const std::string& symbol : d.symbols) items += (items.empty() ? "" : ",") + symbol;
     for (const FindingRule& rule : d.rules) {
@@ -47,8 +65,9 @@ std::vector<std::string> summary(const GrammarAnalysis& analysis) {
     }
     if (d.kind == DiagnosticKind::kLanguageFinite) {
       const LanguageSize& size = analysis.language;
-      items = size.countOverflow
-                  ? "overflow"
+      items = size.countOverflow ? "overflow"
+              : size.countMoreThan
+                  ? ">" + std::to_string(size.count)
                   : std::string(size.countExact ? "" : "<=") + std::to_string(size.count);
       items +=
           " longest " + (size.longestOverflow ? "overflow" : std::to_string(size.longestLength));
@@ -114,14 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ambiguous_finite_language_counts_chains_not_trees",
              grammar("SAB", "a", {"S=A", "S=B", "A=a", "B=a"}),
              {"language-finite: 1 longest 1 a"}},
-        Case{"large_finite_language_gets_an_upper_bound",
+        Case{"large_finite_language_counted_exactly",
              grammar("SA", "ab", {"S=AAAAAAAAAAAAAAAAAAAA", "A=a", "A=b"}),
-             {"language-finite: <=1048576 longest 20 aaaaaaaaaaaaaaaaaaaa"}},
-        Case{"huge_finite_language_overflows",
+             {"language-finite: 1048576 longest 20 aaaaaaaaaaaaaaaaaaaa"}},
+        Case{"ambiguous_product_counts_chains_not_trees",
+             grammar("SA", "a", {"S=AAAAAAAAAAAAAAAAAAAA", "A=a", "A=#", "A=aa"}),
+             {"nullable: S,A", "language-finite: 41 longest 40 " + std::string(40, 'a')}},
+        Case{"huge_finite_language_has_more_chains_than_counted",
              grammar("STUVA", "ab",
                      {"S=TTTTTTTTTTTTTTTT", "T=UUUUUUUUUUUUUUUU", "U=VVVVVVVVVVVVVVVV",
                       "V=AAAAAAAAAAAAAAAA", "A=a", "A=b"}),
-             {"language-finite: overflow longest 65536"}},
+             {"language-finite: >10000000 longest 65536"}},
         Case{"duplicates_and_a_longer_left_cell",
              grammar("SA", "ab", {"S=a", "S=b", "SA=a", "A=a"}),
              {"unreachable: A", "duplicate-rules: r1,r3", "language-finite: 2 longest 1 a"}},
@@ -175,10 +197,55 @@ TEST(DiagnosticsTest, FiniteLanguageTexts) {
   EXPECT_EQ(text(grammar("SA", "ab", {"S=A", "S=#", "A=ab"})),
             "Язык конечен: 2 цепочки, самая длинная — ab (длина 2)");
   EXPECT_EQ(text(grammar("SA", "ab", {"S=AAAAAAAAAAAAAAAAAAAA", "A=a", "A=b"})),
-            "Язык конечен: не более 1048576 цепочек, самая длинная — aaaaaaaaaaaaaaaaaaaa "
-            "(длина 20)");
+            "Язык конечен: 1048576 цепочек, самая длинная — aaaaaaaaaaaaaaaaaaaa (длина 20)");
+  // Two to the 10000th trees, and 10001 chains.
+  EXPECT_EQ(text(grammar("SA", "ab", {"S=" + std::string(10000, 'A'), "A=a", "A=#"})),
+            "Язык конечен: 10001 цепочка, длина самой длинной — 10000");
   EXPECT_EQ(text(grammar("S", "a", {"S=aS"})),
             "Язык пуст: из целевого символа \"S\" не выводится ни одна цепочка");
+}
+
+TEST(DiagnosticsTest, CountBeyondTheLimitOrUnknown) {
+  GrammarAnalysis analysis;
+  analysis.language.kind = LanguageSize::Kind::kFinite;
+  analysis.language.longestLength = 65536;
+  const Diagnostic finite{DiagnosticKind::kLanguageFinite, {"S"}, {}};
+  analysis.language.countMoreThan = true;
+  analysis.language.count = kExactCountLimit;
+  EXPECT_EQ(describe(finite, analysis),
+            "Язык конечен: больше 10000000 цепочек, длина самой длинной — 65536");
+  analysis.language.countMoreThan = false;
+  analysis.language.count = 21;
+  EXPECT_EQ(describe(finite, analysis),
+            "Язык конечен: не более 21 цепочки, длина самой длинной — 65536");
+  analysis.language.countOverflow = true;
+  EXPECT_EQ(describe(finite, analysis),
+            "Язык конечен: число цепочек не сосчитано, длина самой длинной — 65536");
+}
+
+// Twenty rows for A, then rows a run without every rule never reads.
+TEST(DiagnosticsTest, RowsPastTheTwentiethAreListed) {
+  RunInput input = grammar("SA", "ab", std::vector<std::string>(20, "A=a"));
+  input.rules.push_back({"", ""});
+  input.rules.push_back({"S", "b"});
+  input.rules.push_back({"S", "aA"});
+  const AnalysisResult dropped = analyzeGrammar(input);
+  ASSERT_EQ(dropped.status, RunStatus::kOk);
+  EXPECT_EQ(summary(dropped.analysis),
+            (std::vector<std::string>{"unreachable: A", "unproductive: S", "unused-terminals: b",
+                                      "duplicate-rules: r1,r2,r3,r4,r5,r6,r7,r8,r9,r10,r11,r12,"
+                                      "r13,r14,r15,r16,r17,r18,r19,r20",
+                                      "no-rules: S", "dropped-rules: r22,r23", "language-empty"}));
+  const Diagnostic& finding = dropped.analysis.diagnostics[5];
+  EXPECT_EQ(describe(finding, dropped.analysis),
+            "Правила после 20-й строки не читаются (2), первое — S → b (строка 22)");
+  input.allRules = true;
+  const AnalysisResult all = analyzeGrammar(input);
+  ASSERT_EQ(all.status, RunStatus::kOk);
+  EXPECT_EQ(summary(all.analysis).back(), "language-finite: 2 longest 2 aa");
+  for (const Diagnostic& d : all.analysis.diagnostics) {
+    EXPECT_NE(d.kind, DiagnosticKind::kDroppedRules);
+  }
 }
 
 // A random grammar over S, A, B with terminals a, b, erasing and unit rules.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "grammar/core/text.h"
+
 namespace chaingen {
 namespace {
 
@@ -39,6 +41,7 @@ TEST(WorkbenchGrammar, RulesInTableOrderWithGridRowsAndDuplicates) {
 TEST(WorkbenchGrammar, SymbolOfBothAlphabetsIsANonterminal) {
   const WorkbenchGrammar g = lower(grammarOf("SA", "abA", {{"S", "aA"}, {"A", "b"}}));
   EXPECT_EQ(g.terminals, (std::vector<char32_t>{U'a', U'b'}));
+  EXPECT_EQ(g.inBothAlphabets, (std::vector<char32_t>{U'A'}));
   EXPECT_TRUE(g.rules[0].right[1].nonterminal);
 }
 
@@ -61,15 +64,46 @@ TEST(WorkbenchGrammar, FactsOfAGrammarWithUselessSymbolsAndCycles) {
   EXPECT_EQ(g.unitSuccessors[2], (std::vector<std::uint32_t>{1}));
 }
 
+// A chain of erasing rules whose costs double: S0 -> S1 S1, ..., S19 -> #,
+// listed so that a cheap rule settles only after dearer ones are offered.
+TEST(WorkbenchGrammar, EmptyCostsOfALongChainOfDoublings) {
+  std::string alphabet;
+  for (char32_t c = U'А'; c < U'А' + 20; ++c) alphabet += encodeUtf8(std::u32string(1, c));
+  const std::u32string symbols = decodeUtf8(alphabet);
+  std::vector<RuleRow> rules;
+  for (std::size_t i = 0; i + 1 < symbols.size(); ++i) {
+    const std::string left = encodeUtf8(symbols.substr(i, 1));
+    rules.push_back({left, encodeUtf8(symbols.substr(i + 1, 1) + symbols.substr(i + 1, 1))});
+    rules.push_back({left, encodeUtf8(symbols.substr(symbols.size() - 1, 1) +
+                                      symbols.substr(i + 1, 1) + symbols.substr(i + 1, 1))});
+  }
+  rules.push_back({encodeUtf8(symbols.substr(symbols.size() - 1, 1)), "#"});
+  RunInput input = grammarOf(alphabet, "a", rules);
+  input.startSymbol = encodeUtf8(symbols.substr(0, 1));
+  input.allRules = true;
+  const WorkbenchGrammar g = lower(input);
+  // cost(i) = 1 + 2 cost(i + 1), cost(19) = 1: 2^(20 - i) - 1.
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(g.emptyCost[i], (std::int64_t{1} << (20 - i)) - 1) << i;
+  }
+}
+
 TEST(WorkbenchGrammar, AllRulesTakesRowsPastTheTwentieth) {
   std::vector<RuleRow> rules(25, RuleRow{"S", "a"});
   for (std::size_t i = 0; i < rules.size(); ++i) rules[i].right = std::string(i + 1, 'a');
+  rules[22] = {"", ""};  // an empty row is no rule, dropped or not
   RunInput input = grammarOf("S", "a", rules);
-  EXPECT_EQ(lower(input).rules.size(), 20u);
+  const WorkbenchGrammar twenty = lower(input);
+  EXPECT_EQ(twenty.rules.size(), 20u);
+  ASSERT_EQ(twenty.droppedRows.size(), 4u);
+  EXPECT_EQ(twenty.droppedRows[0].gridRow, 21);
+  EXPECT_EQ(twenty.droppedRows[0].right, std::string(21, 'a'));
+  EXPECT_EQ(twenty.droppedRows[2].gridRow, 24);
   input.allRules = true;
   const WorkbenchGrammar all = lower(input);
-  ASSERT_EQ(all.rules.size(), 25u);
-  EXPECT_EQ(all.rules[24].gridRow, 25);
+  ASSERT_EQ(all.rules.size(), 24u);
+  EXPECT_EQ(all.rules[23].gridRow, 25);
+  EXPECT_TRUE(all.droppedRows.empty());
 }
 
 TEST(WorkbenchGrammar, RowOfARepeatedSymbolIsIgnored) {
@@ -78,6 +112,7 @@ TEST(WorkbenchGrammar, RowOfARepeatedSymbolIsIgnored) {
   ASSERT_EQ(g.ignoredRows.size(), 1u);
   EXPECT_EQ(g.ignoredRows[0].tableRow, 3);
   EXPECT_EQ(g.ignoredRows[0].texts, (std::vector<std::string>{"aa"}));
+  EXPECT_EQ(g.ignoredRows[0].gridRows, (std::vector<int>{2}));
   EXPECT_EQ(g.rules.size(), 1u);
 }
 
