@@ -1,68 +1,33 @@
-// DeRemer and Pennello's digraph algorithm: given a relation R and a set F(x)
-// for every node, makes each set F(x) ∪ ⋃ { F(y) | x R+ y } in one pass over
-// the relation, giving every node of a strongly connected component the same
-// set. Walks with an explicit stack, not by recursion, so a long chain of
-// the relation costs no call depth.
+// DeRemer and Pennello's digraph step: given a relation R and a set F(x) for
+// every node, makes each set F(x) ∪ ⋃ { F(y) | x R+ y }. The relation's
+// strongly connected components (grammar/core/graph.h) are taken from the
+// sinks up, so each component's set is made once, from its members' own
+// sets and the finished sets of the components it reaches, and shared by
+// all its members. No recursion: a long chain of the relation costs no
+// call depth.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
+#include "grammar/core/graph.h"
 #include "grammar/parsing/terminal_set.h"
 
 namespace chaingen {
 
-inline void digraph(const std::vector<std::vector<std::uint32_t>>& relation,
-                    std::vector<TerminalSet>& sets) {
-  constexpr std::uint32_t kDone = std::numeric_limits<std::uint32_t>::max();
-  const auto n = static_cast<std::uint32_t>(relation.size());
-  std::vector<std::uint32_t> depth(n, 0);  // 0 unvisited, kDone finished, else stack depth
-  std::vector<std::uint32_t> stack;
-  struct Frame {
-    std::uint32_t node;
-    std::uint32_t next;   // the next edge to follow
-    std::uint32_t entry;  // the node's depth when it was pushed
-  };
-  std::vector<Frame> calls;
-  auto enter = [&](std::uint32_t x) {
-    stack.push_back(x);
-    depth[x] = static_cast<std::uint32_t>(stack.size());
-    calls.push_back(Frame{x, 0, depth[x]});
-  };
-  for (std::uint32_t root = 0; root < n; ++root) {
-    if (depth[root] != 0) continue;
-    enter(root);
-    while (!calls.empty()) {
-      Frame& frame = calls.back();
-      const std::uint32_t x = frame.node;
-      if (frame.next < relation[x].size()) {
-        const std::uint32_t y = relation[x][frame.next++];
-        if (depth[y] == 0) {
-          enter(y);
-          continue;
-        }
-        depth[x] = std::min(depth[x], depth[y]);
-        if (x != y) sets[x].unite(sets[y]);
-        continue;
+inline void digraph(const Successors& relation, std::vector<TerminalSet>& sets) {
+  const Components parts = stronglyConnectedComponents(relation);
+  for (std::size_t c = parts.members.size(); c-- > 0;) {
+    const std::vector<std::uint32_t>& members = parts.members[c];
+    TerminalSet& total = sets[members.front()];
+    for (const std::uint32_t x : members) {
+      if (x != members.front()) total.unite(sets[x]);
+      for (const std::uint32_t y : relation[x]) {
+        if (parts.of[y] != c) total.unite(sets[y]);
       }
-      // Every edge of x is followed; x closes its component when it is the root.
-      if (depth[x] == frame.entry) {
-        for (;;) {
-          const std::uint32_t top = stack.back();
-          stack.pop_back();
-          depth[top] = kDone;
-          if (top == x) break;
-          sets[top] = sets[x];
-        }
-      }
-      calls.pop_back();
-      if (!calls.empty()) {
-        const std::uint32_t parent = calls.back().node;
-        depth[parent] = std::min(depth[parent], depth[x]);
-        sets[parent].unite(sets[x]);
-      }
+    }
+    for (const std::uint32_t x : members) {
+      if (x != members.front()) sets[x] = total;
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <queue>
 #include <tuple>
 
+#include "grammar/core/graph.h"
 #include "grammar/parsing/shortest_yields.h"
 
 namespace chaingen {
@@ -154,7 +155,7 @@ const Ll1Cell* Ll1Table::find(std::uint32_t nonterminal, std::uint32_t column) c
 
 std::vector<bool> leftRecursive(const ParsingGrammar& pg, const FirstFollow& ff) {
   const std::uint32_t n = pg.nonterminalCount;
-  std::vector<std::vector<std::uint32_t>> corner(n);  // A -> B: B can begin A's alternative
+  Successors corner(n);  // A -> B: B can begin A's alternative
   for (const ParsingRule& rule : pg.rules) {
     for (const std::uint32_t symbol : rule.right) {
       if (pg.isTerminal(symbol)) break;
@@ -162,18 +163,12 @@ std::vector<bool> leftRecursive(const ParsingGrammar& pg, const FirstFollow& ff)
       if (!ff.nullable[pg.nonterminalOf(symbol)]) break;
     }
   }
+  // A is left-recursive when it sits on a cycle of the left-corner graph.
+  const Components parts = stronglyConnectedComponents(corner);
   std::vector<bool> result(n, false);
-  std::vector<std::uint32_t> seen(n, n), stack;
   for (std::uint32_t a = 0; a < n; ++a) {
-    stack.assign(corner[a].begin(), corner[a].end());
-    while (!stack.empty() && !result[a]) {
-      const std::uint32_t b = stack.back();
-      stack.pop_back();
-      if (b == a) result[a] = true;
-      if (seen[b] == a) continue;
-      seen[b] = a;
-      stack.insert(stack.end(), corner[b].begin(), corner[b].end());
-    }
+    result[a] = parts.members[parts.of[a]].size() > 1 ||
+                std::find(corner[a].begin(), corner[a].end(), a) != corner[a].end();
   }
   return result;
 }
