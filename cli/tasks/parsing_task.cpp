@@ -61,22 +61,33 @@ std::string quoted(const ParsingGrammar& pg, const std::string& text) {
   return "«" + (text.empty() ? pg.emptySymbol : text) + "»";
 }
 
+// Symbols in a UTF-8 text: its bytes that do not continue a symbol.
+std::size_t widthOf(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 // Left-aligned columns of symbols, for the tables as text.
 std::string grid(const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::size_t> width;
+  std::size_t bytes = 0;
   for (const auto& row : rows) {
     width.resize(std::max(width.size(), row.size()), 0);
-    for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], symbolCount(row[c]));
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      width[c] = std::max(width[c], widthOf(row[c]));
+      bytes += row[c].size();
+    }
   }
   std::string out;
+  out.reserve(bytes + rows.size() * (width.size() * 3 + 1));
   for (const auto& row : rows) {
-    std::string line;
+    const std::size_t lineStart = out.size();
     for (std::size_t c = 0; c < row.size(); ++c) {
-      line += row[c];
-      if (c + 1 < row.size()) line += std::string(width[c] - symbolCount(row[c]) + 2, ' ');
+      out += row[c];
+      if (c + 1 < row.size()) out.append(width[c] - widthOf(row[c]) + 2, ' ');
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
+    while (out.size() > lineStart && out.back() == ' ') out.pop_back();
+    out += '\n';
   }
   return out;
 }
@@ -240,7 +251,8 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
   }
   for (std::uint32_t s = 0; s < automaton.states.size(); ++s) {
     out += "Состояние " + std::to_string(s) + ":\n";
-    for (const std::string& line : stateItemLines(pg, parser, closures, s)) out += "  " + line + "\n";
+    for (const std::string& line : stateItemLines(pg, parser, closures, s))
+      out += "  " + line + "\n";
     std::string moves;
     for (const auto& [symbol, to] : automaton.states[s].transitions) {
       moves += (moves.empty() ? "" : ", ") + pg.symbolName(symbol) + " → " + std::to_string(to);
