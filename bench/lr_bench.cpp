@@ -207,7 +207,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool haveBison = runQuiet({bison, "--version"}) == 0;
-  std::printf("Grammar: %s, %zu rules\n", grammar.c_str(), pg.rules.size() - 1);
+  const std::size_t slash = grammar.rfind('/');
+  std::printf("Grammar: %s, %zu rules\n",
+              (slash == std::string::npos ? grammar : grammar.substr(slash + 1)).c_str(),
+              pg.rules.size() - 1);
   std::printf(
       "| table | states (chaingen / bison) | chaingen-cli --lr | bison -fsyntax-only | ratio |\n");
   std::printf("|---|---|---|---|---|\n");
@@ -241,6 +244,23 @@ int main(int argc, char** argv) {
                 std::string(chaingen::lrKindTitle(kind)).c_str(), states, bisonStatesText.c_str(),
                 chaingen::bench::formatSeconds(ours).c_str(), theirsText.c_str(),
                 ratioText.c_str());
+  }
+
+  // The same grammar's tables in this process: what the whole-process rows
+  // spend on the tables themselves, against starting, reading and writing.
+  for (const chaingen::LrKind kind : {chaingen::LrKind::kLalr1, chaingen::LrKind::kLr1}) {
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+      const auto begin = Clock::now();
+      const chaingen::FirstFollow sets = chaingen::firstFollow(pg);
+      const chaingen::LrParser parser = chaingen::lrParser(pg, sets, kind);
+      times.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
+      if (parser.automaton.states.empty()) agree = false;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%s tables of the file in this process: %s\n",
+                std::string(chaingen::lrKindTitle(kind)).c_str(),
+                chaingen::bench::formatSeconds(times[times.size() / 2]).c_str());
   }
 
   std::printf("\nIn this process: canonical LR(1) of expressions with many levels in brackets\n");
