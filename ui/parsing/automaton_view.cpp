@@ -65,7 +65,7 @@ AutomatonView::~AutomatonView() = default;
 bool AutomatonView::setDot(const QByteArray& dot) {
   scene_->clear();
   item_ = nullptr;
-  svg_ = layoutDot(dot);
+  svg_ = dot.isEmpty() ? QByteArray() : layoutDot(dot);
   if (svg_.isEmpty() || !renderer_->load(svg_)) {
     svg_.clear();
     return false;

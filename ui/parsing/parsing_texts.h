@@ -47,6 +47,10 @@ inline const QString kHasConflicts =
     QStringLiteral("В таблице %1 есть конфликты, разбор не выполняется");
 inline const QString kLayoutFailed = QStringLiteral("Не удалось разместить граф автомата");
 inline const QString kCannotSave = QStringLiteral("Не удалось записать файл %1");
+inline const QString kBuilding = QStringLiteral("Построено состояний: %1");
+inline const QString kCancelled = QStringLiteral("Построение прервано");
+inline const QString kTooLargeToDraw =
+    QStringLiteral("Автомат слишком велик, чтобы нарисовать его: переходов %1");
 inline const QString kConflictLine = QStringLiteral("состояние %1%2: %3, правила %4; путь «%5»%6");
 
 }  // namespace chaingen::ui::parsing_texts

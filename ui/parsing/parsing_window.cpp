@@ -25,6 +25,7 @@
 #include "grammar/parsing/ll1_table.h"
 #include "grammar/parsing/lr_table.h"
 #include "grammar/parsing/parse_trace.h"
+#include "ui/common/background_job.h"
 #include "ui/explorer/parse_tree_view.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_texts.h"
@@ -74,10 +75,8 @@ struct ParsingWindow::Model {
   std::array<std::optional<LrParser>, 4> lr;  // built when first shown
   ParseTrace trace;
 
-  const LrParser& parser(int kind) {
-    if (!lr[kind]) lr[kind] = lrParser(pg, ff, kKinds[kind]);
-    return *lr[kind];
-  }
+  const LrParser& parser(int kind) const { return *lr[static_cast<std::size_t>(kind)]; }
+  bool built(int kind) const { return lr[static_cast<std::size_t>(kind)].has_value(); }
   int shownKind = 2;
 };
 
@@ -87,6 +86,7 @@ ParsingWindow::ParsingWindow(QWidget* parent)
       firstFollow_(makeTable(texts::kFirstFollowTab)),
       ll1_(makeTable(texts::kLl1Tab)),
       ll1Status_(new QLabel) {
+  job_ = new BackgroundJob(this, texts::kTitle, texts::kBuilding);
   setWindowTitle(texts::kTitle);
   setObjectName("ParsingWindow");
   auto* ll1Page = new QWidget;
@@ -208,6 +208,7 @@ QWidget* ParsingWindow::makeTraceTab() {
 }
 
 void ParsingWindow::analyze(const RunInput& input) {
+  job_->abandon();
   model_ = std::make_unique<Model>();
   Model& m = *model_;
   if (readGrammar(input, m.state)) return;
@@ -273,20 +274,52 @@ void ParsingWindow::analyze(const RunInput& input) {
   showKind(kind_->currentIndex());
 }
 
-void ParsingWindow::showKind(int kind) {
+void ParsingWindow::withParser(int kind, std::function<void()> then) {
   if (!model_ || kind < 0) return;
+  if (model_->built(kind)) {
+    then();
+    return;
+  }
+  if (job_->busy()) return;
+  const Model* m = model_.get();
+  job_->start([this, m, kind, then](const RunControl& control) -> BackgroundJob::Completion {
+    auto parser = std::make_shared<LrParser>(lrParser(m->pg, m->ff, kKinds[kind], control));
+    return [this, m, kind, then, parser] {
+      if (model_.get() != m) return;
+      if (parser->automaton.status != RunStatus::kOk) {
+        lrStatus_->setText(texts::kCancelled);
+        return;
+      }
+      model_->lr[static_cast<std::size_t>(kind)] = std::move(*parser);
+      then();
+    };
+  });
+}
+
+void ParsingWindow::showKind(int kind) {
+  withParser(kind, [this, kind] { showBuiltKind(kind); });
+}
+
+void ParsingWindow::showBuiltKind(int kind) {
   Model& m = *model_;
   m.shownKind = kind;
   const ParsingGrammar& pg = m.pg;
   const LrParser& parser = m.parser(kind);
   const LrAutomaton& automaton = parser.automaton;
-  if (!automaton_->setDot(QByteArray::fromStdString(automatonDot(pg, m.ff, parser)))) {
-    lrStatus_->setText(texts::kLayoutFailed);
-  }
-  automaton_->fitToWindow();
+  std::size_t transitions = 0;
+  for (const LrState& state : automaton.states) transitions += state.transitions.size();
+  const bool small = transitions <= static_cast<std::size_t>(kLargestDrawn);
+  const bool drawn =
+      small && automaton_->setDot(QByteArray::fromStdString(automatonDot(pg, m.ff, parser)));
+  if (drawn) automaton_->fitToWindow();
   lrStatus_->setText(texts::kStateCount.arg(kind_->itemText(kind))
                          .arg(automaton.states.size())
                          .arg(parser.table.conflicts.size()));
+  if (!drawn) {
+    automaton_->setDot({});
+    lrStatus_->setText(lrStatus_->text() + QStringLiteral("; ") +
+                       (small ? texts::kLayoutFailed : texts::kTooLargeToDraw.arg(transitions)));
+  }
 
   states_->clear();
   for (std::size_t s = 0; s < automaton.states.size(); ++s) {
@@ -357,10 +390,11 @@ void ParsingWindow::showKind(int kind) {
         rules, fromStd(path), chain));
   }
   states_->setCurrentRow(0);
+  emit kindShown();
 }
 
 void ParsingWindow::showState(int state) {
-  if (!model_ || state < 0) return;
+  if (!model_ || state < 0 || !model_->built(model_->shownKind)) return;
   Model& m = *model_;
   const LrParser& parser = m.parser(m.shownKind);
   if (state >= static_cast<int>(parser.automaton.states.size())) return;
@@ -374,8 +408,16 @@ void ParsingWindow::showState(int state) {
 
 void ParsingWindow::trace() {
   if (!model_) return;
-  Model& m = *model_;
   const int chosen = parser_->currentIndex();
+  if (chosen == 0) {
+    traceWith(chosen);
+  } else {
+    withParser(chosen - 1, [this, chosen] { traceWith(chosen); });
+  }
+}
+
+void ParsingWindow::traceWith(int chosen) {
+  Model& m = *model_;
   const std::string chain = chain_->text().toStdString();
   trace_->setRowCount(0);
   openTree_->setEnabled(false);
@@ -383,6 +425,7 @@ void ParsingWindow::trace() {
   if (chosen == 0) {
     if (!m.ll1.ll1()) {
       traceStatus_->setText(texts::kHasConflicts.arg(QStringLiteral("LL(1)")));
+      emit traced();
       return;
     }
     m.trace = traceLl1(m.pg, m.ll1, chain);
@@ -390,6 +433,7 @@ void ParsingWindow::trace() {
     const LrParser& parser = m.parser(chosen - 1);
     if (!parser.table.deterministic()) {
       traceStatus_->setText(texts::kHasConflicts.arg(parser_->currentText()));
+      emit traced();
       return;
     }
     m.trace = traceLr(m.pg, parser, chain);
@@ -405,6 +449,7 @@ void ParsingWindow::trace() {
   trace_->selectRow(0);
   traceStatus_->setText(m.trace.accepted ? texts::kAccepted : texts::kRejected);
   openTree_->setEnabled(m.trace.accepted);
+  emit traced();
 }
 
 void ParsingWindow::stepForward() {

@@ -7,10 +7,16 @@
 // whose tree "Открыть дерево" shows.
 //
 // The grammar is a copy, read and validated as a run reads it when the
-// window was asked for; the window never edits it.
+// window was asked for; the window never edits it. An LR automaton is built
+// when its kind is first shown or traced, off the GUI thread, with the
+// progress dialog and "Отмена" when it takes long. One with more than
+// `kLargestDrawn` transitions is listed and tabulated but not drawn: the
+// layout's time grows steeply with the edges (72 states with 435 edges take
+// Graphviz a minute), while a textbook automaton has a few dozen.
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "grammar/core/validation.h"
@@ -29,11 +35,14 @@ QT_END_NAMESPACE
 namespace chaingen::ui {
 
 class AutomatonView;
+class BackgroundJob;
 
 class ParsingWindow : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr int kLargestDrawn = 150;  // transitions
+
   explicit ParsingWindow(QWidget* parent = nullptr);
   ~ParsingWindow() override;
 
@@ -66,16 +75,29 @@ class ParsingWindow : public QWidget {
   QPushButton* openTreeButton() const { return openTree_; }
   QPushButton* backButton() const { return back_; }
   QPushButton* forwardButton() const { return forward_; }
+  BackgroundJob* job() const { return job_; }
+
+ signals:
+  // The chosen kind's automaton and table are shown.
+  void kindShown();
+  // A trace has been made (or refused because of conflicts).
+  void traced();
 
  private:
   struct Model;
   QWidget* makeLrTab();
   QWidget* makeTraceTab();
   void showState(int state);
+  // Runs `then` with the kind's parser, building it off the GUI thread first
+  // when it is not built yet.
+  void withParser(int kind, std::function<void()> then);
+  void showBuiltKind(int kind);
+  void traceWith(int chosen);
   void saveSvg();
   void savePng();
 
   std::unique_ptr<Model> model_;
+  BackgroundJob* job_;
   QTabWidget* tabs_;
   QTableWidget* firstFollow_;
   QTableWidget* ll1_;

@@ -8,11 +8,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "tests/ui/form_test_support.h"
+#include "ui/common/background_job.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_window.h"
 #include "ui/workbench/workbench_menu.h"
@@ -28,6 +30,7 @@ chaingen::RunInput grammarOf(const QString& nonterminals, const QString& termina
   input.nonterminals = nonterminals.toStdString();
   input.terminals = terminals.toStdString();
   input.startSymbol = nonterminals.left(1).toStdString();
+  input.allRules = true;
   input.rules.clear();
   for (const QString& rule : rules) {
     input.rules.push_back(
@@ -45,6 +48,7 @@ class ParsingWindowTest : public QObject {
   void opensFromTheContextMenuOnTheWindowsGrammar();
   void firstFollowAndLl1ConflictsAreMarkedAndDescribed();
   void eachKindShowsItsAutomatonTableAndConflicts();
+  void aLargeAutomatonIsListedButNotDrawn();
   void traceStepsAndOpensTheTree();
 };
 
@@ -85,7 +89,9 @@ void ParsingWindowTest::firstFollowAndLl1ConflictsAreMarkedAndDescribed() {
 
 void ParsingWindowTest::eachKindShowsItsAutomatonTableAndConflicts() {
   ParsingWindow window;
+  QSignalSpy shown(&window, &ParsingWindow::kindShown);
   window.analyze(grammarOf("SLR", "=*a", {"S=L=R", "S=R", "L=*R", "L=a", "R=L"}));
+  QVERIFY(shown.wait());  // the automaton is built off the GUI thread
   QVERIFY(window.automatonView()->hasPicture());
   QVERIFY(window.automatonView()->svg().contains("<svg"));
   QCOMPARE(window.kindChooser()->currentText(), QStringLiteral("LALR(1)"));
@@ -93,6 +99,7 @@ void ParsingWindowTest::eachKindShowsItsAutomatonTableAndConflicts() {
   QCOMPARE(window.conflictList()->item(0)->text(), QStringLiteral("Конфликтов нет"));
 
   window.kindChooser()->setCurrentIndex(1);  // SLR(1)
+  QVERIFY(shown.wait());
   QCOMPARE(window.conflictList()->count(), 1);
   QCOMPARE(window.conflictList()->item(0)->text(),
            QStringLiteral("состояние 2, =: перенос/свёртка, правила R → L; путь «L», цепочка «a»"));
@@ -103,6 +110,7 @@ void ParsingWindowTest::eachKindShowsItsAutomatonTableAndConflicts() {
   QCOMPARE(window.itemsView()->toPlainText(), QStringLiteral("S → L·=R\nR → L·, {=, ⊣}\n"));
 
   window.kindChooser()->setCurrentIndex(3);  // LR(1)
+  QVERIFY(shown.wait());
   QCOMPARE(window.stateList()->count(), 14);
   QTemporaryDir dir;
   QVERIFY(window.automatonView()->saveSvg(dir.filePath("a.svg")));
@@ -110,12 +118,42 @@ void ParsingWindowTest::eachKindShowsItsAutomatonTableAndConflicts() {
   QVERIFY(QImage(dir.filePath("a.png")).width() > 100);
 }
 
+void ParsingWindowTest::aLargeAutomatonIsListedButNotDrawn() {
+  // Expressions with 20 precedence levels in three kinds of brackets: more
+  // transitions than are drawn.
+  QString nonterminals, terminals;
+  QStringList rules;
+  for (int k = 0; k <= 20; ++k) nonterminals += QChar(0x0410 + k);
+  for (int k = 0; k < 20; ++k) {
+    terminals += QChar(0x2200 + k);
+    rules << QString("%1=%1%2%3").arg(nonterminals[k], terminals[k], nonterminals[k + 1])
+          << QString("%1=%2").arg(nonterminals[k], nonterminals[k + 1]);
+  }
+  terminals += "x()[]{}";
+  rules << QString("%1=x").arg(nonterminals[20]);
+  for (const QString brackets : {"()", "[]", "{}"}) {
+    rules << QString("%1=%2%3%4").arg(nonterminals[20], brackets[0], nonterminals[0], brackets[1]);
+  }
+  ParsingWindow window;
+  QSignalSpy shown(&window, &ParsingWindow::kindShown);
+  window.analyze(grammarOf(nonterminals, terminals, rules));
+  QVERIFY(shown.wait());
+  window.kindChooser()->setCurrentIndex(3);
+  QVERIFY(shown.wait());
+  QCOMPARE(window.stateList()->count(), 282);
+  QVERIFY(!window.automatonView()->hasPicture());
+  QVERIFY(window.lrStatus()->text().contains(QStringLiteral("слишком велик")));
+}
+
 void ParsingWindowTest::traceStepsAndOpensTheTree() {
   ParsingWindow window;
   window.analyze(grammarOf("ETF", "+*()a", {"E=E+T", "E=T", "T=T*F", "T=F", "F=(E)", "F=a"}));
+  QSignalSpy traced(&window, &ParsingWindow::traced);
+  QTRY_VERIFY(!window.job()->busy());
   window.chainField()->setText("a+a");
   window.parserChooser()->setCurrentIndex(2);  // SLR(1)
   window.trace();
+  QVERIFY(traced.count() == 1 || traced.wait());
   QTableWidget* trace = window.traceTable();
   QCOMPARE(trace->item(0, 2)->text(), QStringLiteral("перенос в 5"));
   QCOMPARE(trace->item(trace->rowCount() - 1, 2)->text(), QStringLiteral("допуск"));
@@ -130,12 +168,14 @@ void ParsingWindowTest::traceStepsAndOpensTheTree() {
 
   window.parserChooser()->setCurrentIndex(1);  // LR(0) has conflicts
   window.trace();
+  QVERIFY(traced.count() == 2 || traced.wait());
   QCOMPARE(window.traceStatus()->text(),
            QStringLiteral("В таблице LR(0) есть конфликты, разбор не выполняется"));
   QVERIFY(!window.openTreeButton()->isEnabled());
   window.parserChooser()->setCurrentIndex(4);  // LR(1)
   window.chainField()->setText("a+");
   window.trace();
+  QVERIFY(traced.count() == 3 || traced.wait());
   QCOMPARE(window.traceStatus()->text(), QStringLiteral("Цепочка отвергнута"));
   QCOMPARE(trace->item(trace->rowCount() - 1, 2)->text(), QStringLiteral("ошибка: ожидается (, a"));
 }
