@@ -30,9 +30,17 @@ class SvgItem : public QGraphicsItem {
 
 }  // namespace
 
+// One Graphviz context for the program's life: the text layout plugin keeps
+// a font name from the first context it served, which a context freed and
+// made again would leave dangling.
+static GVC_t* graphvizContext() {
+  static GVC_t* const context = gvContext();
+  return context;
+}
+
 QByteArray layoutDot(const QByteArray& dot) {
   QByteArray svg;
-  GVC_t* context = gvContext();
+  GVC_t* context = graphvizContext();
   if (context == nullptr) return svg;
   QByteArray text = dot;  // agmemread takes a writable C string
   Agraph_t* graph = agmemread(text.data());
@@ -48,7 +56,6 @@ QByteArray layoutDot(const QByteArray& dot) {
     }
     agclose(graph);
   }
-  gvFreeContext(context);
   return svg;
 }
 

@@ -104,7 +104,8 @@ ParsingWindow::ParsingWindow(QWidget* parent)
   resize(1100, 760);
 }
 
-ParsingWindow::~ParsingWindow() = default;
+// The work reads the model, so it stops before the model goes.
+ParsingWindow::~ParsingWindow() { job_->abandon(); }
 
 QWidget* ParsingWindow::makeLrTab() {
   auto* page = new QWidget;
