@@ -75,15 +75,15 @@ case "${1:-}" in
   fuzz)
     install_missing
     build fuzz
-    mkdir -p build/fuzz/corpus-grammar_file build/fuzz/corpus-generation
+    mkdir -p build/fuzz/corpus-grammar_file build/fuzz/corpus-generation build/fuzz/corpus-transform
     if [ $# -ge 2 ]; then
       [[ "$2" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: SECONDS must be a positive number" >&2; exit 2; }
       # A long run: each target for SECONDS in fork mode, whose jobs record a
       # slow or memory-hungry unit in build/fuzz/ and go on (a crash ends it).
-      seconds=("$2" "$2")
+      seconds=("$2" "$2" "$2")
       mode=(-fork="${FUZZ_JOBS:-$(( (JOBS + 1) / 2 ))}" -ignore_timeouts=1 -ignore_ooms=1)
     else
-      seconds=(5 20)  # the short run CI does
+      seconds=(5 20 10)  # the short run CI does
       mode=()
     fi
     build/fuzz/fuzz/fuzz_grammar_file "${mode[@]}" -max_total_time="${seconds[0]}" \
@@ -92,6 +92,9 @@ case "${1:-}" in
     build/fuzz/fuzz/fuzz_generation "${mode[@]}" -max_total_time="${seconds[1]}" \
       -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ \
       build/fuzz/corpus-generation fuzz/corpus-generation
+    build/fuzz/fuzz/fuzz_transform "${mode[@]}" -max_total_time="${seconds[2]}" \
+      -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ \
+      build/fuzz/corpus-transform fuzz/corpus-generation
     ;;
   format)
     install_missing

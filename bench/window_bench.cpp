@@ -10,9 +10,15 @@
 // side's median and the ratio of the medians. Both sides must report the
 // same count, or the exit status is 1.
 //
-//   chaingen-window-bench [--quick] [--length N] [--rounds R] [--cli PATH]
+// Then the keys of the result list on the chains of length up to K (default
+// 22: 8,388,606 chains): End, Home, Page Down, Page Up, Down and Up, each
+// timed from the key press to the list repainted, with its slowest of R
+// presses against the goal of 0.1 s; over the goal the exit status is 1
+// (not with --quick, which is a smoke test on a busy machine).
 //
-// --quick is a smoke test (length 12, two rounds). The command line is
+//   chaingen-window-bench [--quick] [--length N] [--rounds R] [--keys K] [--cli PATH]
+//
+// --quick is a smoke test (length 12, two rounds, keys at length 14). The command line is
 // looked for next to this program's folder (../cli/chaingen-cli) unless
 // --cli names it. Without a display the window uses the offscreen platform.
 
@@ -21,9 +27,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +39,7 @@
 
 #include "ui/common/error_reporting.h"
 #include "ui/common/limited_line_edit.h"
+#include "ui/common/result_list_model.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
 
@@ -96,6 +105,52 @@ double timeWindow(MainWindow& form, QString& count) {
   return seconds;
 }
 
+// The slowest of `rounds` presses of `key` on the list, from the press to
+// the list repainted, in seconds.
+double slowestKey(QListView& list, Qt::Key key, int rounds) {
+  double slowest = 0;
+  for (int round = 0; round < rounds; ++round) {
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(&list, key);
+    QCoreApplication::processEvents();
+    list.viewport()->repaint();
+    slowest = std::max(slowest, static_cast<double>(clock.nsecsElapsed()) / 1e9);
+  }
+  return slowest;
+}
+
+void setLimits(MainWindow& form, int length) {
+  control<LimitedLineEdit>(form, "Edit3")->setText(QString::number(length));
+  control<LimitedLineEdit>(form, "Edit6")->setText(QString::number(length));
+}
+
+// The keys of the list on the chains of length up to `length`; false when a
+// key missed the goal.
+bool timeListKeys(MainWindow& form, int length, int rounds) {
+  setLimits(form, length);
+  QString count;
+  const double run = timeWindow(form, count);
+  if (run < 0) return false;
+  QListView& list = *form.resultList();
+  list.setFocus();
+  list.setCurrentIndex(list.model()->index(0, 0));
+  constexpr double kGoal = 0.1;
+  std::printf("\nresult list keys, %s chains (length and depth %d), slowest of %d presses\n",
+              qPrintable(count), length, rounds);
+  std::printf("%-12s %10s %10s\n", "key", "slowest s", "goal s");
+  const std::pair<const char*, Qt::Key> keys[] = {
+      {"End", Qt::Key_End},        {"Home", Qt::Key_Home}, {"Page Down", Qt::Key_PageDown},
+      {"Page Up", Qt::Key_PageUp}, {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up}};
+  bool met = true;
+  for (const auto& [name, key] : keys) {
+    const double seconds = slowestKey(list, key, rounds);
+    std::printf("%-12s %10.4f %10.1f\n", name, seconds, kGoal);
+    met = met && seconds < kGoal;
+  }
+  return met;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -105,6 +160,8 @@ int main(int argc, char* argv[]) {
 
   int length = 20;
   int rounds = 5;
+  int keysLength = 22;
+  bool quick = false;
   QString cli = QCoreApplication::applicationDirPath() + "/../cli/chaingen-cli";
   const QStringList arguments = QCoreApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -113,20 +170,24 @@ int main(int argc, char* argv[]) {
     if (argument == "--quick") {
       length = 12;
       rounds = 2;
+      keysLength = 14;
+      quick = true;
     } else if (argument == "--length" && hasValue) {
       length = arguments[++i].toInt();
     } else if (argument == "--rounds" && hasValue) {
       rounds = arguments[++i].toInt();
+    } else if (argument == "--keys" && hasValue) {
+      keysLength = arguments[++i].toInt();
     } else if (argument == "--cli" && hasValue) {
       cli = arguments[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: chaingen-window-bench [--quick] [--length N] [--rounds R] [--cli "
-                   "PATH]\n");
+                   "usage: chaingen-window-bench [--quick] [--length N] [--rounds R] [--keys K] "
+                   "[--cli PATH]\n");
       return 2;
     }
   }
-  if (length < 1 || length > 30 || rounds < 1) {
+  if (length < 1 || length > 30 || keysLength < 1 || keysLength > 24 || rounds < 1) {
     std::fprintf(stderr, "chaingen-window-bench: length 1 to 30, at least one round\n");
     return 2;
   }
@@ -181,6 +242,10 @@ int main(int argc, char* argv[]) {
   if (!agree) {
     std::fprintf(stderr, "chaingen-window-bench: the counts differ from %s\n",
                  qPrintable(expected));
+    return 1;
+  }
+  if (!timeListKeys(form, keysLength, rounds) && !quick) {
+    std::fprintf(stderr, "chaingen-window-bench: a key of the result list took 0.1 s or more\n");
     return 1;
   }
   return 0;

@@ -64,6 +64,10 @@ int runTask(const Options& options) {
       return runLr(options);
     case Task::kParse:
       return runParse(options);
+    case Task::kTransform:
+      return runTransform(options);
+    case Task::kClassify:
+      return runClassify(options);
   }
   return 2;
 }

@@ -250,6 +250,29 @@ constexpr Option kOptions[] = {
      },
      .kind = ValueKind::kOptionalCount,
      .task = Task::kAmbiguous},
+    {.names = "--transform",
+     .value = "LIST",
+     .synopsis = "[--transform LIST [--steps]]",
+     .help = "преобразовать грамматику: LIST — имена через запятую,\n"
+             "применяются по порядку: useless, epsilon, unit, reduce,\n"
+             "cnf, gnf, left-recursion, left-factor; читает все правила\n"
+             "и выводит грамматику в формате файла грамматики (в файле\n"
+             "нет пустого символа: грамматику с пустым символом не #\n"
+             "загружайте обратно с тем же --empty, а длинную — с --all-rules)",
+     .apply = set<&Options::transformList>,
+     .kind = ValueKind::kLine,
+     .task = Task::kTransform},
+    {.names = "--steps",
+     .help = "с --transform: сначала шаги преобразования, по одному\n"
+             "в строке, начиная с имени преобразования",
+     .apply = turnOn<&Options::steps>,
+     .onlyWith = Task::kTransform},
+    {.names = "--classify",
+     .synopsis = "[--classify]",
+     .help = "вывести вид грамматики по свойству в строке:\n"
+             "праволинейная, леволинейная, нормальные формы Хомского\n"
+             "и Грейбах, приведённая, леворекурсивная",
+     .task = Task::kClassify},
     {.names = "--unbounded",
      .help = "с --compare: без предела глубины рекурсии (глубина,\n"
              "при которой выводятся все цепочки до этой длины)",
@@ -297,8 +320,8 @@ constexpr Option kOptions[] = {
      .synopsis = "[--format text|dot|json]",
      .help = "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
              "для --tree и --lr; json для --check, --analyze, --compare,\n"
-             "--ambiguous, --first-follow, --ll1, --lr и --parse;\n"
-             "в JSON пустая цепочка — это \"\"",
+             "--ambiguous, --transform, --classify, --first-follow, --ll1,\n"
+             "--lr и --parse; в JSON пустая цепочка — это \"\"",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v == "text") {
          o.format = Format::kText;
@@ -347,8 +370,9 @@ constexpr Option kOptions[] = {
 };
 
 // The tasks that have a JSON form.
-constexpr Task kJsonTasks[] = {Task::kCheck,       Task::kAnalyze, Task::kCompare, Task::kAmbiguous,
-                               Task::kFirstFollow, Task::kLl1,     Task::kLr,      Task::kParse};
+constexpr Task kJsonTasks[] = {
+    Task::kCheck,    Task::kAnalyze,     Task::kCompare, Task::kAmbiguous, Task::kTransform,
+    Task::kClassify, Task::kFirstFollow, Task::kLl1,     Task::kLr,        Task::kParse};
 
 // The spellings of a row, one at a time.
 template <class Visit>

@@ -34,6 +34,8 @@ enum class Task {
   kAnalyze,      // --analyze
   kCompare,      // --compare FILE2 [--unbounded]
   kAmbiguous,    // --ambiguous [K]
+  kTransform,    // --transform LIST [--steps]
+  kClassify,     // --classify
   kFirstFollow,  // --first-follow
   kLl1,          // --ll1
   kLr,           // --lr KIND
@@ -58,6 +60,8 @@ struct Options {
   bool secondTree = false;    // --second
   bool unbounded = false;     // --unbounded
   std::size_t ambiguous = 0;  // --ambiguous K: how many chains to show
+  std::string transformList;  // --transform LIST
+  bool steps = false;         // --steps
   Format format = Format::kText;
   std::uint64_t memoryLimit = 0;  // bytes; 0 for the default
 };

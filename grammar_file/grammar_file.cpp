@@ -166,7 +166,10 @@ LoadedRules readLines(const Lines& lines, Encoding encoding, GrammarState& state
   std::size_t nextRow = 0;
   std::size_t lineNumber = 0;
   for (std::string_view line : lines) {
-    if (!readLine(line, ++lineNumber, encoding, rows, state, loaded, nextRow)) break;
+    if (!readLine(line, ++lineNumber, encoding, rows, state, loaded, nextRow)) {
+      loaded.errorLine = lineNumber;
+      break;
+    }
   }
   return loaded;
 }

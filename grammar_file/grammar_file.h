@@ -88,6 +88,7 @@ struct LoadedRules {
   // rule line and nothing more.
   std::vector<RuleRow> rows;
   std::optional<std::string> error;  // the message when a rule line is malformed
+  std::size_t errorLine = 0;         // that line's number (1-based, in the order read)
   // The first rule line past the 20th, when the grid rows were kept.
   std::optional<DroppedRuleLine> firstDropped;
 };

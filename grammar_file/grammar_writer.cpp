@@ -74,7 +74,8 @@ GrammarFileText grammarFileText(const RunInput& input) {
     file.text += '\n';
   }
   const std::u32string alphabet = decodeUtf8(input.nonterminals);
-  const std::size_t rows = std::min<std::size_t>(input.rules.size(), kRuleRows);
+  const std::size_t rows =
+      input.allRules ? input.rules.size() : std::min<std::size_t>(input.rules.size(), kRuleRows);
   for (std::size_t r = 0; r < rows; ++r) {
     const RuleRow& row = input.rules[r];
     if (row.left.empty() || row.right.empty()) continue;  // a run skips it too

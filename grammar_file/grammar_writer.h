@@ -4,14 +4,14 @@
 //
 // A saved grammar loads back (by `readGrammarLines`, lines in file order) to
 // the same alphabets, start symbol and rule rows: the rows a run reads (both
-// cells filled, at most 20) in their order, each left cell as its one symbol.
-// The format has no place for the empty symbol, the length or the depth.
-// A grammar that would load differently is refused with a message instead:
-// a value with a line break or a NUL, text that is not UTF-8, a "VT=" value
-// holding "VN=" (or an "S0=" value holding either), a right side holding
-// "VN=", "VT=" or "S0=" (the loader would take the line for a key line), or a
-// left cell of several symbols that a run refuses or whose first symbol
-// names another row.
+// cells filled, at most 20, or all of them when `allRules` is set) in their
+// order, each left cell as its one symbol. The format has no place for the
+// empty symbol, the length or the depth. A grammar that would load
+// differently is refused with a message instead: a value with a line break
+// or a NUL, text that is not UTF-8, a "VT=" value holding "VN=" (or an "S0="
+// value holding either), a right side holding "VN=", "VT=" or "S0=" (the
+// loader would take the line for a key line), or a left cell of several
+// symbols that a run refuses or whose first symbol names another row.
 //
 // Texts are built apart from the disk; the file functions replace the file
 // whole (a new file renamed over the old), so a failed save loses nothing.

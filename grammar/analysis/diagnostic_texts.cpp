@@ -12,9 +12,9 @@ std::string joinQuoted(const std::vector<std::string>& symbols) {
   std::string text;
   for (const std::string& symbol : symbols) {
     if (!text.empty()) text += ", ";
-    text += '"';
+    text += "«";
     text += symbol;
-    text += '"';
+    text += "»";
   }
   return text;
 }

@@ -26,15 +26,18 @@ class CapturingReporter final : public ErrorReporter {
  public:
   void reportError(const QString& message) override { errors << message; }
   void reportRaised(const QString& message) override { raised << message; }
+  void reportFault(const QString& message) override { faults << message; }
 
-  bool empty() const { return errors.isEmpty() && raised.isEmpty(); }
+  bool empty() const { return errors.isEmpty() && raised.isEmpty() && faults.isEmpty(); }
   void clear() {
     errors.clear();
     raised.clear();
+    faults.clear();
   }
 
   QStringList errors;  // the error dialog's texts
   QStringList raised;  // the default error handler's texts, unshaped
+  QStringList faults;  // the other windows' fault texts
 };
 
 // The window's controls, found by their object names as assistive tools

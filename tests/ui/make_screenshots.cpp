@@ -2,7 +2,13 @@
 // fills in a grammar, runs it, opens the window in question and saves what
 // it shows as a PNG.
 //
-//   make_screenshots FOLDER
+//   make_screenshots FOLDER [--states]
+//
+// The README's pictures: the analysis window, the chain explorer, the
+// analysis after a new run (out of date, its chart on a logarithmic scale)
+// the comparison window and the transformations window. --states adds pictures of other states
+// worth a look when the windows change (the explorer without a tree, a long chain's steps), which
+// the README does not show.
 //
 // Run it on a real display or a virtual one (`./dev.sh screenshots` uses
 // Xvfb), so the fonts and the style are the platform's own.
@@ -11,16 +17,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
@@ -30,6 +39,8 @@
 #include "ui/main_window/rule_grid.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_window.h"
+#include "ui/transform/transform_window.h"
+#include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
 #include "ui/workbench/workbench_menu.h"
 
@@ -45,7 +56,7 @@ bool waitFor(Sender* sender, Signal signal) {
   return !spy.isEmpty() || spy.wait(60000);
 }
 
-bool save(QWidget* window, const QString& path) {
+bool grab(QWidget* window, const QString& path) {
   window->raise();
   window->activateWindow();
   QApplication::processEvents();
@@ -56,13 +67,24 @@ bool save(QWidget* window, const QString& path) {
   return window->grab().save(path, "PNG");
 }
 
+bool save(QWidget* window, const QDir& folder, const QString& name) {
+  const QString path = folder.filePath(name);
+  if (!grab(window, path)) {
+    QTextStream(stderr) << "make_screenshots: cannot write " << path << '\n';
+    return false;
+  }
+  QTextStream(stderr) << path << '\n';
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTextStream err(stderr);
-  if (argc != 2) {
-    err << "usage: make_screenshots FOLDER\n";
+  const bool states = argc == 3 && QString::fromLatin1(argv[2]) == QStringLiteral("--states");
+  if (argc != 2 && !states) {
+    err << "usage: make_screenshots FOLDER [--states]\n";
     return 2;
   }
   const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -91,18 +113,44 @@ int main(int argc, char** argv) {
   analysis->findAmbiguousButton()->click();
   if (!waitFor(analysis, &GrammarAnalysisWindow::analyzed)) return 1;
   analysis->findingsList()->setCurrentRow(0);
-  const QString path = folder.filePath(QStringLiteral("analysis-window.png"));
-  if (!save(analysis, path)) {
-    err << "make_screenshots: cannot write " << path << '\n';
-    return 1;
+  if (!save(analysis, folder, QStringLiteral("analysis-window.png"))) return 1;
+
+  // A new run of S → aS | bS | a | b to length 14: the findings are out of
+  // date, the chart's counts grow by powers of two.
+  setAllChainsGrammar(form, 14);
+  leftmostButton(form)->click();
+  if (!waitFor(&form, &MainWindow::runFinished)) return 1;
+  QApplication::processEvents();
+  if (!save(analysis, folder, QStringLiteral("analysis-log-scale.png"))) return 1;
+
+  // The comparison of S → aSb | # with a file that lists one more chain.
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("ab");
+  chainLengthField(form)->setText("6");
+  depthField(form)->setText("10");
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    ruleGrid(form)->setCell(0, row, row <= 2 ? QStringLiteral("S") : QString());
+    ruleGrid(form)->setCell(1, row, row == 1 ? QStringLiteral("aSb") : row == 2 ? "#" : QString());
   }
-  err << path << '\n';
+  const QString second = folder.filePath(QStringLiteral("second-grammar.txt"));
+  {
+    QFile file(second);
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    file.write("VN=S\nVT=ab\nS0=S\nS=aSb\nS=ab\nS=ba\n");
+  }
+  menu->compareWithFile(second);
+  QFile::remove(second);
+  CompareWindow* compare = menu->compareWindow();
+  if (!compare || !waitFor(compare, &CompareWindow::compared)) return 1;
+  if (!save(compare, folder, QStringLiteral("compare-window.png"))) return 1;
+  compare->close();
 
   // The chain explorer: S → SS | a and the second of the five trees of aaaa,
   // with the nodes the first tree lacks, and one step chosen.
   analysis->close();
   nonterminalsField(form)->setText("S");
   terminalsField(form)->setText("a");
+  chainLengthField(form)->setText("8");
   for (int row = 1; row < RuleGrid::kRows; ++row) {
     ruleGrid(form)->setCell(0, row, row == 1 || row == 2 ? QStringLiteral("S") : QString());
     ruleGrid(form)->setCell(1, row, row == 1 ? QStringLiteral("SS") : row == 2 ? "a" : QString());
@@ -110,21 +158,38 @@ int main(int argc, char** argv) {
   resultList(form)->findChild<QAction*>(QStringLiteral("checkChainAction"))->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
   if (!explorer) return 1;
+  if (states && !save(explorer, folder, QStringLiteral("state-explorer-no-tree.png"))) return 1;
   explorer->chainField()->setText(QStringLiteral("aaaa"));
   explorer->check();
   if (!waitFor(explorer, &ChainExplorer::checked)) return 1;
   explorer->secondTreeButton()->click();
   explorer->stepsTable()->selectRow(1);
-  const QString explorerPath = folder.filePath(QStringLiteral("explorer.png"));
-  if (!save(explorer, explorerPath)) {
-    err << "make_screenshots: cannot write " << explorerPath << '\n';
-    return 1;
+  if (!save(explorer, folder, QStringLiteral("explorer.png"))) return 1;
+
+  // The transformations window: the balanced grammar with an empty rule,
+  // reduced and brought to Chomsky normal form.
+  explorer->close();
+  nonterminalsField(form)->setText("SA");
+  terminalsField(form)->setText("ab");
+  chainLengthField(form)->setText("8");
+  const QList<QPair<QString, QString>> balanced = {{"S", "aSb"}, {"S", "A"}, {"A", "#"}};
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    const bool filled = row - 1 < balanced.size();
+    ruleGrid(form)->setCell(0, row, filled ? balanced[row - 1].first : QString());
+    ruleGrid(form)->setCell(1, row, filled ? balanced[row - 1].second : QString());
   }
-  err << explorerPath << '\n';
+  menu->transformAction->trigger();
+  TransformWindow* transform = menu->transformWindow();
+  if (!transform || !waitFor(transform, &TransformWindow::applied)) return 1;
+  transform->choose({chaingen::Transformation::kReduce, chaingen::Transformation::kCnf});
+  transform->apply();
+  if (!waitFor(transform, &TransformWindow::applied)) return 1;
+  transform->stepsTree()->expandAll();
+  if (!save(transform, folder, QStringLiteral("transform-window.png"))) return 1;
+  transform->close();
 
   // The parsing window: the SLR(1) automaton of S → L=R | R, L → *R | a,
   // R → L, whose state 2 has the shift-reduce conflict on "=".
-  explorer->close();
   nonterminalsField(form)->setText("SLR");
   terminalsField(form)->setText("=*a");
   const QList<QPair<QString, QString>> assignments = {
@@ -136,18 +201,42 @@ int main(int argc, char** argv) {
   }
   menu->openParsing();
   ParsingWindow* parsing = menu->parsingWindow();
-  if (!parsing) return 1;
+  if (!parsing || !waitFor(parsing, &ParsingWindow::kindShown)) return 1;
   parsing->resize(1200, 860);
   parsing->tabs()->setCurrentIndex(2);
   parsing->kindChooser()->setCurrentIndex(1);
+  if (!waitFor(parsing, &ParsingWindow::kindShown)) return 1;
   parsing->stateList()->setCurrentRow(2);
   QApplication::processEvents();
   parsing->automatonView()->fitToWindow();
-  const QString parsingPath = folder.filePath(QStringLiteral("parsing-window.png"));
-  if (!save(parsing, parsingPath)) {
-    err << "make_screenshots: cannot write " << parsingPath << '\n';
-    return 1;
+  if (!save(parsing, folder, QStringLiteral("parsing-window.png"))) return 1;
+  parsing->close();
+  if (!states) return 0;
+
+  // A 150-symbol chain of S → aS | a at its 120th step: the marked S in view.
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
+  chainLengthField(form)->setText("200");
+  depthField(form)->setText("300");
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    ruleGrid(form)->setCell(0, row, row <= 2 ? QStringLiteral("S") : QString());
+    ruleGrid(form)->setCell(1, row, row == 1 ? QStringLiteral("aS") : row == 2 ? "a" : QString());
   }
-  err << parsingPath << '\n';
+  resultList(form)->findChild<QAction*>(QStringLiteral("checkChainAction"))->trigger();
+  explorer->chainField()->setText(QString(150, u'a'));
+  explorer->check();
+  if (!waitFor(explorer, &ChainExplorer::checked)) return 1;
+  explorer->stepsTable()->selectRow(119);
+  explorer->stepsTable()->setFocus();
+  if (!save(explorer, folder, QStringLiteral("state-explorer-long-chain.png"))) return 1;
+
+  // The whole screen with the main window and the explorer and analysis
+  // windows where they open.
+  menu->analyze();
+  if (!waitFor(menu->analysisWindow(), &GrammarAnalysisWindow::analyzed)) return 1;
+  const QString screenPath = folder.filePath(QStringLiteral("state-screen.png"));
+  QApplication::processEvents();
+  if (!form.screen()->grabWindow(0).save(screenPath, "PNG")) return 1;
+  err << screenPath << '\n';
   return 0;
 }

@@ -55,6 +55,12 @@ void MessageBoxReporter::reportRaised(const QString& message) {
           defaultHandlerText(message), parent_);
 }
 
+void MessageBoxReporter::reportFault(const QString& message) { showFault(parent_, message); }
+
+void showFault(QWidget* parent, const QString& message) {
+  showBox(QMessageBox::Critical, texts::kFaultCaption, message, parent);
+}
+
 QString applicationTitle(const QString& executablePath) {
   QString title = QFileInfo(executablePath).fileName();
   const qsizetype dot = title.indexOf(u'.');

@@ -2,14 +2,24 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 
 #include "ui/common/ui_texts.h"
 
 namespace chaingen::ui {
 
+int JobProgressDialog::captionWidth(const QString& caption) {
+  QFont title = QApplication::font("QMdiSubWindowTitleBar");
+  title.setBold(true);
+  return QFontMetrics(title).horizontalAdvance(caption) + kTitleBarButtons;
+}
+
 JobProgressDialog::JobProgressDialog(const QString& caption, const QString& label, QWidget* owner)
     : QProgressDialog(label, texts::kProgressCancel, 0, 0, owner) {
   setWindowTitle(caption);
+  // Wide enough for the whole caption beside the title bar's buttons, which
+  // a window manager would otherwise cut to "Генер…почек".
+  setMinimumWidth(captionWidth(caption));
   setWindowModality(Qt::NonModal);
   setAutoClose(false);
   setAutoReset(false);

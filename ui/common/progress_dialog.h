@@ -26,6 +26,11 @@ class JobProgressDialog : public QProgressDialog {
   // Whether input to `widget` is being held back.
   bool blocks(const QWidget* widget) const;
 
+  // The least width that shows `caption` whole in a title bar: its bold
+  // text and room for the title bar's icon and buttons.
+  static int captionWidth(const QString& caption);
+  static constexpr int kTitleBarButtons = 160;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;

@@ -44,6 +44,7 @@ inline const QString kProgressCancel = QStringLiteral("Отмена");
 // dialogs it opens.
 inline const QString kMenuAnalyze = QStringLiteral("Анализ грамматики…");
 inline const QString kMenuCompare = QStringLiteral("Сравнить с грамматикой из файла…");
+inline const QString kMenuTransform = QStringLiteral("Преобразовать грамматику…");
 inline const QString kMenuSaveGrammar = QStringLiteral("Сохранить грамматику…");
 inline const QString kMenuSaveChains = QStringLiteral("Сохранить цепочки…");
 inline const QString kMenuCopy = QStringLiteral("Копировать");
@@ -61,7 +62,12 @@ inline const QString kAnalysisDiagnostics = QStringLiteral("Замечания")
 inline const QString kAnalysisNoDiagnostics = QStringLiteral("Замечаний нет");
 inline const QString kAnalysisChart = QStringLiteral("Цепочек по длине (последняя генерация)");
 inline const QString kAnalysisNoRun = QStringLiteral("Генерации ещё не было");
+inline const QString kAnalysisFileLines = QStringLiteral(
+    "Список главного окна показывает строки загруженного файла, а не цепочки генерации");
 inline const QString kChartLength = QStringLiteral("Длина");
+inline const QString kChartLogScale = QStringLiteral("Логарифмическая шкала");
+inline const QString kChartLinearScale = QStringLiteral("Линейная шкала");
+inline const QString kChartLogSwitch = QStringLiteral("&Логарифмическая шкала");
 inline const QString kChartBar = QStringLiteral("длина %1: %2");
 inline const QString kAnalysisFindAmbiguous = QStringLiteral("Найти неоднозначные цепочки");
 inline const QString kAnalysisClose = QStringLiteral("Закрыть");
@@ -80,6 +86,8 @@ inline const QString kCompareCaption = QStringLiteral("Сравнение гра
 inline const QString kCompareClose = QStringLiteral("Закрыть");
 inline const QString kCompareGrammars =
     QStringLiteral("Первая грамматика — грамматика окна, вторая — из файла «%1».");
+inline const QString kCompareFirstGrammar = QStringLiteral("Первая грамматика");
+inline const QString kCompareSecondGrammar = QStringLiteral("Вторая грамматика");
 inline const QString kCompareUnbounded = QStringLiteral("Без ограничения глубины");
 inline const QString kCompareAgain = QStringLiteral("Сравнить снова");
 inline const QString kCompareWorking = QStringLiteral("Сравнение…");
@@ -93,15 +101,36 @@ inline const QString kCompareSecond = QStringLiteral("Вторая");
 inline const QString kCompareDepth = QStringLiteral("Глубина рекурсии");
 inline const QString kCompareChains = QStringLiteral("Цепочек");
 inline const QString kCompareOnlyHere = QStringLiteral("Только в этой");
-inline const QString kCompareUnboundedDepth = QStringLiteral("%1 (без ограничения)");
+inline const QString kCompareUnboundedDepth =
+    QStringLiteral("без ограничения (хватает глубины %1)");
 inline const QString kCompareShortestFirst = QStringLiteral("Только в первой (кратчайшие)");
 inline const QString kCompareShortestSecond = QStringLiteral("Только во второй (кратчайшие)");
 inline const QString kCompareMore = QStringLiteral("… и ещё %1");
 inline const QString kCompareSecondFault = QStringLiteral("Грамматика из файла «%1»: %2");
 
+// The line each new window shows about the grammar it works on.
+inline const QString kGrammarCaption = QStringLiteral("Грамматика");
+inline const QString kGrammarLine = QStringLiteral("%1: %2; длина %3, глубина %4");
+inline const QString kGrammarOutOfDate =
+    QStringLiteral("В главном окне теперь другая грамматика; здесь показана прежняя.");
+inline const QString kGrammarTake = QStringLiteral("Взять новую грамматику");
+
+// Why a grammar cannot go into the main window's fields and grid.
+inline const QString kMisfitRules =
+    QStringLiteral("правил в ней %1, а в таблице главного окна %2 строк");
+inline const QString kMisfitField = QStringLiteral("поле «%1» вмещает %3 символов, а нужно %2");
+
 // Long work of the analysis and comparison windows.
 inline const QString kJobCaption = QStringLiteral("Выполнение");
 inline const QString kJobWorking = QStringLiteral("Найдено цепочек: %1");
+
+// The faults of the windows the main window opens: one caption, symbols and
+// file names in «».
+inline const QString kFaultCaption = QStringLiteral("Ошибка");
+inline const QString kFileFault = QStringLiteral("%1 «%2»");
+inline const QString kCompareSecondLineFault =
+    QStringLiteral("Грамматика из файла «%1», строка %2: %3");
+inline const QString kCannotWrite = QStringLiteral("Не удалось записать файл «%1»");
 
 // The platform's texts.
 inline const QString kErrorCaption = QStringLiteral("Error");

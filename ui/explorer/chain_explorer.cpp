@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -15,12 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
+#include <QMenu>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -35,8 +37,11 @@
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "ui/common/background_job.h"
+#include "ui/common/error_reporting.h"
+#include "ui/common/grammar_line.h"
 #include "ui/common/result_list_model.h"
 #include "ui/common/ui_texts.h"
+#include "ui/common/window_placement.h"
 #include "ui/explorer/explorer_texts.h"
 #include "ui/explorer/parse_tree_view.h"
 #include "ui/main_window/main_window.h"
@@ -47,6 +52,9 @@ namespace {
 
 // A tree's description for screen readers stops after this many characters.
 constexpr qsizetype kMaxDescription = 20000;
+
+// A suggested file name keeps this many characters of the chain.
+constexpr qsizetype kMaxSuggestedName = 40;
 
 // Where the rewritten nonterminal sits in a step's form (symbol index).
 constexpr int kMarkRole = Qt::UserRole + 1;
@@ -138,6 +146,8 @@ void ChainExplorer::closeEvent(QCloseEvent* event) {
 QProgressDialog* ChainExplorer::progressDialog() const { return job_->progressDialog(); }
 
 void ChainExplorer::createControls() {
+  grammarLine_ = new GrammarLine(this);
+  connect(grammarLine_, &GrammarLine::takeRequested, this, &ChainExplorer::grammarRequested);
   auto* chainLabel = new QLabel(texts::kChainLabel, this);
   chainField_ = new QLineEdit(this);
   chainField_->setObjectName(QStringLiteral("chainField"));
@@ -181,23 +191,35 @@ void ChainExplorer::createControls() {
   steps_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   steps_->verticalHeader()->hide();
   steps_->verticalHeader()->setDefaultSectionSize(steps_->fontMetrics().height() + 8);
-  steps_->horizontalHeader()->setStretchLastSection(true);
+  // The forms keep their width: a long one scrolls sideways.
+  steps_->horizontalHeader()->setStretchLastSection(false);
+  steps_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Tab moves on to the next control; the arrows move between the steps.
+  steps_->setTabKeyNavigation(false);
   steps_->setItemDelegateForColumn(2, new MarkedFormDelegate(steps_));
   steps_->setWordWrap(false);
 
   tree_ = new ParseTreeView(this);
   tree_->setObjectName(QStringLiteral("tree"));
   tree_->setAccessibleName(texts::kTreeName);
-  auto* zoomIn = new QToolButton(this);
+  auto* zoomIn = zoomIn_ = new QToolButton(this);
   zoomIn->setText(QStringLiteral("+"));
   zoomIn->setToolTip(texts::kZoomIn + QStringLiteral(" (Ctrl++)"));
   zoomIn->setAccessibleName(texts::kZoomIn);
-  auto* zoomOut = new QToolButton(this);
+  auto* zoomOut = zoomOut_ = new QToolButton(this);
   zoomOut->setText(QStringLiteral("−"));
   zoomOut->setToolTip(texts::kZoomOut + QStringLiteral(" (Ctrl+−)"));
   zoomOut->setAccessibleName(texts::kZoomOut);
-  auto* fit = new QPushButton(texts::kFitToWindow, this);
+  auto* fit = fitButton_ = new QPushButton(texts::kFitToWindow, this);
+  fit->setObjectName(QStringLiteral("fitToWindow"));
   fit->setAutoDefault(false);
+  // As wide as its text, whatever else the row holds.
+  fit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  legend_ = new QLabel(texts::kDifferingLegend, this);
+  legend_->setObjectName(QStringLiteral("legend"));
+  QPalette red = legend_->palette();
+  red.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+  legend_->setPalette(red);
   saveButton_ = new QPushButton(texts::kSaveTree, this);
   saveButton_->setAutoDefault(false);
   copyButton_ = new QPushButton(texts::kCopyDerivation, this);
@@ -222,6 +244,8 @@ void ChainExplorer::createControls() {
   treeRow->addWidget(zoomOut);
   treeRow->addWidget(zoomIn);
   treeRow->addWidget(fit);
+  // Keeps the buttons at the right when the count is hidden.
+  treeRow->insertStretch(1, 0);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->addWidget(steps_);
@@ -238,9 +262,11 @@ void ChainExplorer::createControls() {
   buttonRow->addWidget(close);
 
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grammarLine_);
   layout->addLayout(chainRow);
   layout->addWidget(verdict_);
   layout->addLayout(treeRow);
+  layout->addWidget(legend_);
   layout->addWidget(splitter, 1);
   layout->addLayout(buttonRow);
 
@@ -278,12 +304,24 @@ void ChainExplorer::explore(std::shared_ptr<const GrammarState> grammar, const Q
 void ChainExplorer::exploreAny(std::shared_ptr<const GrammarState> grammar) {
   job_->abandon();
   grammar_ = std::move(grammar);
+  if (grammar_) grammarLine_->setGrammar(*grammar_);
   (grammar_ && grammar_->RightmostMode ? rightmost_ : leftmost_)->setChecked(true);
   chainField_->clear();
   chainField_->setFocus();
   report_ = {};
   showReport();
 }
+
+void ChainExplorer::takeGrammar(std::shared_ptr<const GrammarState> grammar) {
+  if (!grammar) return;
+  const QString chain = chainField_->text();
+  const bool checked = !report_.verdictText.empty();
+  exploreAny(std::move(grammar));
+  chainField_->setText(chain);
+  if (checked) check();
+}
+
+void ChainExplorer::markOutOfDate() { grammarLine_->markOutOfDate(); }
 
 void ChainExplorer::check() {
   if (!grammar_) return;
@@ -327,10 +365,11 @@ void ChainExplorer::showReport() {
                  .arg(fromUtf8(messages::stepsPhrase(std::to_string(check.secondSteps))))
                  .arg(check.maxDepth);
   }
-  count_->setText(count);
+  count_->setText(keepNumbersWithWords(count));
   count_->setVisible(!count.isEmpty());
   firstTree_->setVisible(two);
   secondTree_->setVisible(two);
+  legend_->setVisible(two);
   if (!two) firstTree_->setChecked(true);
   showTree();
 }
@@ -387,8 +426,10 @@ void ChainExplorer::showTree() {
   }
   steps_->resizeColumnToContents(0);
   steps_->resizeColumnToContents(1);
-  saveButton_->setEnabled(!shown.empty());
-  copyButton_->setEnabled(!shown.empty());
+  steps_->resizeColumnToContents(2);
+  for (QWidget* needsTree :
+       std::initializer_list<QWidget*>{saveButton_, copyButton_, fitButton_, zoomIn_, zoomOut_})
+    needsTree->setEnabled(!shown.empty());
 }
 
 void ChainExplorer::markStep() {
@@ -398,6 +439,33 @@ void ChainExplorer::markStep() {
   tree_->markNode(row >= 0 && row < static_cast<int>(steps.size())
                       ? static_cast<int>(steps[static_cast<std::size_t>(row)].node)
                       : -1);
+  // After the view has scrolled to the current cell itself.
+  if (row >= 0)
+    QMetaObject::invokeMethod(
+        this, [this, row] { keepMarkInView(row); }, Qt::QueuedConnection);
+}
+
+// Scrolls the steps sideways so the marked nonterminal of `row` is in view.
+void ChainExplorer::keepMarkInView(int row) {
+  const QTableWidgetItem* item = steps_->item(row, 2);
+  if (!item) return;
+  const QVariant mark = item->data(kMarkRole);
+  if (!mark.isValid()) return;
+  steps_->scrollToItem(item);  // the row in view; the column is placed below
+  const std::u32string form = decodeUtf8(item->text().toStdString());
+  const auto at = std::min(static_cast<std::size_t>(mark.toInt()), form.size());
+  const QFontMetrics metrics(steps_->font());
+  const int before = metrics.horizontalAdvance(fromUtf8(encodeUtf8(form.substr(0, at))));
+  const int symbol = metrics.horizontalAdvance(fromUtf8(encodeUtf8(form.substr(at, 1)))) + 8;
+  QScrollBar* bar = steps_->horizontalScrollBar();
+  // The mark's place in the table's whole width, and the part in view.
+  const int x = steps_->columnViewportPosition(2) + bar->value() + 4 + before;
+  const int width = steps_->viewport()->width();
+  const int margin = std::min(width / 4, 40);
+  if (x < bar->value() + margin)
+    bar->setValue(std::max(0, x - margin));
+  else if (x + symbol > bar->value() + width - margin)
+    bar->setValue(x + symbol - width + margin);
 }
 
 QString ChainExplorer::derivationText() const {
@@ -412,16 +480,28 @@ std::optional<QString> ChainExplorer::saveTree(const QString& path) const {
   return texts::kSaveTreeFailed.arg(path);
 }
 
+QString ChainExplorer::suggestedTreeName(const QString& chain) {
+  QString name;
+  for (const QChar c : chain) {
+    if (name.size() >= kMaxSuggestedName) break;
+    // Letters and digits as they are; anything a file name could choke on
+    // (a slash, a space, a dot first) becomes "_".
+    name += c.isLetterOrNumber() || c == u'-' || c == u'+' ? c : u'_';
+  }
+  if (name.isEmpty()) name = texts::kEmptyChainFileName;
+  return texts::kTreeFileName.arg(name);
+}
+
 void ChainExplorer::askAndSaveTree() {
   QString filter;
-  QString path = QFileDialog::getSaveFileName(this, texts::kSaveTreeCaption, QString(),
+  QString path = QFileDialog::getSaveFileName(this, texts::kSaveTreeCaption,
+                                              suggestedTreeName(chainField_->text()),
                                               texts::kSaveTreeFilters, &filter);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty())
     path +=
         filter.contains(QStringLiteral("png")) ? QStringLiteral(".png") : QStringLiteral(".svg");
-  if (const auto fault = saveTree(path))
-    QMessageBox::warning(this, texts::kExplorerCaption, *fault);
+  if (const auto fault = saveTree(path)) showFault(this, *fault);
 }
 
 void ChainExplorer::copyDerivation() { QApplication::clipboard()->setText(derivationText()); }
@@ -451,26 +531,53 @@ class ListEnterFilter : public QObject {
   std::function<void()> onEnter_;
 };
 
-// A new explorer goes to the right of the main window, else to its left,
-// else to the screen's left edge, where it leaves the result list in view on
-// a wide enough screen.
-void placeBeside(ChainExplorer& explorer, const MainWindow& form) {
-  const QRect main = form.frameGeometry();
-  const QRect room = form.screen() ? form.screen()->availableGeometry() : QRect();
-  const int gap = 8;
-  int left = main.right() + gap;
-  if (room.isValid() && left + explorer.width() > room.right()) {
-    left = main.left() - gap - explorer.width();
-    if (left < room.left()) left = room.left();
+// The list's context menu as Qt::ActionsContextMenu would show it, with the
+// entries' tooltips.
+class ToolTipMenuFilter : public QObject {
+ public:
+  explicit ToolTipMenuFilter(QListView* list) : QObject(list), list_(list) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ContextMenu ||
+        list_->contextMenuPolicy() != Qt::ActionsContextMenu || list_->actions().isEmpty())
+      return QObject::eventFilter(watched, event);
+    QMenu menu(list_);
+    menu.setToolTipsVisible(true);
+    menu.addActions(list_->actions());
+    menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
   }
-  explorer.move(left, std::max(main.top(), room.top()));
+
+ private:
+  QListView* list_;
+};
+
+// The chain at `row` of the list, with the last successful run's grammar, or
+// the fields' grammar before any run.
+void exploreRow(MainWindow& form, int row) {
+  // A loaded file's lines are not chains of any grammar.
+  if (form.listShowsFile()) return;
+  if (row < 0 || row >= form.resultModel()->count()) return;
+  auto grammar = form.lastRunGrammar();
+  if (!grammar) grammar = form.readGrammarForCheck();
+  if (!grammar) return;
+  openChainExplorer(form)->explore(std::move(grammar), fromUtf8(form.resultModel()->at(row)));
 }
 
-ChainExplorer* openExplorer(MainWindow& form) {
+}  // namespace
+
+ChainExplorer* chainExplorerOf(const MainWindow& form) {
+  return form.findChild<ChainExplorer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+ChainExplorer* openChainExplorer(MainWindow& form) {
   ChainExplorer* explorer = chainExplorerOf(form);
   if (!explorer) {
     explorer = new ChainExplorer(&form);
-    placeBeside(*explorer, form);
+    placeBeside(*explorer, form, form.buttonsArea());
+    QObject::connect(&form, &MainWindow::grammarChanged, explorer, &ChainExplorer::markOutOfDate);
+    QObject::connect(explorer, &ChainExplorer::grammarRequested, explorer,
+                     [&form, explorer] { explorer->takeGrammar(form.currentGrammar()); });
   }
   explorer->show();
   explorer->raise();
@@ -478,20 +585,14 @@ ChainExplorer* openExplorer(MainWindow& form) {
   return explorer;
 }
 
-// The chain at `row` of the list, with the last successful run's grammar, or
-// the fields' grammar before any run.
-void exploreRow(MainWindow& form, int row) {
-  if (row < 0 || row >= form.resultModel()->count()) return;
-  auto grammar = form.lastRunGrammar();
-  if (!grammar) grammar = form.readGrammarForCheck();
-  if (!grammar) return;
-  openExplorer(form)->explore(std::move(grammar), fromUtf8(form.resultModel()->at(row)));
-}
-
-}  // namespace
-
-ChainExplorer* chainExplorerOf(const MainWindow& form) {
-  return form.findChild<ChainExplorer*>(QString(), Qt::FindDirectChildrenOnly);
+QString keepNumbersWithWords(QString text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != u' ') continue;
+    const bool afterDigit = i > 0 && text[i - 1].isDigit();
+    const bool beforeDigit = i + 1 < text.size() && text[i + 1].isDigit();
+    if (afterDigit || beforeDigit) text[i] = QChar(0x00A0);
+  }
+  return text;
 }
 
 void attachChainExplorer(MainWindow& form) {
@@ -508,17 +609,25 @@ void attachChainExplorer(MainWindow& form) {
   checkAny->setObjectName(QStringLiteral("checkChainAction"));
   QObject::connect(checkAny, &QAction::triggered, &form, [&form] {
     if (auto grammar = form.readGrammarForCheck())
-      openExplorer(form)->exploreAny(std::move(grammar));
+      openChainExplorer(form)->exploreAny(std::move(grammar));
   });
-  // "Разбор цепочки…" needs a chain to explore.
-  const auto updateExplore = [list, explore] {
-    explore->setEnabled(list->currentIndex().isValid());
+  // "Разбор цепочки…" needs a chain to explore, and says why when there is
+  // none: the list can hold a file's lines.
+  const auto updateExplore = [&form, list, explore] {
+    const bool file = form.listShowsFile();
+    explore->setEnabled(!file && list->currentIndex().isValid());
+    explore->setToolTip(file ? texts::kExploreFileLines : QString());
   };
   QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, explore,
                    updateExplore);
   QObject::connect(list->model(), &QAbstractItemModel::modelReset, explore, updateExplore);
   QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, explore, updateExplore);
+  QObject::connect(&form, &MainWindow::grammarChanged, explore, updateExplore);
   updateExplore();
+  // The menu shows the tooltips, so a disabled entry says why.
+  auto* menus = new ToolTipMenuFilter(list);
+  list->installEventFilter(menus);
+  list->viewport()->installEventFilter(menus);
   auto* separator = new QAction(list);
   separator->setSeparator(true);
   list->setContextMenuPolicy(Qt::ActionsContextMenu);

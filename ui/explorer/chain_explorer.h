@@ -25,11 +25,13 @@ class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QToolButton;
 QT_END_NAMESPACE
 
 namespace chaingen::ui {
 
 class BackgroundJob;
+class GrammarLine;
 class ParseTreeView;
 class MainWindow;
 
@@ -47,6 +49,11 @@ class ChainExplorer : public QWidget {
   void exploreAny(std::shared_ptr<const GrammarState> grammar);
   // Checks the chain field's text again.
   void check();
+  // Takes `grammar` in place of the one shown and checks the chain field's
+  // text again, when it holds one.
+  void takeGrammar(std::shared_ptr<const GrammarState> grammar);
+  // Says that the main window holds another grammar now.
+  void markOutOfDate();
   // Shows `report` as the outcome of checking the chain in the field.
   void setReport(ChainReport report);
   bool isChecking() const;
@@ -68,10 +75,17 @@ class ChainExplorer : public QWidget {
   QTableWidget* stepsTable() const { return steps_; }
   ParseTreeView* treeView() const { return tree_; }
   QProgressDialog* progressDialog() const;
+  GrammarLine* grammarLine() const { return grammarLine_; }
+  QPushButton* fitButton() const { return fitButton_; }
+  QLabel* legend() const { return legend_; }
+  // The file name the save dialog suggests for the tree of `chain`.
+  static QString suggestedTreeName(const QString& chain);
 
  signals:
   // A check has ended, whatever its outcome.
   void checked();
+  // "Взять новую грамматику" was pressed.
+  void grammarRequested();
 
  protected:
   // Closing the window stops a check that is still running.
@@ -82,6 +96,7 @@ class ChainExplorer : public QWidget {
   void showReport();
   void showTree();
   void markStep();
+  void keepMarkInView(int row);
   void askAndSaveTree();
   void copyDerivation();
   const ExplorerTree& shownTree() const;
@@ -93,6 +108,7 @@ class ChainExplorer : public QWidget {
 
   BackgroundJob* job_;
 
+  GrammarLine* grammarLine_;
   QLineEdit* chainField_;
   QPushButton* checkButton_;
   QRadioButton* leftmost_;
@@ -103,6 +119,10 @@ class ChainExplorer : public QWidget {
   QRadioButton* secondTree_;
   QTableWidget* steps_;
   ParseTreeView* tree_;
+  QPushButton* fitButton_;
+  QToolButton* zoomIn_;
+  QToolButton* zoomOut_;
+  QLabel* legend_;
   QPushButton* saveButton_;
   QPushButton* copyButton_;
 };
@@ -114,5 +134,13 @@ void attachChainExplorer(MainWindow& form);
 
 // The form's explorer window, once one has been opened.
 ChainExplorer* chainExplorerOf(const MainWindow& form);
+
+// The form's explorer window, opened beside it (and made to follow its
+// grammar) when there is none yet, shown and raised.
+ChainExplorer* openChainExplorer(MainWindow& form);
+
+// The count line with each number bound to the words beside it, so a wrap
+// never leaves a number alone on a line.
+QString keepNumbersWithWords(QString text);
 
 }  // namespace chaingen::ui

@@ -9,6 +9,8 @@ namespace chaingen::ui::texts {
 // The result list's context menu.
 inline const QString kExploreChainAction = QStringLiteral("Разбор цепочки…");
 inline const QString kCheckChainAction = QStringLiteral("Проверить цепочку…");
+inline const QString kExploreFileLines = QStringLiteral(
+    "В списке строки загруженного файла, а не цепочки: разбор доступен после генерации");
 
 // The explorer window.
 inline const QString kExplorerCaption = QStringLiteral("Разбор цепочки");
@@ -41,6 +43,11 @@ inline const QString kCopyDerivation = QStringLiteral("&Копировать в�
 inline const QString kClose = QStringLiteral("&Закрыть");
 inline const QString kSaveTreeCaption = QStringLiteral("Сохранить дерево");
 inline const QString kSaveTreeFilters = QStringLiteral("Рисунок SVG (*.svg);;Рисунок PNG (*.png)");
+// The save dialog's suggestion: the chain's text made safe for a file name.
+inline const QString kTreeFileName = QStringLiteral("дерево-%1.svg");
+inline const QString kEmptyChainFileName = QStringLiteral("пустая");
+inline const QString kDifferingLegend =
+    QStringLiteral("красным: узлы, в которых второе дерево отличается");
 inline const QString kSaveTreeFailed = QStringLiteral("Не удалось записать файл «%1»");
 inline const QString kChecking = QStringLiteral("Идёт разбор…");
 inline const QString kCheckCancelled = QStringLiteral("Разбор отменён");

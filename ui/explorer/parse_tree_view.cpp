@@ -205,7 +205,8 @@ bool ParseTreeView::saveSvg(const QString& path, const QString& title) const {
 bool ParseTreeView::savePng(const QString& path) const {
   const QRectF all = scene_->sceneRect();
   if (all.isEmpty()) return false;
-  double scale = 1;
+  // Twice the screen's scale at least, so the picture stays sharp shown larger.
+  double scale = std::max(2.0, 2 * devicePixelRatioF());
   scale = std::min(scale, kMaxPngSide / std::max(all.width(), all.height()));
   scale = std::min(scale, std::sqrt(kMaxPngPixels / (all.width() * all.height())));
   const QSize size(std::max(1, static_cast<int>(all.width() * scale)),

@@ -320,6 +320,47 @@ RunInput MainWindow::readFields() const {
   return input;
 }
 
+QString MainWindow::grammarMisfit(const RunInput& input) const {
+  std::size_t rules = 0;
+  for (const RuleRow& row : input.rules) rules += !row.left.empty() && !row.right.empty();
+  if (rules > static_cast<std::size_t>(kRuleRows)) {
+    return texts::kMisfitRules.arg(rules).arg(kRuleRows);
+  }
+  const std::pair<const LimitedLineEdit*, const std::string*> fields[] = {
+      {nonterminalsField_, &input.nonterminals},
+      {terminalsField_, &input.terminals},
+      {startSymbolField_, &input.startSymbol},
+      {emptySymbolField_, &input.emptySymbol}};
+  for (const auto& [field, text] : fields) {
+    const auto symbols = static_cast<int>(fromUtf8(*text).toUcs4().size());
+    if (field->typingLimit() > 0 && symbols > field->typingLimit()) {
+      return texts::kMisfitField
+          .arg(field->accessibleName().isEmpty() ? field->objectName() : field->accessibleName())
+          .arg(symbols)
+          .arg(field->typingLimit());
+    }
+  }
+  return {};
+}
+
+void MainWindow::showGrammar(const RunInput& input) {
+  nonterminalsField_->setText(fromUtf8(input.nonterminals));
+  terminalsField_->setText(fromUtf8(input.terminals));
+  startSymbolField_->setText(fromUtf8(input.startSymbol));
+  emptySymbolField_->setText(fromUtf8(input.emptySymbol));
+  int row = 1;
+  for (const RuleRow& rule : input.rules) {
+    if (rule.left.empty() || rule.right.empty() || row > kRuleRows) continue;
+    ruleGrid_->setCell(0, row, fromUtf8(rule.left));
+    ruleGrid_->setCell(1, row, fromUtf8(rule.right));
+    ++row;
+  }
+  for (; row <= kRuleRows; ++row) {
+    ruleGrid_->setCell(0, row, QString());
+    ruleGrid_->setCell(1, row, QString());
+  }
+}
+
 std::shared_ptr<const GrammarState> MainWindow::readGrammarForCheck() {
   auto grammar = std::make_shared<GrammarState>(state_);
   if (const auto fault = readGrammar(readFields(), *grammar)) {
@@ -327,6 +368,18 @@ std::shared_ptr<const GrammarState> MainWindow::readGrammarForCheck() {
     return nullptr;
   }
   return grammar;
+}
+
+std::shared_ptr<const GrammarState> MainWindow::currentGrammar() {
+  if (lastRunGrammar_ && !window_.listShowsFile) return lastRunGrammar_;
+  return readGrammarForCheck();
+}
+
+QRect MainWindow::buttonsArea() const {
+  QRect area;
+  for (const QPushButton* button : {loadButton_, leftmostButton_, rightmostButton_, exitButton_})
+    area |= QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+  return area;
 }
 
 void MainWindow::Build() {
@@ -379,6 +432,8 @@ void MainWindow::showRun(RunResult& result) {
       window_.chainCount = result.chainCount;
       showCount(result.chainCount);
       lastRunGrammar_ = std::make_shared<const GrammarState>(state_);
+      window_.listShowsFile = false;
+      emit grammarChanged();
       break;
     case RunStatus::kCancelled:  // the list and its count stay as they were
       break;
@@ -449,7 +504,8 @@ void MainWindow::Load() {
 }
 
 void MainWindow::loadFile(const QString& path) {
-  guarded([this, &path] {
+  bool listChanged = false;
+  guarded([this, &path, &listChanged] {
     // Regular files only: a named pipe or a device could keep the window
     // waiting for its writer for good.
     FileLines file =
@@ -460,6 +516,8 @@ void MainWindow::loadFile(const QString& path) {
     }
     // The lines are visited in the list's order: sorted once a run has been.
     resultModel_->loadLines(std::move(file.lines));
+    listChanged = true;
+    window_.listShowsFile = true;
     const LoadedRules loaded = readGrammarLines(resultModel_->heldLines(), state_);
     for (int row = 1; row <= kRuleRows; ++row) {
       const auto index = static_cast<std::size_t>(row - 1);
@@ -475,6 +533,8 @@ void MainWindow::loadFile(const QString& path) {
     terminalsField_->setText(fromUtf8(state_.Terminals));
     startSymbolField_->setText(fromUtf8(state_.StartSymbol));
   });
+  // The list holds the file's lines now, whether its rules were read or not.
+  if (listChanged) emit grammarChanged();
 }
 
 }  // namespace chaingen::ui

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -72,12 +73,28 @@ class MainWindow : public QWidget {
   QProgressDialog* progressDialog() const;
   // The fields and rule rows as a run reads them.
   RunInput readFields() const;
+  // Why the grammar of `input` (alphabets, start and empty symbols, rules)
+  // does not fit the fields' typing limits and the grid's 20 rows; empty
+  // when it fits.
+  QString grammarMisfit(const RunInput& input) const;
+  // Puts that grammar into the fields and the grid, as loading a file does;
+  // the length, the depth and the result list stay. It must fit.
+  void showGrammar(const RunInput& input);
   // The grammar of the last run that listed its chains; null before one.
   std::shared_ptr<const GrammarState> lastRunGrammar() const { return lastRunGrammar_; }
   // The fields and rules read and validated as a run reads them, into a copy
   // of the shared state; a fault is reported as a run reports it, and gives
   // null.
   std::shared_ptr<const GrammarState> readGrammarForCheck();
+  // True from a load until the next run lists its chains: the list shows a
+  // file's lines, not chains.
+  bool listShowsFile() const { return window_.listShowsFile; }
+  // The grammar the window holds now: the last run's while the list shows
+  // its chains, else the fields' (read and validated as `readGrammarForCheck`
+  // does, null on a fault).
+  std::shared_ptr<const GrammarState> currentGrammar();
+  // The four buttons' area in global coordinates; the other windows keep off it.
+  QRect buttonsArea() const;
   // The engine's memory budget for the next runs; 0 means the default.
   void setMemoryLimit(std::uint64_t bytes) { job_->setMemoryLimit(bytes); }
   // Asks a run to stop, as "Отмена" does; it ends soon and `runFinished`
@@ -87,6 +104,9 @@ class MainWindow : public QWidget {
  signals:
   // A generation run has ended, whatever its outcome.
   void runFinished();
+  // The window holds another grammar: a run has listed its chains, or a file
+  // has been loaded. The other windows follow it or say they are out of date.
+  void grammarChanged();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -98,6 +118,7 @@ class MainWindow : public QWidget {
     std::int32_t chainCount = 0;  // chains in the result list of the last run
     int selectedCol = 0;          // rule-grid cell last reported as selected
     int selectedRow = 0;
+    bool listShowsFile = false;  // the list holds a loaded file's lines
   };
 
   void createControls();

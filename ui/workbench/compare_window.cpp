@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include "grammar/analysis/comparison.h"
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
+#include "ui/common/grammar_line.h"
 #include "ui/common/ui_texts.h"
 
 namespace chaingen::ui {
@@ -37,6 +39,7 @@ CompareWindow::CompareWindow(ErrorReporter* reporter, QWidget* parent)
     : QWidget(parent, Qt::Window),
       reporter_(reporter),
       job_(new BackgroundJob(this, texts::kCompareCaption, texts::kJobWorking)),
+      grammarLine_(new GrammarLine),
       grammars_(new QLabel),
       verdict_(new QLabel),
       counts_(new QTableWidget(3, 2)),
@@ -56,6 +59,8 @@ CompareWindow::CompareWindow(ErrorReporter* reporter, QWidget* parent)
   verdict_->setWordWrap(true);
 
   counts_->setObjectName(QStringLiteral("counts"));
+  // Tab moves on to the next control; the arrows move between the cells.
+  counts_->setTabKeyNavigation(false);
   counts_->setAccessibleName(texts::kCompareCounts);
   counts_->setHorizontalHeaderLabels({texts::kCompareFirst, texts::kCompareSecond});
   counts_->setVerticalHeaderLabels(
@@ -92,7 +97,10 @@ CompareWindow::CompareWindow(ErrorReporter* reporter, QWidget* parent)
   for (QPushButton* button : {again_, close}) button->setAutoDefault(true);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
+  connect(grammarLine_, &GrammarLine::takeRequested, this, &CompareWindow::rereadRequested);
+
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grammarLine_);
   layout->addWidget(grammars_);
   layout->addLayout(options);
   layout->addWidget(verdict_);
@@ -120,16 +128,26 @@ void CompareWindow::closeEvent(QCloseEvent* event) {
 }
 
 void CompareWindow::compare(const GrammarState& first, const GrammarState& second,
-                            const QString& fileName) {
+                            const QString& path) {
   if (job_->busy()) return;
   first_ = std::make_shared<const GrammarState>(first);
   second_ = std::make_shared<const GrammarState>(second);
+  path_ = path;
+  const QString fileName = QFileInfo(path).fileName();
   grammars_->setText(texts::kCompareGrammars.arg(fileName));
-  compareAgain();
+  grammarLine_->setLines({GrammarLine::describe(first, texts::kCompareFirstGrammar),
+                          GrammarLine::describe(second, texts::kCompareSecondGrammar)});
+  run();
 }
 
 void CompareWindow::compareAgain() {
   if (!first_ || job_->busy()) return;
+  emit rereadRequested();
+}
+
+void CompareWindow::markOutOfDate() { grammarLine_->markOutOfDate(); }
+
+void CompareWindow::run() {
   CompareOptions options;
   options.unboundedDepth = unbounded_->isChecked();
   verdict_->setText(texts::kCompareWorking);

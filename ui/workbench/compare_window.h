@@ -30,6 +30,7 @@ namespace chaingen::ui {
 
 class BackgroundJob;
 class ErrorReporter;
+class GrammarLine;
 
 class CompareWindow : public QWidget {
   Q_OBJECT
@@ -40,11 +41,19 @@ class CompareWindow : public QWidget {
   ~CompareWindow() override;
 
   // Compares `first`, the window's grammar, with `second`, read from the
-  // file `fileName`. Both must have passed validation. Does nothing while a
+  // file at `path`. Both must have passed validation. Does nothing while a
   // comparison is under way.
-  void compare(const GrammarState& first, const GrammarState& second, const QString& fileName);
-  // Compares the same two grammars again, with the depth choice as it is now.
+  void compare(const GrammarState& first, const GrammarState& second, const QString& path);
+  // "Сравнить снова": asks for both grammars to be read again, the file and
+  // the main window's (`rereadRequested`), and compares them with the depth
+  // choice as it is now.
   void compareAgain();
+  // Says that the main window holds another grammar now.
+  void markOutOfDate();
+
+  // The compared file, as given.
+  QString filePath() const { return path_; }
+  GrammarLine* grammarLine() const { return grammarLine_; }
 
   BackgroundJob* job() const { return job_; }
   QLabel* verdict() const { return verdict_; }
@@ -56,17 +65,22 @@ class CompareWindow : public QWidget {
  signals:
   // A comparison has ended, shown or cancelled.
   void compared();
+  // The grammars are to be read again and given to `compare`.
+  void rereadRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void showComparison(const GrammarComparison& comparison);
+  void run();
 
   ErrorReporter* reporter_;
   BackgroundJob* job_;
   std::shared_ptr<const GrammarState> first_;
   std::shared_ptr<const GrammarState> second_;
+  QString path_;
+  GrammarLine* grammarLine_;
   QLabel* grammars_;
   QLabel* verdict_;
   QTableWidget* counts_;

@@ -1,5 +1,6 @@
 #include "ui/workbench/grammar_analysis_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include "grammar/core/messages.h"
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
+#include "ui/common/grammar_line.h"
 #include "ui/common/ui_texts.h"
 #include "ui/workbench/length_chart.h"
 
@@ -41,9 +43,11 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
     : QWidget(parent, Qt::Window),
       reporter_(reporter),
       job_(new BackgroundJob(this, texts::kAnalysisCaption, texts::kJobWorking)),
+      grammarLine_(new GrammarLine),
       status_(new QLabel),
       findings_(new QListWidget),
       chart_(new LengthChart),
+      logScale_(new QCheckBox(texts::kChartLogSwitch)),
       findAmbiguous_(new QPushButton(texts::kAnalysisFindAmbiguous)),
       ambiguityStatus_(new QLabel),
       ambiguous_(new QListWidget) {
@@ -61,6 +65,12 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
   auto* chartCaption = new QLabel(texts::kAnalysisChart);
   chart_->setObjectName(QStringLiteral("lengthChart"));
   chart_->setEmptyText(texts::kAnalysisNoRun);
+  logScale_->setObjectName(QStringLiteral("logScale"));
+  logScale_->setEnabled(false);
+  connect(logScale_, &QCheckBox::toggled, chart_, &LengthChart::setLogScale);
+  connect(chart_, &LengthChart::logScaleChanged, logScale_, &QCheckBox::setChecked);
+  connect(grammarLine_, &GrammarLine::takeRequested, this,
+          &GrammarAnalysisWindow::grammarRequested);
 
   findAmbiguous_->setObjectName(QStringLiteral("findAmbiguous"));
   // Enter presses a focused button, as Space does (and as in the main
@@ -85,10 +95,14 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grammarLine_);
   layout->addWidget(findingsCaption);
   layout->addWidget(findings_, 1);
   layout->addWidget(status_);
-  layout->addWidget(chartCaption);
+  auto* chartRow = new QHBoxLayout;
+  chartRow->addWidget(chartCaption, 1);
+  chartRow->addWidget(logScale_);
+  layout->addLayout(chartRow);
   layout->addWidget(chart_, 1);
   auto* search = new QHBoxLayout;
   search->addWidget(findAmbiguous_);
@@ -119,6 +133,7 @@ void GrammarAnalysisWindow::analyze(const GrammarState& grammar, const std::vect
   status_->setText(texts::kAnalysisWorking);
   auto held = std::make_shared<const GrammarState>(grammar);
   grammar_ = held;
+  grammarLine_->setGrammar(grammar);
   // It stays enabled from now on, so the focus stays on it while it works; a
   // click meanwhile does nothing.
   findAmbiguous_->setEnabled(true);
@@ -207,9 +222,13 @@ void GrammarAnalysisWindow::setFindings(const QList<Finding>& findings) {
   for (const Finding& finding : held_) findings_->addItem(finding.text);
 }
 
-void GrammarAnalysisWindow::setLengthCounts(std::vector<std::uint64_t> counts) {
+void GrammarAnalysisWindow::setLengthCounts(std::vector<std::uint64_t> counts, bool fileLines) {
+  chart_->setEmptyText(fileLines ? texts::kAnalysisFileLines : texts::kAnalysisNoRun);
+  logScale_->setEnabled(!counts.empty());
   chart_->setCounts(std::move(counts));
 }
+
+void GrammarAnalysisWindow::markOutOfDate() { grammarLine_->markOutOfDate(); }
 
 void GrammarAnalysisWindow::findingChanged() {
   const int row = findings_->currentRow();

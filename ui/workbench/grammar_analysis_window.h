@@ -20,6 +20,7 @@
 #include "grammar/generation/generation_run.h"
 
 QT_BEGIN_NAMESPACE
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -34,6 +35,7 @@ namespace chaingen::ui {
 
 class BackgroundJob;
 class ErrorReporter;
+class GrammarLine;
 class LengthChart;
 
 class GrammarAnalysisWindow : public QWidget {
@@ -56,13 +58,18 @@ class GrammarAnalysisWindow : public QWidget {
   // Looks for the listed chains of the grammar with two trees within the
   // limits ("Найти неоднозначные цепочки").
   void findAmbiguous();
-  // Chains per length of the last run; an empty list says there was none.
-  void setLengthCounts(std::vector<std::uint64_t> counts);
+  // Chains per length of the last run; an empty list says there was none,
+  // or with `fileLines` that the main list shows a file's lines instead.
+  void setLengthCounts(std::vector<std::uint64_t> counts, bool fileLines = false);
+  // Says that the main window holds another grammar than the one analysed.
+  void markOutOfDate();
 
   // The findings, one line each, as the list shows them.
   const QList<Finding>& findings() const { return held_; }
   QListWidget* findingsList() const { return findings_; }
   LengthChart* chart() const { return chart_; }
+  QCheckBox* logScaleSwitch() const { return logScale_; }
+  GrammarLine* grammarLine() const { return grammarLine_; }
   BackgroundJob* job() const { return job_; }
   QPushButton* findAmbiguousButton() const { return findAmbiguous_; }
   QLabel* ambiguityStatus() const { return ambiguityStatus_; }
@@ -82,6 +89,8 @@ class GrammarAnalysisWindow : public QWidget {
   void analyzed();
   // The ambiguous chain `chain` of the grammar analysed was clicked.
   void chainChosen(const QString& chain);
+  // "Взять новую грамматику" was pressed.
+  void grammarRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -93,9 +102,11 @@ class GrammarAnalysisWindow : public QWidget {
 
   ErrorReporter* reporter_;
   BackgroundJob* job_;
+  GrammarLine* grammarLine_;
   QLabel* status_;
   QListWidget* findings_;
   LengthChart* chart_;
+  QCheckBox* logScale_;
   QList<Finding> held_;
   std::shared_ptr<const GrammarState> grammar_;
   QPushButton* findAmbiguous_;

@@ -24,15 +24,18 @@
 #include "grammar/generation/generation_run.h"
 #include "grammar_file/grammar_file.h"
 #include "grammar_file/grammar_writer.h"
+#include "grammar_file/messages.h"
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/result_list_model.h"
 #include "ui/common/ui_texts.h"
+#include "ui/common/window_placement.h"
 #include "ui/explorer/chain_explorer.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
 #include "ui/parsing/parsing_texts.h"
 #include "ui/parsing/parsing_window.h"
+#include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
 
@@ -47,6 +50,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
 
   analyzeAction = makeAction(texts::kMenuAnalyze, form_);
   compareAction = makeAction(texts::kMenuCompare, form_);
+  transformAction = makeAction(texts::kMenuTransform, form_);
   parsingAction = makeAction(parsing_texts::kMenuEntry, form_);
   saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form_);
   saveGrammarAction->setShortcut(QKeySequence::Save);
@@ -62,6 +66,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
 
   connect(analyzeAction, &QAction::triggered, this, &WorkbenchMenu::analyze);
   connect(compareAction, &QAction::triggered, this, &WorkbenchMenu::compare);
+  connect(transformAction, &QAction::triggered, this, &WorkbenchMenu::transform);
   connect(parsingAction, &QAction::triggered, this, &WorkbenchMenu::openParsing);
   connect(saveGrammarAction, &QAction::triggered, this, &WorkbenchMenu::saveGrammar);
   connect(saveChainsAction, &QAction::triggered, this, &WorkbenchMenu::saveChains);
@@ -96,8 +101,8 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
       line->setSeparator(true);
       return line;
     };
-    widget->addActions({analyzeAction, compareAction, parsingAction, separator(), saveGrammarAction,
-                        saveChainsAction, separator(), copy, all});
+    widget->addActions({analyzeAction, compareAction, transformAction, parsingAction, separator(),
+                        saveGrammarAction, saveChainsAction, separator(), copy, all});
     widget->setContextMenuPolicy(Qt::ActionsContextMenu);
   };
   fill(list, copyChainsAction, selectAllChainsAction);
@@ -112,6 +117,7 @@ bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && event->type() == QEvent::Close) {
     if (analysis_) analysis_->close();
     if (compare_) compare_->close();
+    if (transform_) transform_->close();
     if (parsing_) parsing_->close();
   }
   return QObject::eventFilter(watched, event);
@@ -120,6 +126,8 @@ bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
 GrammarAnalysisWindow* WorkbenchMenu::analysisWindow() const { return analysis_; }
 
 CompareWindow* WorkbenchMenu::compareWindow() const { return compare_; }
+
+TransformWindow* WorkbenchMenu::transformWindow() const { return transform_; }
 
 ParsingWindow* WorkbenchMenu::parsingWindow() const { return parsing_; }
 
@@ -218,12 +226,7 @@ void WorkbenchMenu::copyRules() {
 // An ambiguous chain opens the chain explorer on the grammar analysed.
 void WorkbenchMenu::exploreChain(const QString& chain) {
   if (!analysis_ || !analysis_->grammar()) return;
-  ChainExplorer* explorer = chainExplorerOf(*form_);
-  if (!explorer) explorer = new ChainExplorer(form_);
-  explorer->show();
-  explorer->raise();
-  explorer->activateWindow();
-  explorer->explore(analysis_->grammar(), chain);
+  openChainExplorer(*form_)->explore(analysis_->grammar(), chain);
 }
 
 void WorkbenchMenu::highlightRows(const QList<int>& rows) {
@@ -238,6 +241,27 @@ void WorkbenchMenu::highlightRows(const QList<int>& rows) {
   if (!rows.isEmpty() && rows.front() >= 1 && rows.front() < RuleGrid::kRows)
     grid->scrollTo(grid->model()->index(rows.front() - 1, 0));
 }
+
+namespace {
+
+// The writers' "cannot write" message with the file name in «», as the
+// windows name files; a reason the grammar cannot be saved stays as it is.
+QString saveFault(const std::string& fault, const QString& path) {
+  if (fault.starts_with(messages::kCannotWriteFile)) return texts::kCannotWrite.arg(path);
+  return QString::fromStdString(fault);
+}
+
+// A message of the file reader, which ends with the file's name as given,
+// with the short name in «» instead.
+QString readFault(const std::string& fault, const std::string& given, const QString& fileName) {
+  std::string_view text = fault;
+  if (text.ends_with(given)) text.remove_suffix(given.size());
+  while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.remove_suffix(1);
+  return texts::kFileFault.arg(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())) + u':', fileName);
+}
+
+}  // namespace
 
 // Both savers replace the file whole, so a failure leaves an existing file
 // as it was; the window keeps its grammar and its list either way.
@@ -255,13 +279,13 @@ bool WorkbenchMenu::saveChainsTo(const QString& path) {
     }
     fault = replaceFile(name, text);
   }
-  if (fault) reporter_->reportError(QString::fromStdString(*fault));
+  if (fault) reporter_->reportFault(saveFault(*fault, path));
   return !fault;
 }
 
 bool WorkbenchMenu::saveGrammarTo(const QString& path) {
   const auto fault = saveGrammarFile(QFile::encodeName(path).toStdString(), form_->readFields());
-  if (fault) reporter_->reportError(QString::fromStdString(*fault));
+  if (fault) reporter_->reportFault(saveFault(*fault, path));
   return !fault;
 }
 
@@ -283,6 +307,11 @@ void WorkbenchMenu::analyze() {
     analysis_->setAttribute(Qt::WA_DeleteOnClose);
     connect(analysis_, &GrammarAnalysisWindow::rowsSelected, this, &WorkbenchMenu::highlightRows);
     connect(analysis_, &GrammarAnalysisWindow::chainChosen, this, &WorkbenchMenu::exploreChain);
+    // The findings stay those of the grammar analysed; after a new run or a
+    // load they say so, and the button analyses the window's grammar again.
+    connect(analysis_, &GrammarAnalysisWindow::grammarRequested, this, &WorkbenchMenu::analyze);
+    connect(form_, &MainWindow::grammarChanged, analysis_, &GrammarAnalysisWindow::markOutOfDate);
+    placeBeside(*analysis_, *form_, form_->buttonsArea());
   }
   updateAnalysisChart();
   analysis_->show();
@@ -297,8 +326,10 @@ void WorkbenchMenu::updateAnalysisChart() {
   if (!analysis_) return;
   const ChainList* chains = form_->resultModel()->chains();
   const auto run = form_->lastRunGrammar();
-  analysis_->setLengthCounts(chains && run ? chainsPerLength(*chains, run->MaxChainLength)
-                                           : std::vector<std::uint64_t>());
+  const bool counted = chains && run && !form_->listShowsFile();
+  analysis_->setLengthCounts(
+      counted ? chainsPerLength(*chains, run->MaxChainLength) : std::vector<std::uint64_t>(),
+      form_->listShowsFile());
 }
 
 void WorkbenchMenu::compare() {
@@ -326,20 +357,22 @@ void WorkbenchMenu::compareWithFile(const QString& path) {
   }
 
   const QString fileName = QFileInfo(path).fileName();
-  const FileLines file =
-      readGrammarFile(QFile::encodeName(path).toStdString(), FileKinds::kRegularOnly);
+  const std::string given = QFile::encodeName(path).toStdString();
+  const FileLines file = readGrammarFile(given, FileKinds::kRegularOnly);
   if (file.error) {
-    reporter_->reportRaised(QString::fromStdString(*file.error));
+    reporter_->reportFault(readFault(*file.error, given, fileName));
     return;
   }
   GrammarState loaded = form_->grammarState();
   const LoadedRules rules = readGrammarLines(file.lines, loaded);
   const auto secondFault = [&](const std::string& message) {
-    reporter_->reportError(
+    reporter_->reportFault(
         texts::kCompareSecondFault.arg(fileName, QString::fromStdString(message)));
   };
   if (rules.error) {
-    secondFault(*rules.error);
+    reporter_->reportFault(texts::kCompareSecondLineFault.arg(fileName)
+                               .arg(rules.errorLine)
+                               .arg(QString::fromStdString(*rules.error)));
     return;
   }
   RunInput fileInput = windowInput;
@@ -356,11 +389,35 @@ void WorkbenchMenu::compareWithFile(const QString& path) {
   if (!compare_) {
     compare_ = new CompareWindow(reporter_, form_);
     compare_->setAttribute(Qt::WA_DeleteOnClose);
+    // "Сравнить снова" and "Взять новую грамматику" read both grammars again.
+    connect(compare_, &CompareWindow::rereadRequested, this,
+            [this] { compareWithFile(compare_->filePath()); });
+    connect(form_, &MainWindow::grammarChanged, compare_, &CompareWindow::markOutOfDate);
+    placeBeside(*compare_, *form_, form_->buttonsArea());
   }
   compare_->show();
   compare_->raise();
   compare_->activateWindow();
-  compare_->compare(first, second, fileName);
+  compare_->compare(first, second, path);
+}
+
+void WorkbenchMenu::transform() {
+  if (transform_ && transform_->job()->busy()) return;
+  RunInput input = form_->readFields();
+  input.allRules = true;
+  GrammarState grammar;
+  if (const auto fault = readGrammar(input, grammar)) {
+    reporter_->reportError(QString::fromStdString(*fault));
+    return;
+  }
+  if (!transform_) {
+    transform_ = new TransformWindow(reporter_, form_);
+    transform_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  transform_->show();
+  transform_->raise();
+  transform_->activateWindow();
+  transform_->transform(input);
 }
 
 void WorkbenchMenu::saveChains() {

@@ -1,6 +1,6 @@
 // The context menu of the rule grid and of the result list: analysing the
-// grammar, comparing it with a grammar file, saving the grammar and the
-// chains, copying and selecting.
+// grammar, comparing it with a grammar file, transforming it, saving the
+// grammar and the chains, copying and selecting.
 //
 // The menus are the widgets' own actions (Qt::ActionsContextMenu), so other
 // entries join them by adding actions to the same widgets. "Сохранить
@@ -29,6 +29,7 @@ class CompareWindow;
 class ErrorReporter;
 class GrammarAnalysisWindow;
 class MainWindow;
+class TransformWindow;
 class ParsingWindow;
 
 class WorkbenchMenu : public QObject {
@@ -42,6 +43,7 @@ class WorkbenchMenu : public QObject {
 
   QAction* analyzeAction;
   QAction* compareAction;
+  QAction* transformAction;
   QAction* parsingAction;  // "Синтаксический анализ…"
   QAction* saveGrammarAction;
   QAction* saveChainsAction;
@@ -53,6 +55,7 @@ class WorkbenchMenu : public QObject {
   // The windows, once opened.
   GrammarAnalysisWindow* analysisWindow() const;
   CompareWindow* compareWindow() const;
+  TransformWindow* transformWindow() const;
   ParsingWindow* parsingWindow() const;
 
   // Writes the window's grammar (as the grammar file format holds it), or the
@@ -76,6 +79,9 @@ class WorkbenchMenu : public QObject {
   void compare();
   // Compares the window's grammar with the grammar file at `path`.
   void compareWithFile(const QString& path);
+  // Opens the transformations window on the window's grammar, or shows the
+  // validation message as a run does.
+  void transform();
   void saveGrammar();
   void saveChains();
 
@@ -94,6 +100,7 @@ class WorkbenchMenu : public QObject {
   ErrorReporter* reporter_;
   QPointer<GrammarAnalysisWindow> analysis_;
   QPointer<CompareWindow> compare_;
+  QPointer<TransformWindow> transform_;
   QPointer<ParsingWindow> parsing_;
   bool chartPending_ = false;
 };

@@ -3,12 +3,20 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "grammar/generation/generation_run.h"
 #include "tests/ui/form_test_support.h"
+#include "ui/common/error_reporting.h"
+#include "ui/common/grammar_line.h"
+#include "ui/common/progress_dialog.h"
 #include "ui/common/result_list_view.h"
+#include "ui/common/window_placement.h"
 #include "ui/main_window/rule_grid.h"
 
 using namespace chaingen::ui;
@@ -36,6 +44,15 @@ class WidgetsTest : public QObject {
   void applicationTitle();
   void defaultHandlerText_data();
   void defaultHandlerText();
+
+  void grammarLineDescribesTheGrammar_data();
+  void grammarLineDescribesTheGrammar();
+  void grammarLineMarksAndTakes();
+  void newWindowsOpenBesideOrBelowTheButtons_data();
+  void newWindowsOpenBesideOrBelowTheButtons();
+  void progressDialogShowsItsWholeCaption();
+  void faultsHaveTheirOwnCaption_data();
+  void faultsHaveTheirOwnCaption();
 };
 
 void WidgetsTest::typingStopsAtTheLimit_data() {
@@ -302,6 +319,151 @@ void WidgetsTest::defaultHandlerText() {
   QFETCH(QString, message);
   QFETCH(QString, shown);
   QCOMPARE(chaingen::ui::defaultHandlerText(message), shown);
+}
+
+void WidgetsTest::grammarLineDescribesTheGrammar_data() {
+  QTest::addColumn<QString>("nonterminals");
+  QTest::addColumn<QStringList>("rules");
+  QTest::addColumn<QString>("line");
+  QTest::newRow("one nonterminal")
+      << "S" << QStringList({"S=SS", "S=a"}) << "Грамматика: S → SS | a; длина 4, глубина 10";
+  QTest::newRow("in alphabet order, whatever the grid's")
+      << "SA" << QStringList({"A=a", "S=aA", "S=bS", "A=aA"})
+      << "Грамматика: S → aA | bS, A → a | aA; длина 4, глубина 10";
+  QTest::newRow("the empty chain by its symbol")
+      << "S" << QStringList({"S=aSb", "S=#"}) << "Грамматика: S → aSb | #; длина 4, глубина 10";
+  QTest::newRow("a long grammar, cut")
+      << "S" << QStringList({"S=" + QString(400, u'a')})
+      << "Грамматика: S → " + QString(GrammarLine::kMaxShown - 4, u'a') + "…; длина 4, глубина 10";
+}
+
+// The line names the rules and limits as the grammar holds them after
+// validation.
+void WidgetsTest::grammarLineDescribesTheGrammar() {
+  QFETCH(QString, nonterminals);
+  QFETCH(QStringList, rules);
+  QFETCH(QString, line);
+  chaingen::RunInput input = chaingen::sampleInput();
+  input.nonterminals = nonterminals.toStdString();
+  input.terminals = "ab";
+  input.chainLength = "4";
+  input.depth = "10";
+  input.rules.clear();
+  for (const QString& rule : rules) {
+    const QStringList sides = rule.split(u'=');
+    input.rules.push_back({sides[0].toStdString(), sides[1].toStdString()});
+  }
+  chaingen::GrammarState grammar;
+  QVERIFY(!chaingen::readGrammar(input, grammar));
+  QCOMPARE(GrammarLine::describe(grammar, "Грамматика"), line);
+}
+
+void WidgetsTest::grammarLineMarksAndTakes() {
+  GrammarLine line;
+  QVERIFY(line.isHidden());
+  line.markOutOfDate();  // no grammar yet: nothing to mark
+  QVERIFY(!line.isOutOfDate());
+  chaingen::GrammarState grammar;
+  QVERIFY(!chaingen::readGrammar(chaingen::sampleInput(), grammar));
+  line.setGrammar(grammar);
+  QVERIFY(!line.isHidden());
+  QVERIFY(line.takeButton()->isHidden());
+  line.markOutOfDate();
+  QVERIFY(line.isOutOfDate());
+  QVERIFY(!line.takeButton()->isHidden());
+  QCOMPARE(line.note()->text(),
+           QString("В главном окне теперь другая грамматика; здесь показана прежняя."));
+  QSignalSpy take(&line, &GrammarLine::takeRequested);
+  line.takeButton()->click();
+  QCOMPARE(take.size(), 1);
+  line.setGrammar(grammar);
+  QVERIFY(!line.isOutOfDate());
+}
+
+void WidgetsTest::newWindowsOpenBesideOrBelowTheButtons_data() {
+  QTest::addColumn<QRect>("screen");
+  QTest::addColumn<QList<QRect>>("taken");
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QRect>("expected");
+  // The main window's frame, centred at 1024x768, and on a wide screen, and its
+  // buttons' area.
+  const QRect small(0, 0, 1024, 768);
+  const QRect wide(0, 0, 2560, 1440);
+  QTest::newRow("wide: to the right")
+      << wide << QList<QRect>() << QSize(960, 640) << QRect(1253, 232, 960, 640);
+  QTest::newRow("wide, the right taken: to the left")
+      << wide << QList<QRect>({QRect(1253, 232, 600, 640)}) << QSize(600, 640)
+      << QRect(667 - 8 - 600, 232, 600, 640);
+  QTest::newRow("1024x768: below the buttons")
+      << small << QList<QRect>() << QSize(960, 640) << QRect(0, 306, 960, 462);
+  QTest::newRow("1024x768, one there: a step further")
+      << small << QList<QRect>({QRect(0, 306, 960, 462)}) << QSize(520, 700)
+      << QRect(28, 334, 520, 434);
+}
+
+void WidgetsTest::newWindowsOpenBesideOrBelowTheButtons() {
+  QFETCH(QRect, screen);
+  QFETCH(QList<QRect>, taken);
+  QFETCH(QSize, size);
+  QFETCH(QRect, expected);
+  const QRect owner = screen.width() > 1024 ? QRect(667, 232, 578, 615) : QRect(227, 76, 578, 615);
+  // The buttons sit from 124 to 192 px below the owner's client top (30 px
+  // of title bar).
+  const QRect buttons(owner.left() + 231, owner.top() + 30 + 124, 290, 68);
+  const QRect frame = chooseBeside(size, owner, screen, buttons, taken);
+  QCOMPARE(frame, expected);
+  QVERIFY(screen.contains(frame));
+  QVERIFY(!frame.intersects(buttons));
+}
+
+// The caption fits the dialog's title bar whole.
+void WidgetsTest::progressDialogShowsItsWholeCaption() {
+  QWidget owner;
+  const QString caption = "Генерация цепочек";
+  JobProgressDialog dialog(caption, "Найдено цепочек: %1", &owner);
+  dialog.show();
+  QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+  bold.setBold(true);
+  QVERIFY(dialog.width() >= QFontMetrics(bold).horizontalAdvance(caption) + 100);
+}
+
+void WidgetsTest::faultsHaveTheirOwnCaption_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("the main window's fault") << 0 << "Error"
+                                           << "Не удалось";
+  // Empty: the application's title.
+  QTest::newRow("a raised error") << 1 << ""
+                                  << "Не удалось.";
+  QTest::newRow("a fault of the other windows") << 2 << "Ошибка"
+                                                << "Не удалось";
+}
+
+// The main window's boxes are as they were; the other windows' faults have
+// a caption of their own and their text as it is.
+void WidgetsTest::faultsHaveTheirOwnCaption() {
+  QFETCH(int, kind);
+  QFETCH(QString, caption);
+  QFETCH(QString, text);
+  QWidget owner;
+  MessageBoxReporter reporter(&owner);
+  QString shownCaption;
+  QString shownText;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shownCaption = box->windowTitle();
+    shownText = box->text();
+    box->accept();
+  });
+  if (kind == 0) reporter.reportError("Не удалось");
+  if (kind == 1) reporter.reportRaised("Не удалось");
+  if (kind == 2) reporter.reportFault("Не удалось");
+  if (caption.isEmpty())
+    caption = chaingen::ui::applicationTitle(QCoreApplication::applicationFilePath());
+  QCOMPARE(shownCaption, caption);
+  QCOMPARE(shownText, text);
 }
 
 QTEST_MAIN(WidgetsTest)

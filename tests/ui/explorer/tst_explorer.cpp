@@ -11,15 +11,18 @@
 #include <QListView>
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QXmlStreamReader>
 #include <QtTest>
 
 #include "tests/ui/form_test_support.h"
+#include "ui/common/grammar_line.h"
 #include "ui/explorer/chain_explorer.h"
 #include "ui/explorer/parse_tree_view.h"
 
@@ -88,6 +91,15 @@ class ExplorerTest : public QObject {
   void closingStopsTheCheck();
   void zoomsAndFits();
   void longReportsKeepTheWindowsWidth();
+  void followsANewRun();
+  void fileLinesAreNotExplored();
+  void tabLeavesTheSteps();
+  void noTreeNoTreeButtons();
+  void stepsKeepTheMarkInView();
+  void suggestsAFileNameFromTheChain_data();
+  void suggestsAFileNameFromTheChain();
+  void countLineKeepsNumbersWithTheirWords();
+  void legendExplainsTheRedNodes();
 };
 
 void ExplorerTest::opensFromTheResultList() {
@@ -268,7 +280,7 @@ void ExplorerTest::verdicts() {
   explorer->check();
   QVERIFY(waitForCheck(*explorer));
   QCOMPARE(explorer->verdictLabel()->text(), verdict);
-  QCOMPARE(explorer->countLabel()->text(), count);
+  QCOMPARE(explorer->countLabel()->text().replace(QChar(0xA0), u' '), count);
   QCOMPARE(explorer->countLabel()->isVisibleTo(explorer), !count.isEmpty());
   QCOMPARE(explorer->stepsTable()->rowCount(), steps == 0 ? 0 : steps + 1);
   QCOMPARE(explorer->treeView()->nodeCount() > 0, steps > 0);
@@ -305,7 +317,7 @@ void ExplorerTest::switchesDirectionAndTrees() {
   QVERIFY(explorer);
   QVERIFY(explorer->firstTreeButton()->isVisibleTo(explorer));
   QVERIFY(explorer->secondTreeButton()->isVisibleTo(explorer));
-  QCOMPARE(explorer->countLabel()->text(),
+  QCOMPARE(explorer->countLabel()->text().replace(QChar(0xA0), u' '),
            QString("Деревьев вывода: 2; второе дерево: 5 шагов, в пределах глубины рекурсии 10"));
   QTableWidget& steps = *explorer->stepsTable();
   ParseTreeView& tree = *explorer->treeView();
@@ -376,6 +388,12 @@ void ExplorerTest::savesTheTree() {
   if (name.endsWith(".png")) {
     const QImage image(path, "PNG");
     QVERIFY(!image.isNull());
+    // Drawn at twice the screen's scale at least, so it stays sharp when shown
+    // larger.
+    const QRectF scene = explorer->treeView()->sceneRect();
+    QVERIFY2(
+        image.width() >= static_cast<int>(2 * scene.width()) - 1,
+        qPrintable(QString("%1 px for a %2 px wide tree").arg(image.width()).arg(scene.width())));
     // Four leaf slots wide, four rows high, and some of it not white.
     QVERIFY(image.width() > image.height() / 2);
     bool drawn = false;
@@ -507,6 +525,247 @@ void ExplorerTest::longReportsKeepTheWindowsWidth() {
   QApplication::processEvents();
   QCOMPARE(explorer->width(), width);
   QVERIFY(explorer->minimumSizeHint().width() <= width);
+}
+
+// After a new run the explorer says its grammar is the old one, and takes
+// the new one on request, checking its chain again.
+void ExplorerTest::followsANewRun() {
+  FormFixture fixture;
+  MainWindow& form = *fixture.form;
+  form.show();
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
+  chainLengthField(form)->setText("4");
+  depthField(form)->setText("10");
+  setRules(form, {{"S", "SS"}, {"S", "a"}});
+  QVERIFY(runWith(form, leftmostButton(form)));
+  const auto doubleClick = [&form](const QString& chain) {
+    const QPoint at = resultList(form)->visualRect(listRow(form, chain)).center();
+    QTest::mouseClick(resultList(form)->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(resultList(form)->viewport(), Qt::LeftButton, {}, at);
+  };
+  doubleClick("aa");
+  ChainExplorer* explorer = chainExplorerOf(form);
+  QVERIFY(explorer && waitForCheck(*explorer));
+  GrammarLine& line = *explorer->grammarLine();
+  QCOMPARE(line.text(), QString("Грамматика: S → SS | a; длина 4, глубина 10"));
+  QVERIFY(!line.isOutOfDate());
+  QVERIFY(line.takeButton()->isHidden());
+
+  terminalsField(form)->setText("ab");
+  chainLengthField(form)->setText("6");
+  setRules(form, {{"S", "aSb"}, {"S", "ab"}});
+  QVERIFY(runWith(form, leftmostButton(form)));
+  QVERIFY(line.isOutOfDate());
+  QVERIFY(!line.takeButton()->isHidden());
+  QCOMPARE(line.text(), QString("Грамматика: S → SS | a; длина 4, глубина 10"));
+
+  line.takeButton()->click();
+  QVERIFY(waitForCheck(*explorer));
+  QVERIFY(!line.isOutOfDate());
+  QCOMPARE(line.text(), QString("Грамматика: S → aSb | ab; длина 6, глубина 10"));
+  QCOMPARE(explorer->chainField()->text(), QString("aa"));
+  QVERIFY2(!explorer->verdictLabel()->text().startsWith("Цепочка выводится за"),
+           qPrintable(explorer->verdictLabel()->text()));
+
+  // A chain of the new list is checked against the new grammar.
+  doubleClick("ab");
+  QVERIFY(waitForCheck(*explorer));
+  QCOMPARE(explorer->verdictLabel()->text(), QString("Цепочка выводится за 1 шаг"));
+}
+
+// Once a file's lines fill the list, nothing there is a chain to explore.
+void ExplorerTest::fileLinesAreNotExplored() {
+  FormFixture fixture;
+  MainWindow& form = *fixture.form;
+  form.show();
+  QVERIFY(runWith(form, leftmostButton(form)));
+  QAction* explore = listAction(form, "Разбор цепочки…");
+  resultList(form)->setCurrentIndex(listRow(form, "aa"));
+  QVERIFY(explore->isEnabled());
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("grammar.txt");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("VN=S\nVT=a\nS0=S\nS=a\n");
+  file.close();
+  form.loadFile(path);
+  QVERIFY(form.listShowsFile());
+  QListView* list = resultList(form);
+  list->setFocus();
+  list->setCurrentIndex(form.resultModel()->index(0, 0));
+  const QPoint first = list->visualRect(form.resultModel()->index(0, 0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+  QTest::keyClick(list, Qt::Key_Return);
+  explore->trigger();
+  QVERIFY(!chainExplorerOf(form));
+  QVERIFY(!explore->isEnabled());
+  QCOMPARE(explore->toolTip(),
+           QString("В списке строки загруженного файла, а не цепочки: разбор доступен после "
+                   "генерации"));
+  QVERIFY(fixture.reporter.empty());
+
+  // A new run (of the grammar loaded) lists chains again.
+  QVERIFY(runWith(form, leftmostButton(form)));
+  QCOMPARE(listItems(*form.resultModel()), QStringList({"a"}));
+  list->setCurrentIndex(form.resultModel()->index(0, 0));
+  QVERIFY(explore->isEnabled());
+}
+
+// Tab moves from the steps to the tree and the buttons; the arrows move
+// between the steps.
+void ExplorerTest::tabLeavesTheSteps() {
+  FormFixture fixture;
+  ChainExplorer* explorer = exploreAmbiguous(*fixture.form, "aaa");
+  QVERIFY(explorer);
+  explorer->show();
+  explorer->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(explorer));
+  QTableWidget* steps = explorer->stepsTable();
+  steps->setFocus();
+  steps->setCurrentCell(0, 0);
+  QTest::keyClick(steps, Qt::Key_Down);
+  QCOMPARE(steps->currentRow(), 1);
+  QVERIFY(steps->hasFocus());
+  QTest::keyClick(steps, Qt::Key_Tab);
+  QVERIFY(!steps->hasFocus());
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(explorer->treeView()));
+  // On round the window, every button is reached.
+  QSet<QString> reached;
+  for (int press = 0; press < 30; ++press) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
+      reached << (button->accessibleName().isEmpty() ? button->text() : button->accessibleName());
+  }
+  for (const char* name : {"&Сохранить дерево…", "&Копировать вывод", "&Закрыть",
+                           "По размеру &окна", "Увеличить", "Уменьшить"})
+    QVERIFY2(reached.contains(QString::fromUtf8(name)),
+             qPrintable(QStringList(reached.values()).join('|')));
+  QTest::keyClick(steps, Qt::Key_Backtab);
+  QVERIFY(!steps->hasFocus());
+}
+
+// Without a tree the tree's buttons do nothing and "По размеру окна" keeps
+// its own width.
+void ExplorerTest::noTreeNoTreeButtons() {
+  FormFixture fixture;
+  MainWindow& form = *fixture.form;
+  listAction(form, "Проверить цепочку…")->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  QVERIFY(explorer);
+  QVERIFY(QTest::qWaitForWindowExposed(explorer));
+  QPushButton* fit = explorer->fitButton();
+  QVERIFY(!fit->isEnabled());
+  QVERIFY2(
+      fit->width() <= fit->sizeHint().width(),
+      qPrintable(QString("%1 px, text needs %2").arg(fit->width()).arg(fit->sizeHint().width())));
+  explorer->chainField()->setText("aa");
+  explorer->check();
+  QVERIFY(waitForCheck(*explorer));
+  QVERIFY(fit->isEnabled());
+}
+
+// A long chain's forms scroll sideways, and selecting a step brings its
+// marked nonterminal into view.
+void ExplorerTest::stepsKeepTheMarkInView() {
+  FormFixture fixture;
+  MainWindow& form = *fixture.form;
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
+  chainLengthField(form)->setText("200");
+  depthField(form)->setText("300");
+  setRules(form, {{"S", "aS"}, {"S", "a"}});
+  listAction(form, "Проверить цепочку…")->trigger();
+  ChainExplorer* explorer = chainExplorerOf(form);
+  explorer->resize(800, 500);
+  QVERIFY(QTest::qWaitForWindowExposed(explorer));
+  explorer->chainField()->setText(QString(200, u'a'));
+  explorer->check();
+  QVERIFY(waitForCheck(*explorer));
+  QTableWidget* steps = explorer->stepsTable();
+  QApplication::processEvents();
+  QScrollBar* bar = steps->horizontalScrollBar();
+  QVERIFY2(bar->maximum() > 0, "the forms do not scroll sideways");
+  const QFontMetrics metrics(steps->font());
+  for (const int row : {190, 3, 120}) {
+    steps->selectRow(row);
+    QApplication::processEvents();
+    // Step row + 1 rewrites the S after `row` a's.
+    const int markX =
+        steps->columnViewportPosition(2) + 4 + metrics.horizontalAdvance(QString(row, u'a'));
+    QVERIFY2(markX >= 0 && markX < steps->viewport()->width(),
+             qPrintable(QString("step %1: the mark at %2 of %3 px")
+                            .arg(row + 1)
+                            .arg(markX)
+                            .arg(steps->viewport()->width())));
+  }
+}
+
+void ExplorerTest::suggestsAFileNameFromTheChain_data() {
+  QTest::addColumn<QString>("chain");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("letters") << "aab"
+                           << "дерево-aab.svg";
+  QTest::newRow("operators") << "a+b*(a)"
+                             << "дерево-a+b__a_.svg";
+  QTest::newRow("a slash and a space") << "a/b c"
+                                       << "дерево-a_b_c.svg";
+  QTest::newRow("Cyrillic kept") << "абв"
+                                 << "дерево-абв.svg";
+  QTest::newRow("the empty chain") << ""
+                                   << "дерево-пустая.svg";
+  QTest::newRow("a long chain, cut")
+      << QString(100, u'a') << "дерево-" + QString(40, u'a') + ".svg";
+}
+
+void ExplorerTest::suggestsAFileNameFromTheChain() {
+  QFETCH(QString, chain);
+  QFETCH(QString, name);
+  QCOMPARE(ChainExplorer::suggestedTreeName(chain), name);
+}
+
+// However narrow the label, no number of the count line stands alone on a
+// line of its own.
+void ExplorerTest::countLineKeepsNumbersWithTheirWords() {
+  FormFixture fixture;
+  ChainExplorer* explorer = exploreAmbiguous(*fixture.form, "aaaa");
+  QVERIFY(explorer);
+  const QString text = explorer->countLabel()->text();
+  QVERIFY(text.contains("глубины рекурсии"));
+  for (int width = 120; width <= 700; width += 10) {
+    QTextLayout layout(text, explorer->countLabel()->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    for (const QString& line : lines) {
+      bool number = false;
+      line.toInt(&number);
+      QVERIFY2(!number, qPrintable(QString("%1 px: %2").arg(width).arg(lines.join(" / "))));
+    }
+  }
+}
+
+// The red nodes are explained while there are two trees to compare.
+void ExplorerTest::legendExplainsTheRedNodes() {
+  FormFixture fixture;
+  ChainExplorer* explorer = exploreAmbiguous(*fixture.form, "aaa");
+  QVERIFY(explorer);
+  QVERIFY(explorer->legend()->isVisibleTo(explorer));
+  QCOMPARE(explorer->legend()->text(),
+           QString("красным: узлы, в которых второе дерево отличается"));
+  explorer->chainField()->setText("a");
+  explorer->check();
+  QVERIFY(waitForCheck(*explorer));
+  QVERIFY(!explorer->legend()->isVisibleTo(explorer));
 }
 
 QTEST_MAIN(ExplorerTest)

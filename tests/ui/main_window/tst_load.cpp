@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -246,8 +247,12 @@ void LoadTest::namedPipeIsRefusedAtOnce() {
   done.store(true);
   givesUp.join();
   QVERIFY2(waited < 2000, qPrintable(QString("waited %1 ms").arg(waited)));
-  QCOMPARE(fixture.reporter.raised,
-           QStringList({"Грамматику можно загрузить только из обычного файла: " + pipe}));
+  // The main window's own message, or the comparison's, with the file's name in «».
+  QCOMPARE(compare ? fixture.reporter.faults : fixture.reporter.raised,
+           QStringList({compare ? QString("Грамматику можно загрузить только из обычного файла: "
+                                          "«%1»")
+                                      .arg(QFileInfo(pipe).fileName())
+                                : "Грамматику можно загрузить только из обычного файла: " + pipe}));
   QCOMPARE(ruleGrid(form)->cell(1, 1), QString("ab"));
   QCOMPARE(form.resultModel()->count(), 0);
 }

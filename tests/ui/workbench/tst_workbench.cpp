@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -22,7 +23,9 @@
 
 #include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
+#include "ui/common/grammar_line.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
 #include "ui/workbench/length_chart.h"
@@ -149,6 +152,14 @@ class WorkbenchTest : public QObject {
   void ambiguousChainsAreFoundAndExplored();
   void analysisOfAFaultyGrammarShowsTheRunsMessage();
   void analysingAgainStopsALongSearch();
+  void analysisFollowsANewRun();
+  void chartScale_data();
+  void chartScale();
+  void compareAgainReadsBothGrammarsAgain();
+  void comparisonFollowsANewRun();
+  void comparisonFaultsNameTheFileAndLine_data();
+  void comparisonFaultsNameTheFileAndLine();
+  void tabLeavesTheTables();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -168,6 +179,7 @@ void WorkbenchTest::bothMenusShowTheEntriesWithShortcuts() {
   QStringList expected;
   expected << "Анализ грамматики…\t"
            << "Сравнить с грамматикой из файла…\t"
+           << "Преобразовать грамматику…\t"
            << "Синтаксический анализ…\t"
            << "-"
            << "Сохранить грамматику…\tCtrl+S"
@@ -288,8 +300,7 @@ void WorkbenchTest::savingToAnUnwritablePlaceSaysSo() {
   QFile(blocker).open(QIODevice::WriteOnly);
   const QString path = blocker + "/chains.txt";
   QVERIFY(!menuOf(form).saveChainsTo(path));
-  QCOMPARE(fixture.reporter.errors.size(), 1);
-  QCOMPARE(fixture.reporter.errors, QStringList({"Не удалось записать файл " + path}));
+  QCOMPARE(fixture.reporter.faults, QStringList({"Не удалось записать файл «" + path + "»"}));
   QCOMPARE(form.resultModel()->count(), 10);  // nothing lost
 }
 
@@ -332,9 +343,9 @@ void WorkbenchTest::grammarThatWouldLoadDifferentlyIsNotSaved() {
   QFile(path).open(QIODevice::WriteOnly);
   setRules(form, {{"S", "aVN=b"}});
   QVERIFY(!menuOf(form).saveGrammarTo(path));
-  QCOMPARE(fixture.reporter.errors.size(), 1);
-  QVERIFY2(fixture.reporter.errors.front().startsWith("Грамматику нельзя сохранить: "),
-           qPrintable(fixture.reporter.errors.front()));
+  QCOMPARE(fixture.reporter.faults.size(), 1);
+  QVERIFY2(fixture.reporter.faults.front().startsWith("Грамматику нельзя сохранить: "),
+           qPrintable(fixture.reporter.faults.front()));
   QCOMPARE(fileBytes(path), QByteArray());
 }
 
@@ -362,7 +373,7 @@ void WorkbenchTest::analysisWindowChartsTheLastRun() {
   QVERIFY(readable);
   QCOMPARE(readable->role(), QAccessible::Chart);
   QCOMPARE(readable->text(QAccessible::Description),
-           QString("длина 0: 0; длина 1: 0; длина 2: 1; длина 3: 2"));
+           QString("Линейная шкала. длина 0: 0; длина 1: 0; длина 2: 1; длина 3: 2"));
 
   // The bars are drawn: the tallest one (length 3) fills most of the chart's
   // height in the highlight colour.
@@ -377,7 +388,8 @@ void WorkbenchTest::analysisWindowChartsTheLastRun() {
   }
   QVERIFY2(columns > 10, qPrintable(QString::number(columns)));
 
-  // A file loaded into the list leaves no run's chains to chart.
+  // A file loaded into the list leaves no run's chains to chart, and the
+  // chart says that the list holds the file's lines.
   const QString path = dir_->filePath("sample.txt");
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
@@ -385,7 +397,10 @@ void WorkbenchTest::analysisWindowChartsTheLastRun() {
   file.close();
   form.loadFile(path);
   QTRY_VERIFY(window->chart()->counts().empty());
-  QCOMPARE(window->chart()->accessibleDescription(), QString("Генерации ещё не было"));
+  const QString said =
+      "Список главного окна показывает строки загруженного файла, а не цепочки генерации";
+  QCOMPARE(window->chart()->emptyText(), said);
+  QCOMPARE(window->chart()->accessibleDescription(), said);
 }
 
 // The grid rows a finding is about are selected in the grid when the
@@ -393,7 +408,7 @@ void WorkbenchTest::analysisWindowChartsTheLastRun() {
 void WorkbenchTest::selectingAFindingHighlightsItsRows_data() {
   QTest::addColumn<QString>("finding");
   QTest::addColumn<QList<int>>("rows");
-  QTest::newRow("unreachable B") << "Недостижимые из целевого символа нетерминалы: \"B\""
+  QTest::newRow("unreachable B") << "Недостижимые из целевого символа нетерминалы: «B»"
                                  << QList<int>({3});
   QTest::newRow("rules through C")
       << "Правила, вывод по которым никогда не завершается: " << QList<int>({4, 5});
@@ -580,6 +595,10 @@ void WorkbenchTest::comparisonListsTheDifferences() {
     QVERIFY(compared.wait(60000));
   }
   QCOMPARE(window->verdict()->text(), verdict);
+  // Without a limit the depth row says what its number is.
+  if (unbounded)
+    QVERIFY2(window->counts()->item(0, 0)->text().startsWith("без ограничения (хватает глубины "),
+             qPrintable(window->counts()->item(0, 0)->text()));
   QCOMPARE(listTexts(window->onlyFirst()), onlyFirst);
   QCOMPARE(listTexts(window->onlySecond()), onlySecond);
   // The window's grammar is untouched.
@@ -633,7 +652,7 @@ void WorkbenchTest::faultyFileGrammarIsNamedAndNothingChanges() {
   file.write("VN=S\nVT=ab\nS0=S\nS=aC\n");
   file.close();
   menuOf(form).compareWithFile(path);
-  QCOMPARE(fixture.reporter.errors,
+  QCOMPARE(fixture.reporter.faults,
            QStringList({"Грамматика из файла «bad.txt»: Не задан символ \"C\""}));
   QVERIFY(!menuOf(form).compareWindow());
   QCOMPARE(gridRules(*ruleGrid(form)), QStringList({"S/aA", "S/bS", "A/aA", "A/a"}));
@@ -688,9 +707,230 @@ void WorkbenchTest::analysingAgainStopsALongSearch() {
   terminalsField(form)->setText("abc");
   menu.analyzeAction->trigger();
   QVERIFY(analyzed.wait(20000));
-  QVERIFY(listTexts(window->findingsList()).join(u'\n').contains("\"c\""));
+  QVERIFY(listTexts(window->findingsList()).join(u'\n').contains("«c»"));
   QCOMPARE(window->ambiguityStatus()->text(), QString());
   QCOMPARE(window->ambiguousList()->count(), 0);
+}
+
+// After a new run the findings stay those of the grammar analysed and say
+// so; the button analyses the window's grammar again.
+void WorkbenchTest::analysisFollowsANewRun() {
+  FormFixture fixture;
+  MainWindow& form = *fixture.form;
+  form.show();
+  nonterminalsField(form)->setText("S");
+  terminalsField(form)->setText("a");
+  chainLengthField(form)->setText("4");
+  depthField(form)->setText("10");
+  setRules(form, {{"S", "SS"}, {"S", "a"}});
+  WorkbenchMenu& menu = menuOf(form);
+  GrammarAnalysisWindow* window = analysisOf(menu);
+  QVERIFY(window);
+  GrammarLine& line = *window->grammarLine();
+  QCOMPARE(line.text(), QString("Грамматика: S → SS | a; длина 4, глубина 10"));
+  QVERIFY(!line.isOutOfDate());
+
+  depthField(form)->setText("60");
+  terminalsField(form)->setText("ab");
+  setRules(form, {{"S", "aSb"}, {"S", "ab"}});
+  QVERIFY(runWith(form, leftmostButton(form)));
+  QVERIFY(line.isOutOfDate());
+  QCOMPARE(window->grammar()->MaxDepth, 10);
+  QCOMPARE(line.text(), QString("Грамматика: S → SS | a; длина 4, глубина 10"));
+
+  QSignalSpy analyzed(window, &GrammarAnalysisWindow::analyzed);
+  line.takeButton()->click();
+  QVERIFY(analyzed.wait(20000));
+  QVERIFY(!line.isOutOfDate());
+  QCOMPARE(window->grammar()->MaxDepth, 60);
+  QCOMPARE(line.text(), QString("Грамматика: S → aSb | ab; длина 4, глубина 60"));
+
+  // The explorer opened from a result names the grammar it checks against.
+  window->findAmbiguousButton()->click();
+  QVERIFY(analyzed.wait(20000));
+  emit window->chainChosen("ab");
+  ChainExplorer* explorer = chainExplorerOf(form);
+  QVERIFY(explorer);
+  QCOMPARE(explorer->grammarLine()->text(), line.text());
+}
+
+void WorkbenchTest::chartScale_data() {
+  QTest::addColumn<int>("length");
+  QTest::addColumn<bool>("logarithmic");
+  QTest::addColumn<QList<qulonglong>>("axis");
+  // S -> aS | bS | a | b: 2^n chains of length n.
+  QTest::newRow("length 5: 2 to 32, linear")
+      << 5 << false << QList<qulonglong>({0, 10, 20, 30, 40});
+  QTest::newRow("length 7: 2 to 128, 64 times: linear")
+      << 7 << false << QList<qulonglong>({0, 50, 100, 150});
+  QTest::newRow("length 8: 2 to 256, over two orders: logarithmic")
+      << 8 << true << QList<qulonglong>({1, 10, 100, 1000});
+  QTest::newRow("length 16: logarithmic")
+      << 16 << true << QList<qulonglong>({1, 10, 100, 1000, 10000, 100000});
+}
+
+// A value axis with a scale that suits the counts, switchable by hand, and
+// each bar's value under the mouse.
+void WorkbenchTest::chartScale() {
+  QFETCH(int, length);
+  QFETCH(bool, logarithmic);
+  QFETCH(QList<qulonglong>, axis);
+  FormFixture fixture;
+  MainWindow& form = *fixture.form;
+  form.show();
+  setAllChainsGrammar(form, length);
+  QVERIFY(runWith(form, leftmostButton(form)));
+  GrammarAnalysisWindow* window = analysisOf(menuOf(form));
+  QVERIFY(window);
+  LengthChart* chart = window->chart();
+  chart->resize(600, 300);
+  QCOMPARE(chart->logScale(), logarithmic);
+  QCOMPARE(window->logScaleSwitch()->isChecked(), logarithmic);
+  QStringList labels;
+  for (const qulonglong value : axis) labels << QLocale(QLocale::Russian).toString(value);
+  QCOMPARE(chart->axisLabels(), labels);
+  QVERIFY(chart->accessibleDescription().startsWith(logarithmic ? "Логарифмическая шкала. "
+                                                                : "Линейная шкала. "));
+  // Each bar under the mouse names its length and count, and is as tall as
+  // the scale says: on a logarithmic one the lengths 1 and 2 (2 and 4 chains)
+  // differ by as much as 2 and 3.
+  for (int k = 1; k <= length; ++k) {
+    const QRect bar = chart->barRect(k);
+    QVERIFY(bar.height() > 0);
+    QCOMPARE(chart->barAt(bar.center()), k);
+  }
+  QCOMPARE(
+      chart->barText(length),
+      QString("длина %1: %2").arg(length).arg(QLocale(QLocale::Russian).toString(1 << length)));
+  const int h1 = chart->barRect(1).height();
+  const int h2 = chart->barRect(2).height();
+  const int h3 = chart->barRect(3).height();
+  if (logarithmic)
+    QVERIFY2(std::abs((h2 - h1) - (h3 - h2)) <= 2,
+             qPrintable(QString("%1 %2 %3").arg(h1).arg(h2).arg(h3)));
+  else
+    QVERIFY2(std::abs(h2 - 2 * h1) <= 2, qPrintable(QString("%1 %2").arg(h1).arg(h2)));
+
+  // The switch changes the scale, and the description with it.
+  window->logScaleSwitch()->click();
+  QCOMPARE(chart->logScale(), !logarithmic);
+  QVERIFY(chart->accessibleDescription().startsWith(!logarithmic ? "Логарифмическая шкала. "
+                                                                 : "Линейная шкала. "));
+}
+
+// "Сравнить снова" reads the file and the window's grammar again.
+void WorkbenchTest::compareAgainReadsBothGrammarsAgain() {
+  FormFixture fixture;
+  MainWindow& form = *fixture.form;
+  nonterminalsField(form)->setText("S");
+  setRules(form, {{"S", "aSb"}, {"S", "#"}});
+  const QString path = dir_->filePath("second.txt");
+  QVERIFY(compareWith(form, path, "VN=S\nVT=ab\nS0=S\nS=aSb\nS=#\n"));
+  CompareWindow* window = menuOf(form).compareWindow();
+  QVERIFY(window->verdict()->text().startsWith("Языки совпадают"));
+
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("VN=S\nVT=ab\nS0=S\nS=aSb\nS=ab\n");
+  file.close();
+  setRules(form, {{"S", "aSb"}, {"S", "ab"}, {"S", "ba"}});
+  QSignalSpy compared(window, &CompareWindow::compared);
+  for (QPushButton* button : window->findChildren<QPushButton*>())
+    if (button->text() == "Сравнить снова") button->click();
+  QVERIFY(compared.wait(60000));
+  QCOMPARE(listTexts(window->onlyFirst()), QStringList({"ba", "abab"}));
+  QCOMPARE(listTexts(window->onlySecond()), QStringList());
+  QCOMPARE(window->grammarLine()->text(),
+           QString("Первая грамматика: S → aSb | ab | ba; длина 5, глубина 10\n"
+                   "Вторая грамматика: S → aSb | ab; длина 5, глубина 10"));
+}
+
+// After a new run the comparison says it is of the old grammar; the button
+// compares again with both read anew.
+void WorkbenchTest::comparisonFollowsANewRun() {
+  FormFixture fixture;
+  MainWindow& form = *fixture.form;
+  nonterminalsField(form)->setText("S");
+  setRules(form, {{"S", "aSb"}, {"S", "#"}});
+  QVERIFY(compareWith(form, dir_->filePath("second.txt"), "VN=S\nVT=ab\nS0=S\nS=aSb\nS=#\n"));
+  CompareWindow* window = menuOf(form).compareWindow();
+  GrammarLine& line = *window->grammarLine();
+  QVERIFY(!line.isOutOfDate());
+  setRules(form, {{"S", "aSb"}, {"S", "ab"}});
+  QVERIFY(runWith(form, leftmostButton(form)));
+  QVERIFY(line.isOutOfDate());
+  QSignalSpy compared(window, &CompareWindow::compared);
+  line.takeButton()->click();
+  QVERIFY(compared.wait(60000));
+  QVERIFY(!line.isOutOfDate());
+  QVERIFY(line.text().startsWith("Первая грамматика: S → aSb | ab;"));
+  QCOMPARE(listTexts(window->onlySecond()), QStringList({"#"}));
+}
+
+void WorkbenchTest::comparisonFaultsNameTheFileAndLine_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QString>("fault");
+  QTest::newRow("a rule line without =")
+      << QByteArray("VN=S\nVT=ab\nS0=S\nS=ab\nSab\n")
+      << "Грамматика из файла «bad.txt», строка 5: Ошибка в правиле, отсутствует символ = после "
+         "нетерминального символа";
+  QTest::newRow("a symbol of no alphabet")
+      << QByteArray("VN=S\nVT=ab\nS0=S\nS=aC\n")
+      << "Грамматика из файла «bad.txt»: Не задан символ \"C\"";
+}
+
+// The comparison's faults: the file by its name in «», the bad line by its
+// number, one caption for all.
+void WorkbenchTest::comparisonFaultsNameTheFileAndLine() {
+  QFETCH(QByteArray, file);
+  QFETCH(QString, fault);
+  FormFixture fixture;
+  MainWindow& form = *fixture.form;
+  QVERIFY(!compareWith(form, dir_->filePath("bad.txt"), file));
+  QCOMPARE(fixture.reporter.faults, QStringList({fault}));
+  QVERIFY(fixture.reporter.errors.isEmpty() && fixture.reporter.raised.isEmpty());
+}
+
+// Tab leaves each table of the new windows; the arrows move within it.
+void WorkbenchTest::tabLeavesTheTables() {
+  FormFixture fixture;
+  MainWindow& form = *fixture.form;
+  nonterminalsField(form)->setText("S");
+  setRules(form, {{"S", "aSb"}, {"S", "#"}});
+  QVERIFY(compareWith(form, dir_->filePath("second.txt"), "VN=S\nVT=ab\nS0=S\nS=ab\n"));
+  CompareWindow* window = menuOf(form).compareWindow();
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  QTableWidget* table = window->counts();
+  table->setFocus();
+  table->setCurrentCell(0, 0);
+  QTest::keyClick(table, Qt::Key_Right);
+  QCOMPARE(table->currentColumn(), 1);
+  QTest::keyClick(table, Qt::Key_Tab);
+  QVERIFY(!table->hasFocus());
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_Backtab);
+  QVERIFY(!table->hasFocus());
+
+  // No list, table or tree of any window the main window opens keeps Tab.
+  WorkbenchMenu& menu = menuOf(form);
+  menu.analyzeAction->trigger();
+  menu.transformAction->trigger();
+  form.findChild<QListView*>("ListBox1")
+      ->actions()
+      .at(1)  // "Проверить цепочку…"
+      ->trigger();
+  QVERIFY(menu.analysisWindow() && menu.transformWindow() && chainExplorerOf(form));
+  int views = 0;
+  for (QWidget* opened : QApplication::topLevelWidgets()) {
+    if (opened == &form || !opened->isVisible()) continue;
+    for (QAbstractItemView* view : opened->findChildren<QAbstractItemView*>()) {
+      QVERIFY2(!view->tabKeyNavigation(),
+               qPrintable(opened->objectName() + u'/' + view->objectName()));
+      ++views;
+    }
+  }
+  QVERIFY(views >= 6);
 }
 
 QTEST_MAIN(WorkbenchTest)

@@ -1,0 +1,103 @@
+// --transform LIST [--steps] and --classify: the grammar read with every rule
+// (no row limit), the one lowering, then the transformations or the
+// classification, as text or JSON.
+//
+// --transform prints the resulting grammar in the grammar file format
+// ("VN=", "VT=", "S0=" lines, then "LEFT=RIGHT" lines, the empty symbol for
+// an empty right side), after the steps with --steps, each line starting
+// with its transformation's name. --classify prints one line per property.
+
+#include <nlohmann/json.hpp>
+
+#include "cli/task_support.h"
+#include "cli/tasks.h"
+#include "grammar/core/workbench_grammar.h"
+#include "grammar/transform/classification.h"
+#include "grammar/transform/transformations.h"
+#include "grammar_file/grammar_writer.h"
+
+namespace chaingen::cli {
+namespace {
+
+int fail(const std::string& message, int code = 1) {
+  printError(message);
+  return code;
+}
+
+nlohmann::json rulesJson(const std::vector<TextRule>& rules) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const TextRule& rule : rules) array.push_back({rule.left, rule.right});
+  return array;
+}
+
+nlohmann::json grammarJson(const RunInput& grammar) {
+  nlohmann::json rules = nlohmann::json::array();
+  for (const RuleRow& row : grammar.rules) rules.push_back({row.left, row.right});
+  return {{"nonterminals", grammar.nonterminals},
+          {"terminals", grammar.terminals},
+          {"start", grammar.startSymbol},
+          {"empty", grammar.emptySymbol},
+          {"rules", rules}};
+}
+
+// The grammar of the options, read with every rule and lowered once.
+std::optional<TransformGrammar> readTransformGrammar(const Options& options, RunInput& input) {
+  input = options.input;
+  input.allRules = true;
+  const std::optional<GrammarState> state = readState(input);
+  if (!state) return std::nullopt;
+  return fromWorkbench(lowerGrammar(*state, &input));
+}
+
+}  // namespace
+
+int runClassify(const Options& options) {
+  RunInput input;
+  const std::optional<TransformGrammar> grammar = readTransformGrammar(options, input);
+  if (!grammar) return 1;
+  const GrammarClassification c = classifyGrammar(*grammar);
+  if (options.format == Format::kJson) {
+    const nlohmann::json json = {{"rightLinear", c.rightLinear},
+                                 {"leftLinear", c.leftLinear},
+                                 {"cnf", c.cnf},
+                                 {"gnf", c.gnf},
+                                 {"reduced", c.reduced},
+                                 {"leftRecursive", c.leftRecursive}};
+    return writeOr(json.dump(2) + "\n", 0);
+  }
+  std::string out;
+  for (const std::string& line : describeClassification(*grammar, c)) out += line + "\n";
+  return writeOr(out, 0);
+}
+
+int runTransform(const Options& options) {
+  const TransformationList list = parseTransformationList(options.transformList);
+  if (list.error) return fail("chaingen-cli: --transform: " + *list.error, 2);
+  RunInput input;
+  const std::optional<TransformGrammar> grammar = readTransformGrammar(options, input);
+  if (!grammar) return 1;
+  const TransformResult result = applyTransformations(*grammar, list.transformations);
+  if (result.error) return fail(*result.error);
+  const RunInput written = toRunInput(result.grammar, input);
+  if (options.format == Format::kJson) {
+    nlohmann::json steps = nlohmann::json::array();
+    for (const TransformStep& step : result.steps) {
+      steps.push_back({{"transform", step.transform},
+                       {"text", step.text},
+                       {"removed", rulesJson(step.removed)},
+                       {"added", rulesJson(step.added)}});
+    }
+    const nlohmann::json json = {{"grammar", grammarJson(written)}, {"steps", steps}};
+    return writeOr(json.dump(2) + "\n", 0);
+  }
+  const GrammarFileText file = grammarFileText(written);
+  if (file.error) return fail(*file.error);
+  std::string out;
+  if (options.steps) {
+    for (const TransformStep& step : result.steps) out += step.transform + ": " + step.text + "\n";
+  }
+  out += file.text;
+  return writeOr(out, 0);
+}
+
+}  // namespace chaingen::cli

@@ -1,0 +1,86 @@
+// Classifying a grammar by the shapes of its rules, and left recursion as a
+// cycle of the left-corner graph (see `leftCornerEdges`): a nonterminal is
+// left-recursive when its strongly connected component has more than one
+// nonterminal or it has an edge to itself.
+#include "grammar/transform/classification.h"
+
+#include <algorithm>
+
+#include "grammar/core/graph.h"
+#include "grammar/transform/transform_support.h"
+
+namespace chaingen {
+
+using namespace transform;
+
+namespace {
+
+bool allTerminals(Alternative::const_iterator first, Alternative::const_iterator last) {
+  return std::none_of(first, last, [](const GrammarSymbol& s) { return s.nonterminal; });
+}
+
+}  // namespace
+
+GrammarClassification classifyGrammar(const TransformGrammar& grammar) {
+  GrammarClassification c;
+  c.rightLinear = c.leftLinear = c.cnf = c.gnf = true;
+  bool noEmpty = true, noUnit = true;
+  const bool startOnRight = startOnRightSide(grammar);
+  const std::size_t n = grammar.nonterminals.size();
+  for (std::uint32_t left = 0; left < n; ++left) {
+    for (const Alternative& right : grammar.rules[left]) {
+      const bool allowedEmpty = right.empty() && left == grammar.start && !startOnRight;
+      if (right.empty() && !allowedEmpty) noEmpty = false;
+      if (right.size() == 1 && right[0].nonterminal) noUnit = false;
+      if (!allTerminals(right.begin(), right.end())) {
+        if (!(right.back().nonterminal && allTerminals(right.begin(), right.end() - 1))) {
+          c.rightLinear = false;
+        }
+        if (!(right.front().nonterminal && allTerminals(right.begin() + 1, right.end()))) {
+          c.leftLinear = false;
+        }
+      }
+      const bool chomsky = allowedEmpty || (right.size() == 1 && !right[0].nonterminal) ||
+                           (right.size() == 2 && right[0].nonterminal && right[1].nonterminal);
+      if (!chomsky) c.cnf = false;
+      const bool greibach =
+          allowedEmpty || (!right.empty() && !right[0].nonterminal &&
+                           std::all_of(right.begin() + 1, right.end(),
+                                       [](const GrammarSymbol& s) { return s.nonterminal; }));
+      if (!greibach) c.gnf = false;
+    }
+  }
+  const std::vector<bool> productive = productiveSet(grammar);
+  const std::vector<bool> reachable = reachableSet(grammar);
+  const bool useful = std::all_of(productive.begin(), productive.end(), [](bool b) { return b; }) &&
+                      std::all_of(reachable.begin(), reachable.end(), [](bool b) { return b; });
+  const bool emptyLanguageForm = n == 1 && grammar.ruleCount() == 0;
+  c.reduced = emptyLanguageForm || (useful && noEmpty && noUnit);
+
+  const std::vector<std::vector<std::uint32_t>> edges = leftCornerEdges(grammar);
+  const std::vector<bool> cyclic = nodesOnCycles(edges);
+  for (std::uint32_t id = 0; id < n; ++id) {
+    if (cyclic[id]) c.leftRecursiveNonterminals.push_back(id);
+  }
+  c.leftRecursive = !c.leftRecursiveNonterminals.empty();
+  return c;
+}
+
+std::vector<std::string> describeClassification(const TransformGrammar& grammar,
+                                                const GrammarClassification& c) {
+  const auto yes = [](bool value) { return std::string(value ? "да" : "нет"); };
+  std::string kind = c.rightLinear && c.leftLinear ? "праволинейная и леволинейная (регулярная)"
+                     : c.rightLinear ? "праволинейная (регулярная)"
+                     : c.leftLinear  ? "леволинейная (регулярная)"
+                                     : "только контекстно-свободная";
+  std::vector<std::string> lines = {
+      "Праволинейная: " + yes(c.rightLinear),     "Леволинейная: " + yes(c.leftLinear),
+      "Нормальная форма Хомского: " + yes(c.cnf), "Нормальная форма Грейбах: " + yes(c.gnf),
+      "Приведённая: " + yes(c.reduced),           "Леворекурсивная: " + yes(c.leftRecursive),
+  };
+  if (c.leftRecursive) lines.back() += " (" + nameList(grammar, c.leftRecursiveNonterminals) + ")";
+  lines.insert(lines.begin(), "Вид: " + kind);
+  return lines;
+}
+
+}  // namespace chaingen

@@ -1,0 +1,33 @@
+// What kind of grammar it is: right-linear or left-linear (so regular) or
+// only context-free, whether it is in Chomsky or Greibach normal form,
+// whether it is reduced, whether it is left-recursive.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "grammar/transform/transform_grammar.h"
+
+namespace chaingen {
+
+struct GrammarClassification {
+  bool rightLinear = false;  // every rule A→w or A→wB, w terminals
+  bool leftLinear = false;   // every rule A→w or A→Bw
+  bool cnf = false;          // A→BC, A→a, and S→ε with S on no right side
+  bool gnf = false;          // A→aα with α nonterminals, and S→ε as above
+  // No useless nonterminal, no empty rule but S→ε with S on no right side,
+  // no unit rule. The empty language's reduced form, the start symbol alone
+  // with no rules, counts as reduced.
+  bool reduced = false;
+  // Some nonterminal, useful or not, has A ⇒+ Aα (nullable prefixes counted).
+  bool leftRecursive = false;
+  std::vector<std::uint32_t> leftRecursiveNonterminals;  // in alphabet order
+};
+
+GrammarClassification classifyGrammar(const TransformGrammar& grammar);
+
+// One line per property, in Russian ("Праволинейная (регулярная): да").
+std::vector<std::string> describeClassification(const TransformGrammar& grammar,
+                                                const GrammarClassification& classification);
+
+}  // namespace chaingen

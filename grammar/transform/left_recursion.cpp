@@ -1,0 +1,187 @@
+// Removing left recursion, direct and indirect, by ordered substitution
+// (see left_recursion.h). It needs a grammar without empty rules and without
+// cycles A ⇒+ A; a grammar with either is reduced first, since an empty
+// prefix hides left recursion (A→BAa with B nullable) and a unit cycle makes
+// the substitution run in circles. A grammar without them is transformed as
+// it is, so a textbook grammar gets its textbook answer.
+#include "grammar/transform/left_recursion.h"
+
+#include <set>
+
+#include "grammar/core/graph.h"
+#include "grammar/transform/transform_support.h"
+#include "grammar/transform/transformations.h"
+
+namespace chaingen {
+namespace transform {
+
+bool needsReduceForLeftRecursion(const TransformGrammar& grammar) {
+  const bool startAlone = !startOnRightSide(grammar);
+  const std::size_t n = grammar.nonterminals.size();
+  for (std::uint32_t left = 0; left < n; ++left) {
+    for (const Alternative& right : grammar.rules[left]) {
+      if (right.empty() && !(left == grammar.start && startAlone)) return true;
+    }
+  }
+  // A cycle of unit rules: a depth-first search without recursion, colouring
+  // the nonterminals on the current path.
+  enum : char { kNew, kOnPath, kDone };
+  std::vector<char> colour(n, kNew);
+  for (std::uint32_t root = 0; root < n; ++root) {
+    if (colour[root] != kNew) continue;
+    std::vector<std::pair<std::uint32_t, std::size_t>> path = {{root, 0}};
+    colour[root] = kOnPath;
+    while (!path.empty()) {
+      auto& [node, next] = path.back();
+      const std::vector<Alternative>& alternatives = grammar.rules[node];
+      if (next == alternatives.size()) {
+        colour[node] = kDone;
+        path.pop_back();
+        continue;
+      }
+      const Alternative& right = alternatives[next++];
+      if (right.size() != 1 || !right[0].nonterminal) continue;
+      const std::uint32_t to = right[0].id;
+      if (colour[to] == kOnPath) return true;
+      if (colour[to] == kNew) {
+        colour[to] = kOnPath;
+        path.emplace_back(to, 0);
+      }
+    }
+  }
+  return false;
+}
+
+std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
+                                             std::vector<TransformStep>& steps,
+                                             std::string_view transform) {
+  const std::size_t n = grammar.nonterminals.size();
+  std::size_t total = grammar.ruleCount();
+  FreshSymbols fresh(grammar);
+  // Left recursion lies within a component of the left-corner graph, and
+  // substitution never joins two components, so Aj is put in only when it
+  // shares Ai's component: the other substitutions would only grow the
+  // grammar.
+  const std::vector<std::uint32_t> component =
+      stronglyConnectedComponents(leftCornerEdges(grammar)).of;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    for (std::uint32_t j = 0; j < i; ++j) {
+      if (component[j] != component[i]) continue;
+      std::vector<Alternative> result;
+      std::vector<TextRule> removed, added;
+      for (Alternative& right : grammar.rules[i]) {
+        if (right.empty() || right[0] != GrammarSymbol{true, j}) {
+          result.push_back(std::move(right));
+          continue;
+        }
+        removed.push_back(textRule(grammar, i, right));
+        // Checked before each substitution, so the guard holds within one.
+        if (std::optional<std::string> fault = sizeFault(total - grammar.rules[i].size() +
+                                                         result.size() + grammar.rules[j].size())) {
+          return fault;
+        }
+        for (const Alternative& delta : grammar.rules[j]) {
+          Alternative substituted = delta;
+          substituted.insert(substituted.end(), right.begin() + 1, right.end());
+          // Ai→Ai adds nothing to the language.
+          if (substituted.size() == 1 && substituted[0] == GrammarSymbol{true, i}) continue;
+          added.push_back(textRule(grammar, i, substituted));
+          result.push_back(std::move(substituted));
+        }
+      }
+      removeDuplicates(result);
+      total = total - grammar.rules[i].size() + result.size();
+      grammar.rules[i] = std::move(result);
+      if (std::optional<std::string> fault = sizeFault(total)) return fault;
+      if (removed.empty()) continue;
+      TransformStep& step =
+          addStep(steps, transform,
+                  "Нетерминал " + grammar.name(j) + " стоит раньше " + grammar.name(i) +
+                      ": в правилах " + ruleList(removed) + " он заменён своими правилами: " +
+                      (added.empty() ? std::string("их нет") : ruleList(added)));
+      step.removed = std::move(removed);
+      step.added = std::move(added);
+    }
+    std::vector<Alternative> recursive, others;
+    std::vector<TextRule> removed;
+    for (Alternative& right : grammar.rules[i]) {
+      if (!right.empty() && right[0] == GrammarSymbol{true, i}) {
+        removed.push_back(textRule(grammar, i, right));
+        if (right.size() > 1) recursive.emplace_back(right.begin() + 1, right.end());
+      } else {
+        others.push_back(std::move(right));
+      }
+    }
+    if (removed.empty()) {
+      grammar.rules[i] = std::move(others);
+      continue;
+    }
+    if (recursive.empty() || others.empty()) {
+      // A→A only, or no way out of the recursion: the rules derive nothing.
+      grammar.rules[i] = std::move(others);
+      total -= removed.size();
+      addStep(steps, transform,
+              "Правила " + ruleList(removed) + " удалены: они не выводят ни одной цепочки")
+          .removed = std::move(removed);
+      continue;
+    }
+    const std::optional<char32_t> symbol = fresh.next();
+    if (!symbol) return std::string(kNoFreshSymbols);
+    const std::uint32_t tail = grammar.addNonterminal(*symbol);
+    std::vector<Alternative> rules;
+    std::vector<TextRule> added;
+    for (const Alternative& beta : others) {
+      rules.push_back(beta);
+      Alternative withTail = beta;
+      withTail.push_back({true, tail});
+      rules.push_back(std::move(withTail));
+    }
+    for (const Alternative& alpha : recursive) {
+      grammar.rules[tail].push_back(alpha);
+      Alternative withTail = alpha;
+      withTail.push_back({true, tail});
+      grammar.rules[tail].push_back(std::move(withTail));
+    }
+    removeDuplicates(rules);
+    removeDuplicates(grammar.rules[tail]);
+    grammar.rules[i] = std::move(rules);
+    for (const Alternative& right : grammar.rules[i]) {
+      if (!right.empty() && right.back() == GrammarSymbol{true, tail}) {
+        added.push_back(textRule(grammar, i, right));
+      }
+    }
+    for (const Alternative& right : grammar.rules[tail]) {
+      added.push_back(textRule(grammar, tail, right));
+    }
+    total = total + added.size() - removed.size();
+    if (std::optional<std::string> fault = sizeFault(total)) return fault;
+    TransformStep& step =
+        addStep(steps, transform,
+                "Прямая левая рекурсия в правилах " + ruleList(removed) + ": новый нетерминал " +
+                    grammar.name(tail) + ", добавлены правила " + ruleList(added));
+    step.removed = std::move(removed);
+    step.added = std::move(added);
+  }
+  return std::nullopt;
+}
+
+}  // namespace transform
+
+using namespace transform;
+
+std::optional<std::string> removeLeftRecursion(TransformGrammar& grammar,
+                                               std::vector<TransformStep>& steps) {
+  constexpr std::string_view kName = "left-recursion";
+  if (needsReduceForLeftRecursion(grammar)) {
+    addStep(steps, kName,
+            "В грамматике есть пустые правила или циклы A ⇒+ A: сначала она приводится (reduce), "
+            "иначе пустой префикс скрыл бы левую рекурсию");
+    if (std::optional<std::string> fault = reduceGrammar(grammar, steps)) return fault;
+  }
+  const std::size_t before = steps.size();
+  if (std::optional<std::string> fault = substituteInOrder(grammar, steps, kName)) return fault;
+  if (steps.size() == before) addStep(steps, kName, "Левой рекурсии нет");
+  return std::nullopt;
+}
+
+}  // namespace chaingen

@@ -1,0 +1,189 @@
+// The sets, the renumbering and the step helpers the transformations share.
+#include "grammar/transform/transform_support.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace chaingen::transform {
+namespace {
+
+// The nonterminals with a rule whose every symbol passes `ready` once its
+// nonterminals are in the set: each rule waits on a count of the
+// nonterminal occurrences not yet in the set.
+std::vector<bool> closureOver(const TransformGrammar& grammar, bool terminalsCount) {
+  const std::size_t n = grammar.nonterminals.size();
+  std::vector<bool> in(n, false);
+  struct Waiting {
+    std::uint32_t left;
+    std::size_t missing;
+  };
+  std::vector<Waiting> rules;
+  std::vector<std::vector<std::size_t>> waitingOn(n);
+  std::deque<std::uint32_t> ready;
+  for (std::uint32_t left = 0; left < n; ++left) {
+    for (const Alternative& right : grammar.rules[left]) {
+      std::size_t missing = 0;
+      bool possible = true;
+      for (const GrammarSymbol& symbol : right) {
+        if (!symbol.nonterminal) {
+          if (!terminalsCount) possible = false;
+          continue;
+        }
+        ++missing;
+      }
+      if (!possible) continue;
+      const std::size_t r = rules.size();
+      rules.push_back({left, missing});
+      for (const GrammarSymbol& symbol : right) {
+        if (symbol.nonterminal) waitingOn[symbol.id].push_back(r);
+      }
+      if (missing == 0) ready.push_back(left);
+    }
+  }
+  while (!ready.empty()) {
+    const std::uint32_t left = ready.front();
+    ready.pop_front();
+    if (in[left]) continue;
+    in[left] = true;
+    for (std::size_t r : waitingOn[left]) {
+      if (--rules[r].missing == 0) ready.push_back(rules[r].left);
+    }
+  }
+  return in;
+}
+
+}  // namespace
+
+std::vector<bool> productiveSet(const TransformGrammar& grammar) {
+  return closureOver(grammar, true);
+}
+
+std::vector<bool> nullableSet(const TransformGrammar& grammar) {
+  return closureOver(grammar, false);
+}
+
+std::vector<bool> reachableSet(const TransformGrammar& grammar) {
+  std::vector<bool> reached(grammar.nonterminals.size(), false);
+  std::vector<std::uint32_t> stack = {grammar.start};
+  reached[grammar.start] = true;
+  while (!stack.empty()) {
+    const std::uint32_t left = stack.back();
+    stack.pop_back();
+    for (const Alternative& right : grammar.rules[left]) {
+      for (const GrammarSymbol& symbol : right) {
+        if (symbol.nonterminal && !reached[symbol.id]) {
+          reached[symbol.id] = true;
+          stack.push_back(symbol.id);
+        }
+      }
+    }
+  }
+  return reached;
+}
+
+void keepNonterminals(TransformGrammar& grammar, const std::vector<bool>& keep) {
+  std::vector<std::uint32_t> newId(grammar.nonterminals.size(), 0);
+  std::uint32_t next = 0;
+  for (std::uint32_t id = 0; id < keep.size(); ++id) {
+    if (keep[id]) newId[id] = next++;
+  }
+  TransformGrammar kept;
+  kept.terminals = std::move(grammar.terminals);
+  kept.emptySymbol = std::move(grammar.emptySymbol);
+  kept.start = newId[grammar.start];
+  for (std::uint32_t id = 0; id < keep.size(); ++id) {
+    if (!keep[id]) continue;
+    kept.nonterminals.push_back(grammar.nonterminals[id]);
+    std::vector<Alternative> alternatives = std::move(grammar.rules[id]);
+    for (Alternative& right : alternatives) {
+      for (GrammarSymbol& symbol : right) {
+        if (symbol.nonterminal) symbol.id = newId[symbol.id];
+      }
+    }
+    kept.rules.push_back(std::move(alternatives));
+  }
+  grammar = std::move(kept);
+}
+
+std::vector<std::vector<std::uint32_t>> leftCornerEdges(const TransformGrammar& grammar) {
+  const std::vector<bool> nullable = nullableSet(grammar);
+  std::vector<std::vector<std::uint32_t>> edges(grammar.nonterminals.size());
+  for (std::uint32_t left = 0; left < grammar.rules.size(); ++left) {
+    for (const Alternative& right : grammar.rules[left]) {
+      for (const GrammarSymbol& symbol : right) {
+        if (!symbol.nonterminal) break;
+        edges[left].push_back(symbol.id);
+        if (!nullable[symbol.id]) break;
+      }
+    }
+  }
+  return edges;
+}
+
+bool startOnRightSide(const TransformGrammar& grammar) {
+  for (const std::vector<Alternative>& alternatives : grammar.rules) {
+    for (const Alternative& right : alternatives) {
+      for (const GrammarSymbol& symbol : right) {
+        if (symbol.nonterminal && symbol.id == grammar.start) return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::string nameList(const TransformGrammar& grammar, const std::vector<std::uint32_t>& ids) {
+  std::string out;
+  for (std::uint32_t id : ids) {
+    if (!out.empty()) out += ", ";
+    out += grammar.name(id);
+  }
+  return out;
+}
+
+TextRule textRule(const TransformGrammar& grammar, std::uint32_t left, const Alternative& right) {
+  return {grammar.name(left), grammar.rightText(right)};
+}
+
+TransformStep& addStep(std::vector<TransformStep>& steps, std::string_view transform,
+                       std::string text) {
+  TransformStep& step = steps.emplace_back();
+  step.transform = transform;
+  step.text = std::move(text);
+  return step;
+}
+
+std::string ruleList(const std::vector<TextRule>& rules) {
+  std::string out;
+  for (const TextRule& rule : rules) {
+    if (!out.empty()) out += ", ";
+    out += rule.left + "→" + rule.right;
+  }
+  return out;
+}
+
+std::optional<std::string> sizeFault(std::size_t rules) {
+  if (rules > kMaxTransformRules) return std::string(kTooManyRules);
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> TerminalNonterminals::of(std::uint32_t terminal,
+                                                      std::vector<TransformStep>& steps,
+                                                      std::string_view transform) {
+  for (const auto& [made, id] : made_) {
+    if (made == terminal) return id;
+  }
+  const std::optional<char32_t> symbol = fresh_.next();
+  if (!symbol) return std::nullopt;
+  const std::uint32_t id = grammar_.addNonterminal(*symbol);
+  const Alternative right = {GrammarSymbol{false, terminal}};
+  grammar_.rules[id].push_back(right);
+  made_.emplace_back(terminal, id);
+  TransformStep& step =
+      addStep(steps, transform,
+              "Новый нетерминал " + grammar_.name(id) + " обозначает терминал " +
+                  grammar_.rightText(right) + ": правило " + grammar_.ruleText(id, right));
+  step.added.push_back(textRule(grammar_, id, right));
+  return id;
+}
+
+}  // namespace chaingen::transform

@@ -1,0 +1,69 @@
+// What the transformations share: the sets they compute (productive,
+// reachable, nullable), dropping nonterminals, making steps, the size guard
+// and the messages. Internal to grammar/transform/.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grammar/transform/transform_grammar.h"
+
+namespace chaingen::transform {
+
+inline constexpr std::string_view kTooManyRules =
+    "Преобразование отменено: получилось бы больше 100000 правил";
+inline constexpr std::string_view kNoFreshSymbols =
+    "Преобразование отменено: не хватает символов для новых нетерминалов";
+
+// Nonterminals deriving a terminal chain: a worklist over the rules waiting
+// for a symbol, so linear in the grammar's size.
+std::vector<bool> productiveSet(const TransformGrammar& grammar);
+// Nonterminals deriving the empty chain, by the same worklist.
+std::vector<bool> nullableSet(const TransformGrammar& grammar);
+// Nonterminals occurring in a form derived from the start symbol.
+std::vector<bool> reachableSet(const TransformGrammar& grammar);
+
+// Keeps only the nonterminals marked in `keep` (the start symbol must be
+// one), renumbering them in order; rules naming a dropped one must be gone.
+void keepNonterminals(TransformGrammar& grammar, const std::vector<bool>& keep);
+
+// The left-corner graph: A→B when a rule A→X1…XkBβ has X1…Xk all nullable.
+std::vector<std::vector<std::uint32_t>> leftCornerEdges(const TransformGrammar& grammar);
+
+// Whether the start symbol occurs on some right side.
+bool startOnRightSide(const TransformGrammar& grammar);
+
+// "A, B, C".
+std::string nameList(const TransformGrammar& grammar, const std::vector<std::uint32_t>& ids);
+
+TextRule textRule(const TransformGrammar& grammar, std::uint32_t left, const Alternative& right);
+
+// A step with its text; rules are added to it by the caller.
+TransformStep& addStep(std::vector<TransformStep>& steps, std::string_view transform,
+                       std::string text);
+// "A→aB, A→b".
+std::string ruleList(const std::vector<TextRule>& rules);
+
+// The message when the grammar has grown past the limit.
+std::optional<std::string> sizeFault(std::size_t rules);
+
+// A nonterminal standing for one terminal (X→a), made once per terminal,
+// for the normal forms.
+class TerminalNonterminals {
+ public:
+  TerminalNonterminals(TransformGrammar& grammar, FreshSymbols& fresh)
+      : grammar_(grammar), fresh_(fresh) {}
+  // The nonterminal for `terminal`, made on first use; nothing when no
+  // symbol is left.
+  std::optional<std::uint32_t> of(std::uint32_t terminal, std::vector<TransformStep>& steps,
+                                  std::string_view transform);
+
+ private:
+  TransformGrammar& grammar_;
+  FreshSymbols& fresh_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> made_;  // terminal, nonterminal
+};
+
+}  // namespace chaingen::transform
