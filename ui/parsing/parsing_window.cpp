@@ -53,6 +53,7 @@ QTableWidget* makeTable(const QString& name) {
   table->setObjectName(name);
   table->setAccessibleName(name);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setTabKeyNavigation(false);  // Tab leaves the table; the arrows move in it
   table->verticalHeader()->setVisible(false);
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   return table;

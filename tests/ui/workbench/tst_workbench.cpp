@@ -916,11 +916,13 @@ void WorkbenchTest::tabLeavesTheTables() {
   WorkbenchMenu& menu = menuOf(form);
   menu.analyzeAction->trigger();
   menu.transformAction->trigger();
+  menu.parsingAction->trigger();
   form.findChild<QListView*>("ListBox1")
       ->actions()
       .at(1)  // "Проверить цепочку…"
       ->trigger();
-  QVERIFY(menu.analysisWindow() && menu.transformWindow() && chainExplorerOf(form));
+  QVERIFY(menu.analysisWindow() && menu.transformWindow() && menu.parsingWindow() &&
+          chainExplorerOf(form));
   int views = 0;
   for (QWidget* opened : QApplication::topLevelWidgets()) {
     if (opened == &form || !opened->isVisible()) continue;
