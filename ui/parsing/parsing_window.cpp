@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "grammar/core/workbench_grammar.h"
 #include "grammar/parsing/automaton_text.h"
@@ -211,6 +212,7 @@ QWidget* ParsingWindow::makeTraceTab() {
 
 void ParsingWindow::analyze(const RunInput& input) {
   job_->abandon();
+  pending_ = nullptr;
   model_ = std::make_unique<Model>();
   Model& m = *model_;
   if (readGrammar(input, m.state)) return;
@@ -282,7 +284,10 @@ void ParsingWindow::withParser(int kind, std::function<void()> then) {
     then();
     return;
   }
-  if (job_->busy()) return;
+  if (job_->busy()) {
+    pending_ = [this, kind, then] { withParser(kind, then); };
+    return;
+  }
   const Model* m = model_.get();
   job_->start([this, m, kind, then](const RunControl& control) -> BackgroundJob::Completion {
     auto parser = std::make_shared<LrParser>(lrParser(m->pg, m->ff, kKinds[kind], control));
@@ -294,6 +299,7 @@ void ParsingWindow::withParser(int kind, std::function<void()> then) {
       }
       model_->lr[static_cast<std::size_t>(kind)] = std::move(*parser);
       then();
+      if (pending_) std::exchange(pending_, nullptr)();
     };
   });
 }

@@ -98,6 +98,8 @@ class ParsingWindow : public QWidget {
 
   std::unique_ptr<Model> model_;
   BackgroundJob* job_;
+  // What was asked for while a build was under way: done once it is over.
+  std::function<void()> pending_;
   QTabWidget* tabs_;
   QTableWidget* firstFollow_;
   QTableWidget* ll1_;

@@ -109,9 +109,11 @@ void ParsingWindowTest::eachKindShowsItsAutomatonTableAndConflicts() {
   window.stateList()->setCurrentRow(2);
   QCOMPARE(window.itemsView()->toPlainText(), QStringLiteral("S → L·=R\nR → L·, {=, ⊣}\n"));
 
-  window.kindChooser()->setCurrentIndex(3);  // LR(1)
-  QVERIFY(shown.wait());
-  QCOMPARE(window.stateList()->count(), 14);
+  // Asked for while LR(0) is being built, LR(1) is shown after it.
+  window.kindChooser()->setCurrentIndex(0);
+  window.kindChooser()->setCurrentIndex(3);
+  QTRY_COMPARE(window.stateList()->count(), 14);
+  QTRY_VERIFY(!window.job()->busy());
   QTemporaryDir dir;
   QVERIFY(window.automatonView()->saveSvg(dir.filePath("a.svg")));
   QVERIFY(window.automatonView()->savePng(dir.filePath("a.png")));
