@@ -18,6 +18,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 PACKAGES=(cmake make g++ pkg-config libgtest-dev qt6-base-dev qt6-svg-dev libgl-dev
           xvfb xauth x11-utils clang libclang-rt-14-dev clang-format man-db
           graphviz nlohmann-json3-dev)  # graphviz: the tests check the parse trees' DOT with dot
+PACKAGES+=(time)  # bench/listing.sh measures with /usr/bin/time
 PACKAGES+=(xdotool python3)  # the window's smoke test drives the program and its close box
 # libgraphviz-dev: the parsing window lays its automaton out with libgvc;
 # bison: the LR benchmark's other side.

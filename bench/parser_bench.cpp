@@ -28,6 +28,7 @@
 #include "grammar/explain/chain_parser.h"
 #include "grammar/explain/parse_tree.h"
 #include "grammar/generation/generation_run.h"
+#include "reference/dense_span_parser.h"
 #include "reference/reference_generator.h"
 
 namespace {
@@ -75,16 +76,23 @@ bool read(const RunInput& input, chaingen::GrammarState& state, Report& report) 
   return !fault;
 }
 
-// The parser's whole answer: the check, the fewest-steps tree and its
-// leftmost derivation, the tree count and the witness tree.
-Report parserSide(const RunInput& input, const std::string& chain) {
+using Explain = chaingen::ChainExplanation (*)(const chaingen::GrammarState&, std::string_view,
+                                               const chaingen::RunControl&,
+                                               const chaingen::ExplainOptions&);
+
+// The parser's whole answer: the check, the fewest-steps tree and (with
+// `derive`) its leftmost derivation, the tree count and the witness tree; by
+// the chain parser or by `explain`.
+Report parserSide(const RunInput& input, const std::string& chain,
+                  Explain explain = &chaingen::explainChain, bool derive = true) {
   Report report;
   chaingen::GrammarState state;
   if (!read(input, state, report)) return report;
   const auto start = Clock::now();
-  const chaingen::ChainExplanation explanation = chaingen::explainChain(state, chain);
+  const chaingen::ChainExplanation explanation = explain(state, chain, {}, {});
   const chaingen::TreeDerivation derivation =
-      chaingen::deriveTree(explanation.tree, false, state.EmptySymbol);
+      derive ? chaingen::deriveTree(explanation.tree, false, state.EmptySymbol)
+             : chaingen::TreeDerivation{};
   report.seconds = secondsSince(start);
   if (explanation.status != chaingen::RunStatus::kOk ||
       derivation.status != chaingen::RunStatus::kOk) {
@@ -168,6 +176,34 @@ std::string balancedChain(std::size_t length, std::mt19937& random) {
 // a^length.
 std::string sumsChain(std::size_t length, std::mt19937&) { return std::string(length, 'a'); }
 
+// b^k a^k, length = 2k.
+std::string sampleChain(std::size_t length, std::mt19937&) {
+  return std::string(length / 2, 'b') + std::string(length / 2, 'a');
+}
+
+// a^k b^k, length = 2k.
+std::string nestedChain(std::size_t length, std::mt19937&) {
+  return std::string(length / 2, 'a') + std::string(length / 2, 'b');
+}
+
+// An expression of sums, products and parentheses of about `length` symbols.
+std::string plainExpressionChain(std::size_t length, std::mt19937& random) {
+  std::string chain;
+  std::size_t open = 0;
+  while (chain.size() + open + 1 < length) {
+    if (random() % 4 == 0 && chain.size() + open + 8 < length) {
+      chain += '(', ++open;
+      continue;
+    }
+    chain += 'a';
+    if (open > 0 && random() % 3 == 0) chain += ')', --open;
+    chain += "+*"[random() % 2];
+  }
+  chain += 'a';
+  chain.append(open, ')');
+  return chain;
+}
+
 // An arithmetic expression of about `length` symbols, the same every run.
 std::string expressionChain(std::size_t length, std::mt19937& random) {
   const char* const operands[] = {"a", "b", "(a+b)", "f(a,b)", "-a", "101", "(b-a)*a", "f(b)"};
@@ -221,6 +257,119 @@ struct Plan {
   bool engine;   // run the engine side
   bool literal;  // run the literal search side
 };
+
+// The exponent k in time ~ n^k against the row of about half the length
+// among `rows` (earlier lengths and seconds), which `side` then joins.
+std::string growthText(std::vector<std::pair<std::size_t, double>>& rows, std::size_t n,
+                       const Side& side) {
+  std::string growth = "-";
+  if (!usable(side)) return growth;
+  for (const auto& [length, time] : rows) {
+    if (2 * length < n * 9 / 10 || 2 * length > n * 11 / 10) continue;
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f",
+                  std::log(side.result.seconds / time) /
+                      std::log(static_cast<double>(n) / static_cast<double>(length)));
+    growth = text;
+  }
+  rows.emplace_back(n, side.result.seconds);
+  return growth;
+}
+
+// The chain parser against the dense span parser it replaced (reference/),
+// which builds every item of every part: long chains of grammars with one
+// tree per chain, and the densest charts.
+bool predictingTable(bool quick, unsigned timeout) {
+  RunInput sample = chaingen::sampleInput();
+  sample.nonterminals = "SA";
+  sample.terminals = "ab";
+  sample.rules = {{"S", "aA"}, {"S", "bS"}, {"A", "aA"}, {"A", "a"}};
+  RunInput nested = chaingen::sampleInput();
+  nested.nonterminals = "S";
+  nested.rules = {{"S", "aSb"}, {"S", "ab"}};
+  RunInput plain = chaingen::sampleInput();
+  plain.nonterminals = "ETF";
+  plain.terminals = "a+*()";
+  plain.startSymbol = "E";
+  plain.rules = {{"E", "E+T"}, {"E", "T"}, {"T", "T*F"}, {"T", "F"}, {"F", "(E)"}, {"F", "a"}};
+  RunInput sums = chaingen::sampleInput();
+  sums.nonterminals = "S";
+  sums.terminals = "a";
+  sums.rules = {{"S", "SS"}, {"S", "a"}};
+  RunInput triples = sums;
+  triples.rules = {{"S", "SSS"}, {"S", "SS"}, {"S", "a"}};
+  // A plan's `literal` runs the dense parser too, only where it fits in about
+  // a gigabyte.
+  const std::vector<Plan> longPlan =
+      quick
+          ? std::vector<Plan>{{200, false, true}, {400, false, true}}
+          : std::vector<Plan>{{1250, false, true},   {2500, false, true},   {5000, false, true},
+                              {25000, false, false}, {50000, false, false}, {100000, false, false}};
+  const std::vector<Plan> densePlan =
+      quick ? std::vector<Plan>{{50, false, true}, {100, false, true}}
+            : std::vector<Plan>{
+                  {125, false, true}, {250, false, true}, {500, false, true}, {1000, false, true}};
+  std::printf(
+      "\nThe chain parser (predicting) against the dense span parser it replaced\n\n"
+      "| grammar | n | steps | trees | parser | growth | parser peak | dense | growth | "
+      "dense peak | ratio |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|\n");
+  bool ok = true;
+  for (const auto& [name, input, plan, makeChain] :
+       {std::tuple{"S→aA\\|bS, A→aA\\|a on b^k a^k", sample, longPlan, &sampleChain},
+        std::tuple{"S→aSb\\|ab on a^k b^k", nested, longPlan, &nestedChain},
+        std::tuple{"E→E+T\\|T, T→T*F\\|F, F→(E)\\|a", plain, longPlan, &plainExpressionChain},
+        std::tuple{"S→SS\\|a on a^n", sums, densePlan, &sumsChain},
+        std::tuple{"S→SSS\\|SS\\|a on a^n", triples, densePlan, &sumsChain}}) {
+    std::mt19937 random(2026);
+    std::vector<std::pair<std::size_t, double>> earlier, earlierDense;
+    for (const Plan& step : plan) {
+      const std::string chain = makeChain(step.length, random);
+      const std::size_t n = chain.size();
+      const RunInput limited = withLimits(input, n, INT32_MAX);
+      const Side parser = chaingen::bench::inChild<Report>(
+          [&] {
+            return repeated(
+                [&] { return parserSide(limited, chain, &chaingen::explainChain, false); });
+          },
+          timeout);
+      const Side dense =
+          step.literal ? chaingen::bench::inChild<Report>(
+                             [&] {
+                               return repeated([&] {
+                                 return parserSide(limited, chain,
+                                                   &chaingen::reference::explainChainDense, false);
+                               });
+                             },
+                             timeout)
+                       : Side{};
+      if (!usable(parser) || !parser.result.found) {
+        std::printf("%s n=%zu: the parser %s\n", name, n,
+                    usable(parser) ? "finds no tree" : "failed");
+        ok = false;
+        continue;
+      }
+      const std::string growth = growthText(earlier, n, parser);
+      const std::string denseGrowth = growthText(earlierDense, n, dense);
+      std::printf("| %s | %zu | %" PRId64 " | %s | %s | %s | %s | %s | %s | %s | %s |\n", name, n,
+                  parser.result.steps, treesOnly(parser.result.trees).c_str(),
+                  timeText(parser, timeout).c_str(), growth.c_str(), mib(parser).c_str(),
+                  step.literal ? timeText(dense, timeout).c_str() : "-", denseGrowth.c_str(),
+                  step.literal ? mib(dense).c_str() : "-", ratioText(dense, parser).c_str());
+      if (usable(dense) && (dense.result.steps != parser.result.steps ||
+                            std::strcmp(dense.result.trees, parser.result.trees) != 0)) {
+        std::printf("%s n=%zu: MISMATCH: the dense parser finds %" PRId64 " steps, %s\n", name, n,
+                    dense.result.steps, dense.result.trees);
+        ok = false;
+      }
+    }
+  }
+  std::printf(
+      "\nHere neither side builds the leftmost derivation, whose forms alone grow\n"
+      "with the square of the length; each checks the chain, builds its tree,\n"
+      "counts its trees up to 1000000 and looks for the witness tree.\n");
+  return ok;
+}
 
 }  // namespace
 
@@ -308,17 +457,7 @@ int main(int argc, char** argv) {
               ? chaingen::bench::inChild<Report>(
                     [&] { return repeated([&] { return literalSide(limited, chain); }); }, timeout)
               : Side{};
-      // Against the row of about half the length, when there is one.
-      std::string growth = "-";
-      for (const auto& [length, time] : earlier) {
-        if (2 * length < n * 9 / 10 || 2 * length > n * 11 / 10) continue;
-        char text[16];
-        std::snprintf(text, sizeof text, "%.2f",
-                      std::log(parser.result.seconds / time) /
-                          std::log(static_cast<double>(n) / static_cast<double>(length)));
-        growth = text;
-      }
-      earlier.emplace_back(n, parser.result.seconds);
+      const std::string growth = growthText(earlier, n, parser);
       const std::string listed = usable(engine) ? std::to_string(engine.result.listed) : "-";
       std::printf("| %s | %zu | %" PRId64 " | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                   name, n, parser.result.steps, treesOnly(parser.result.trees).c_str(),
@@ -339,6 +478,7 @@ int main(int argc, char** argv) {
       }
     }
   }
+  ok = predictingTable(quick, timeout) && ok;
   std::printf(
       "\nTimes are means of repeated runs over at least 0.3 s. Each parser run checks\n"
       "the chain, builds its fewest-steps tree and leftmost derivation, counts its\n"

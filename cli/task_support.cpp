@@ -95,14 +95,16 @@ int writeOr(const std::string& out, int code) { return writeAll(out) ? code : ca
 
 DerivationForms derivationForms(const ChainExplanation& explanation, const GrammarState& state,
                                 const RunControl& control) {
-  const TreeDerivation derivation =
+  // The forms are moved, not copied: a long chain's derivation holds as many
+  // forms as steps, and only one copy of them fits in the memory budget.
+  TreeDerivation derivation =
       deriveTree(explanation.tree, state.RightmostMode, state.EmptySymbol, control);
   DerivationForms result;
   result.status = derivation.status;
   if (derivation.status != RunStatus::kOk) return result;
   result.forms.reserve(derivation.steps.size() + 1);
-  result.forms.push_back(derivation.start);
-  for (const DerivationStep& step : derivation.steps) result.forms.push_back(step.form);
+  result.forms.push_back(std::move(derivation.start));
+  for (DerivationStep& step : derivation.steps) result.forms.push_back(std::move(step.form));
   return result;
 }
 

@@ -14,11 +14,21 @@
 namespace chaingen::cli {
 namespace {
 
-// The generation run, as the window's derivation buttons start it; prints
-// its fault and gives nothing when it ends early.
-std::optional<RunResult> generate(const Options& options, GrammarState& state) {
+// The generation run, as the window's derivation buttons start it, or with
+// `countOnly` the count alone (no list to make and sort); prints its fault
+// and gives nothing when it ends early.
+std::optional<RunResult> generate(const Options& options, GrammarState& state,
+                                  bool countOnly = false) {
   ProgressLine progress;
-  RunResult result = runGeneration(options.input, state, runControl(options, &progress));
+  RunResult result;
+  if (!countOnly) {
+    result = runGeneration(options.input, state, runControl(options, &progress));
+  } else if (std::optional<std::string> fault = readGrammar(options.input, state)) {
+    result.status = RunStatus::kInvalidGrammar;
+    result.message = std::move(*fault);
+  } else {
+    result = countChains(state, runControl(options, &progress));
+  }
   progress.clear();
   if (result.status != RunStatus::kOk) {
     printError(result.message);
@@ -45,7 +55,7 @@ int runList(const Options& options) {
 
 int runCount(const Options& options) {
   GrammarState state;
-  const std::optional<RunResult> result = generate(options, state);
+  const std::optional<RunResult> result = generate(options, state, true);
   if (!result) return 1;
   return writeOr(std::to_string(result->chainCount) + "\n", 0);
 }

@@ -109,20 +109,15 @@ Ambiguity findAmbiguousChains(const GrammarState& state, std::size_t most,
   ambiguity.status = found.status;
   if (found.status != RunStatus::kOk) return ambiguity;
   ambiguity.total = found.pieces.size();
-  // Shortest first, then by code point, as the list orders chains.
-  struct Keyed {
-    std::uint64_t symbols;
-    std::u32string points;
-    std::size_t index;
-  };
-  std::vector<Keyed> order;
-  order.reserve(found.pieces.size());
-  for (std::size_t i = 0; i < found.pieces.size(); ++i) {
-    order.push_back({found.pieces[i].symbols, decodeUtf8(found.pieces[i].text), i});
-  }
+  // Shortest first, then by code point, as the list orders chains (UTF-8
+  // bytes compare as their code points do).
+  std::vector<std::size_t> order(found.pieces.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   const std::size_t shown = std::min(most, order.size());
-  const auto before = [](const Keyed& a, const Keyed& b) {
-    return a.symbols != b.symbols ? a.symbols < b.symbols : a.points < b.points;
+  const auto before = [&](std::size_t a, std::size_t b) {
+    const detail::AmbiguousPieces::Piece& x = found.pieces[a];
+    const detail::AmbiguousPieces::Piece& y = found.pieces[b];
+    return x.symbols != y.symbols ? x.symbols < y.symbols : x.text < y.text;
   };
   std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
                     before);
@@ -135,9 +130,9 @@ Ambiguity findAmbiguousChains(const GrammarState& state, std::size_t most,
     if (stopRequested(control.stop)) {
       return Ambiguity{RunStatus::kCancelled, {}, 0};
     }
-    detail::AmbiguousPieces::Piece& piece = found.pieces[order[i].index];
+    detail::AmbiguousPieces::Piece& piece = found.pieces[order[i]];
     std::optional<std::uint64_t> trees;
-    if (countTrees) trees = treesWithin(grammar, rules, order[i].points, state.MaxDepth);
+    if (countTrees) trees = treesWithin(grammar, rules, decodeUtf8(piece.text), state.MaxDepth);
     ambiguity.chains.push_back({piece.text.empty() ? state.EmptySymbol : std::move(piece.text),
                                 piece.steps, piece.secondSteps, trees});
   }

@@ -6,8 +6,11 @@
 // the spans of the chain (an extension of the engine's items to a fixed
 // chain) finds, for every nonterminal and every part of the chain, the fewest
 // rule applications of any tree that derives it, erasing rules, unit rules and
-// their cycles included. Its cost grows at most with the cube of the chain's
-// length, and nothing recurses on the chain's length.
+// their cycles included. It builds only the items that can be in a tree of
+// the whole chain (predicting from the left, and looking at the symbol after
+// each part), so a grammar with one tree per chain costs time and memory
+// about linear in the chain's length; any grammar at most cubic time and
+// quadratic memory. Nothing recurses on the chain's length.
 //
 // Symbols are read as a run reads them: a symbol of the nonterminal alphabet
 // is a nonterminal even when the terminal alphabet has it too, and an

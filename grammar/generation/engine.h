@@ -1,7 +1,8 @@
 // The chain engine: every terminal chain of at most MaxChainLength symbols
 // that some parse tree with at most MaxDepth rule applications derives from
-// the start symbol. Internal to the core; `generateChains` and `deriveChain`
-// wrap it.
+// the start symbol. Internal to the core; `generateChains` (the listing)
+// and `findAmbiguousChains` (2-best) wrap it. `deriveChain` does not: it
+// goes through the chain parser.
 //
 // Glossary: cost = steps = rule applications (the nodes of a parse tree); a
 // piece is the terminal chain a nonterminal derives in a subtree; an item is
@@ -21,12 +22,31 @@
 // pieces. The cost follows the number of pieces, not of derivations, and
 // nothing recurses on the input's size.
 //
+// Shortcut: some nonterminals need no table of their pieces. When each rule
+// of A has at most one nonterminal (u B v, or terminals u alone), and no two
+// of A's rules can make the same chain (their terminal prefixes differ at
+// some place, or their suffixes do, or their lengths cannot be equal), every
+// candidate of A is new: B's pieces are distinct, each is finalized once
+// (a listing keeps one tree an item), and x -> u x v is one to one. A
+// candidate of A then has exactly one tree, so its cost is final when it is
+// made, and it is stored without a look-up; the answer is the one the
+// look-up would give. A 2-best run sees a piece of B up to twice, so it
+// takes no such shortcut. When every nonterminal the start symbol reaches is
+// such a one, chains and trees are one to one, and a count needs no search
+// (tree_count.h).
+//
+// A 2-best run combines no two second trees: with l0 <= l1 and r0 <= r1 the
+// costs of the first and second trees of the two parts, l1 + r1 is no less
+// than l0 + r1 or l1 + r0, two distinct trees of the same piece, so it is
+// never among the piece's two cheapest.
+//
 // Two tasks share the search: listing (`runEngine`) and the two cheapest
 // distinct trees of every item (`ambiguousWithEngine`, 2-best).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,11 +61,13 @@ struct EngineOutput {
   RunStatus status = RunStatus::kOk;
   std::shared_ptr<ChainStore> store;
   std::vector<std::uint32_t> sortedIds;  // the start symbol's pieces, sorted
+  std::optional<std::uint64_t> counted;  // the number of chains, when only counted
 };
 
-// Lists the chains of the grammar in `state`.
+// Lists the chains of the grammar in `state`. With `countOnly` it may give
+// only their number (`counted`), with neither list nor sort.
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
-                       std::uint64_t memoryLimit);
+                       std::uint64_t memoryLimit, bool countOnly = false);
 
 // The start symbol's pieces that have two distinct trees of at most
 // MaxDepth steps each (kept per item as its two cheapest trees, 2-best), in

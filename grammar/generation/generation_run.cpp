@@ -6,15 +6,23 @@
 
 namespace chaingen {
 
-RunResult generateChains(const GrammarState& state, const RunControl& control) {
-  detail::EngineOutput output = detail::runEngine(state, control, memoryLimitOf(control));
+namespace {
+
+RunResult runEngine(const GrammarState& state, const RunControl& control, bool countOnly) {
+  detail::EngineOutput output =
+      detail::runEngine(state, control, memoryLimitOf(control), countOnly);
   RunResult result;
   result.status = output.status;
   switch (output.status) {
     case RunStatus::kOk:
+      if (output.counted) {
+        result.chainCount = static_cast<std::int32_t>(*output.counted);
+        break;
+      }
       result.chains = detail::makeChainList(std::move(output.store), std::move(output.sortedIds),
                                             state.EmptySymbol);
       result.chainCount = static_cast<std::int32_t>(result.chains.size());
+      if (countOnly) result.chains = ChainList();
       break;
     case RunStatus::kOutOfMemory:
       result.message = std::string(messages::kOutOfMemory);
@@ -26,6 +34,16 @@ RunResult generateChains(const GrammarState& state, const RunControl& control) {
       break;
   }
   return result;
+}
+
+}  // namespace
+
+RunResult generateChains(const GrammarState& state, const RunControl& control) {
+  return runEngine(state, control, false);
+}
+
+RunResult countChains(const GrammarState& state, const RunControl& control) {
+  return runEngine(state, control, true);
 }
 
 RunResult runGeneration(const RunInput& input, GrammarState& state, const RunControl& control) {

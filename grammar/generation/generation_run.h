@@ -33,6 +33,11 @@ struct RunResult {
 // nobody writes `state`.
 RunResult generateChains(const GrammarState& state, const RunControl& control = {});
 
+// The number of chains `generateChains` would list, in `chainCount`, with an
+// empty `chains`: the same search, without making and sorting the list (and,
+// when every chain has one tree, without the search).
+RunResult countChains(const GrammarState& state, const RunControl& control = {});
+
 // `readGrammar` then `generateChains`.
 RunResult runGeneration(const RunInput& input, GrammarState& state, const RunControl& control = {});
 

@@ -230,6 +230,11 @@ std::string compareRun(const RunInput& input,
   const auto size = static_cast<std::int64_t>(want->chains.size());
   if (result.chainCount != size)
     out << "count " << result.chainCount << ", reference " << size << "\n";
+  const RunResult counted = chaingen::countChains(runState, control);
+  if (counted.status != RunStatus::kOk || counted.chainCount != size || !counted.chains.empty())
+    out << "countChains: status " << static_cast<int>(counted.status) << " count "
+        << counted.chainCount << " with " << counted.chains.size() << " listed, reference " << size
+        << "\n";
   if (got == want->chains && derivations > 0)
     out << checkDerivations(runState, std::get<reference::Grammar>(read), *want, derivations,
                             control);
@@ -301,6 +306,40 @@ TEST(Differential, KnownGrammars) {
       ASSERT_TRUE(want.complete);
       EXPECT_EQ(want.chains, known.chains);
       EXPECT_EQ(want.listed, known.listed);
+      EXPECT_EQ(compareWithProduct(input, read, &want, want.chains.size()), "");
+    }
+  }
+}
+
+// Grammars whose rules have at most one nonterminal each, at the edge of
+// what lets the engine store a nonterminal's pieces without looking them up:
+// rules that tell their chains apart by a prefix, a suffix or the length, and
+// rules that look alike but can make the same chain.
+TEST(Differential, RulesWithOneNonterminalAgree) {
+  struct Case {
+    const char* name;
+    const char* nonterminals;
+    std::vector<RuleRow> rules;
+  };
+  const std::vector<Case> cases = {
+      {"apart by prefix and length", "S", {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}}},
+      {"apart by suffix", "S", {{"S", "Sa"}, {"S", "Sb"}, {"S", "a"}}},
+      {"same prefix, lengths overlap", "S", {{"S", "aS"}, {"S", "a"}, {"S", "aa"}}},
+      {"terminals equal to a step", "S", {{"S", "aS"}, {"S", "ab"}, {"S", "b"}}},
+      {"erasing in the middle", "SA", {{"S", "aAb"}, {"S", "ab"}, {"A", "aA"}, {"A", "#"}}},
+      {"two unit rules", "SAB", {{"S", "A"}, {"S", "B"}, {"A", "aA"}, {"A", "a"}, {"B", "a"}}},
+      {"a cycle of unit rules", "SA", {{"S", "A"}, {"S", "a"}, {"A", "S"}, {"A", "b"}}},
+      {"prefix against suffix", "S", {{"S", "aS"}, {"S", "Sa"}, {"S", "b"}}},
+      {"erasing start", "SA", {{"S", "aA"}, {"S", "#"}, {"A", "bA"}, {"A", "b"}}},
+  };
+  for (const Case& known : cases) {
+    for (const bool rightmost : {false, true}) {
+      RunInput input = makeInput(known.nonterminals, "ab", "S", "#", 6, 8, known.rules, rightmost);
+      SCOPED_TRACE(std::string(known.name) + ": " + describe(input));
+      const auto read = reference::readInput(input);
+      ASSERT_TRUE(std::holds_alternative<reference::Grammar>(read));
+      const reference::Result want = reference::generate(std::get<reference::Grammar>(read));
+      ASSERT_TRUE(want.complete);
       EXPECT_EQ(compareWithProduct(input, read, &want, want.chains.size()), "");
     }
   }

@@ -126,6 +126,32 @@ TEST(LimitsTest, HugeDepthAndLengthNeitherOverflowNorHang) {
   EXPECT_EQ(longest.chains.at(998), std::string(999, 'a'));
 }
 
+// Counting gives the list's size without the list, by the trees when each
+// chain has one and by the search otherwise.
+TEST(CountTest, CountsWhatTheListHolds) {
+  const std::vector<std::pair<const char*, Grammar>> cases = {
+      {"one tree a chain", binaryStrings("20", "20")},
+      {"fewer steps than symbols", binaryStrings("20", "10")},
+      {"a long table of trees", {"S", "a", "999", "999", {{"S", "aS"}, {"S", "a"}}}},
+      {"too many steps for the table", {"S", "a", "5", "2147483647", {{"S", "aS"}, {"S", "a"}}}},
+      {"the empty chain", {"S", "ab", "8", "8", {{"S", "aSb"}, {"S", "#"}}}},
+      {"two trees a chain", {"S", "a", "6", "11", {{"S", "SS"}, {"S", "a"}}}},
+      {"a nonterminal with two trees below one with one",
+       {"SA", "ab", "6", "9", {{"S", "aA"}, {"A", "AA"}, {"A", "b"}}}},
+  };
+  for (const auto& [name, grammar] : cases) {
+    SCOPED_TRACE(name);
+    GrammarState state;
+    ASSERT_FALSE(readGrammar(inputFor(grammar, false), state).has_value());
+    const RunResult listed = generateChains(state);
+    const RunResult counted = countChains(state);
+    ASSERT_EQ(listed.status, RunStatus::kOk);
+    ASSERT_EQ(counted.status, RunStatus::kOk);
+    EXPECT_EQ(counted.chainCount, listed.chainCount);
+    EXPECT_TRUE(counted.chains.empty());
+  }
+}
+
 TEST(LimitsTest, SortsLongPiecesBeyondOneKey) {
   // 40 symbols of a two-letter alphabet need two sort keys each.
   GrammarState state;

@@ -1,0 +1,567 @@
+// The parse of one chain over its parts; see span_parser.h.
+#include "grammar/explain/span_parser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <functional>
+#include <limits>
+
+namespace chaingen::span {
+
+SpanParser::SpanParser(const SpanGrammar& grammar, std::u32string chain, const RunControl& control,
+                       const Counting& counting, bool countTrees)
+    : grammar_(grammar),
+      chain_(std::move(chain)),
+      n_(static_cast<std::uint32_t>(chain_.size())),
+      control_(control),
+      counting_(counting),
+      countTrees_(countTrees),
+      budget_(memoryLimitOf(control)) {}
+
+void SpanParser::checkMemory(std::uint64_t more) { budget_.charge(more); }
+
+void SpanParser::reserveTree(Cost steps) {
+  constexpr std::uint64_t kBytesPerStep = 512;  // tree nodes, items and their texts
+  const std::uint64_t left = budget_.limit() - std::min(budget_.limit(), budget_.used());
+  if (static_cast<std::uint64_t>(steps) > left / kBytesPerStep) {
+    throw OutOfBudget{};
+  }
+}
+
+void SpanParser::checkStop() const { chaingen::checkStop(control_.stop); }
+
+bool SpanParser::allowed(std::uint32_t node, std::uint32_t i, std::uint32_t l) const {
+  return predicted_.test(i, grammar_.owner[node]) && grammar_.lookahead.test(node, next_[l]);
+}
+
+void SpanParser::parse() {
+  const std::size_t nodes = grammar_.nodeCount;
+  next_.resize(std::size_t{n_} + 1);
+  for (std::uint32_t l = 0; l < n_; ++l) next_[l] = grammar_.terminalIndex(chain_[l]);
+  next_[n_] = grammar_.endIndex;
+  checkMemory((std::size_t{n_} + 2) * (sizeof(std::size_t) + sizeof(std::uint32_t) + 1 +
+                                       grammar_.predictStart.words() * sizeof(std::uint64_t)));
+  blockStart_.assign(std::size_t{n_} + 2, 0);
+  runStart_.assign(std::size_t{n_} + 2, 0);
+  predicted_ = BitRows(std::size_t{n_} + 1, grammar_.nonterminalCount());
+  if (grammar_.nonterminalCount() > 0) predicted_.merge(0, grammar_.predictStart, 0);
+  seedCost_.assign(grammar_.slotNode.size(), {});
+  seedCount_.assign(grammar_.slotNode.size(), {});
+  pending_.assign(std::size_t{n_} / 64 + 1, 0);
+  pendingWords_.assign(pending_.size() / 64 + 1, 0);
+  value_.assign(nodes, kInf);
+  ways_.assign(nodes, 0);
+  touched_.assign(nodes, false);
+  componentQueued_.assign(grammar_.components.size(), false);
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastReport = Clock::now();
+  for (std::uint32_t l = 1; l <= n_; ++l) {
+    checkStop();
+    if (control_.progress && Clock::now() - lastReport >= std::chrono::milliseconds(100)) {
+      control_.progress(l - 1);
+      lastReport = Clock::now();
+    }
+    blockStart_[l] = entries_.size();
+    runStart_[l] = runs_.size();
+    seedPosition(l);
+    std::uint32_t closed = 0;
+    for (std::int64_t i = pendingBelow(l); i >= 0;
+         i = pendingBelow(static_cast<std::uint32_t>(i))) {
+      if (++closed % 64 == 0) checkStop();
+      const auto start = static_cast<std::uint32_t>(i);
+      pending_[start / 64] &= ~(std::uint64_t{1} << (start % 64));
+      closeSpan(start, l);
+    }
+    finishPosition(l);
+  }
+  blockStart_[std::size_t{n_} + 1] = entries_.size();
+  runStart_[std::size_t{n_} + 1] = runs_.size();
+  buildStartIndex();
+}
+
+void SpanParser::seed(std::uint32_t node, std::uint32_t i, Cost cost, Count count) {
+  const auto slot = static_cast<std::size_t>(grammar_.seedSlot[node]);
+  if (seedCost_[slot].empty()) {
+    checkMemory((std::size_t{n_} + 1) * (sizeof(Cost) + sizeof(std::uint32_t)));
+    seedCost_[slot].assign(std::size_t{n_} + 1, kInf);
+    seedCount_[slot].assign(std::size_t{n_} + 1, 0);
+    liveSlots_.push_back(static_cast<std::uint32_t>(slot));
+  }
+  seedCost_[slot][i] = std::min(seedCost_[slot][i], cost);
+  if (countTrees_) {
+    seedCount_[slot][i] = static_cast<std::uint32_t>(counting_.add(seedCount_[slot][i], count));
+  }
+  queueStart(i);
+}
+
+void SpanParser::queueStart(std::uint32_t i) {
+  pending_[i / 64] |= std::uint64_t{1} << (i % 64);
+  pendingWords_[i / 4096] |= std::uint64_t{1} << (i / 64 % 64);
+}
+
+void SpanParser::queueStarts(std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t i = from; i < to;) {
+    const std::uint32_t bits = std::min<std::uint32_t>(64 - i % 64, to - i);
+    const std::uint64_t mask = bits == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << bits) - 1);
+    pending_[i / 64] |= mask << (i % 64);
+    pendingWords_[i / 4096] |= std::uint64_t{1} << (i / 64 % 64);
+    i += bits;
+  }
+}
+
+// The largest pending left end below `limit`, or -1: a word of pending_ at
+// a time, and a word of pendingWords_ (which words may be nonzero) past
+// empty ones.
+std::int64_t SpanParser::pendingBelow(std::uint32_t limit) {
+  if (limit == 0) return -1;
+  const std::uint32_t last = limit - 1;
+  std::size_t word = last / 64;
+  const std::uint64_t below = pending_[word] & (~std::uint64_t{0} >> (63 - last % 64));
+  if (below != 0)
+    return static_cast<std::int64_t>(word * 64 + 63 -
+                                     static_cast<std::size_t>(std::countl_zero(below)));
+  std::size_t group = word / 64;
+  std::uint64_t words = pendingWords_[group] & ((std::uint64_t{1} << (word % 64)) - 1);
+  for (;;) {
+    while (words != 0) {
+      word = group * 64 + 63 - static_cast<std::size_t>(std::countl_zero(words));
+      if (pending_[word] != 0) {
+        return static_cast<std::int64_t>(
+            word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(pending_[word])));
+      }
+      words &= ~(std::uint64_t{1} << (word % 64));
+      pendingWords_[group] &= ~(std::uint64_t{1} << (word % 64));
+    }
+    if (group == 0) return -1;
+    words = pendingWords_[--group];
+  }
+}
+
+// The parts that end with w[l - 1] and start with it, or continue a stored
+// partial item ending at l - 1 with it.
+void SpanParser::seedPosition(std::uint32_t l) {
+  const std::uint32_t i = l - 1;
+  for (const FirstSeed& first : grammar_.firstSeeds[next_[i]]) {
+    if (predicted_.test(i, first.lhs)) seed(first.node, i, first.cost, first.count);
+  }
+  const char32_t symbol = chain_[i];
+  for (std::size_t e = blockStart_[i]; e < blockStart_[l]; ++e) {
+    const Entry entry = entries_[e];
+    for (const auto& [terminal, child] : grammar_.terminalChildren[entry.node]) {
+      if (terminal == symbol) seed(child, entry.start, entry.cost, entry.count);
+    }
+  }
+}
+
+void SpanParser::touch(std::uint32_t node) {
+  if (touched_[node]) return;
+  touched_[node] = true;
+  touchedNodes_.push_back(node);
+  const std::uint32_t c = grammar_.componentOf[node];
+  if (componentQueued_[c]) return;
+  componentQueued_[c] = true;
+  queuedComponents_.push_back(c);
+  componentHeap_.push_back(c);
+  std::push_heap(componentHeap_.begin(), componentHeap_.end(), std::greater<>());
+}
+
+// Closes the part [i, l), l > i, from its seeds, and stores its items.
+void SpanParser::closeSpan(std::uint32_t i, std::uint32_t l) {
+  for (const std::uint32_t slot : liveSlots_) {
+    Cost& cost = seedCost_[slot][i];
+    if (cost == kInf) continue;
+    const std::uint32_t node = grammar_.slotNode[slot];
+    if (allowed(node, i, l)) {
+      value_[node] = cost;
+      ways_[node] = seedCount_[slot][i];
+      touch(node);
+    }
+    cost = kInf;
+    seedCount_[slot][i] = 0;
+  }
+  while (!componentHeap_.empty()) {
+    std::pop_heap(componentHeap_.begin(), componentHeap_.end(), std::greater<>());
+    const std::uint32_t c = componentHeap_.back();
+    componentHeap_.pop_back();
+    closeComponent(c, i, l);
+  }
+  storeSpan(i, l);
+}
+
+void SpanParser::closeComponent(std::uint32_t c, std::uint32_t i, std::uint32_t l) {
+  const auto& component = grammar_.components[c];
+  if (grammar_.cyclic[c]) {
+    bool any = false;
+    for (const std::uint32_t v : component) any = any || value_[v] != kInf;
+    if (!any) return;
+    // Relax the component's own edges as often as it has nodes.
+    for (std::size_t round = 0; round < component.size(); ++round) {
+      bool changed = false;
+      for (const std::uint32_t v : component) {
+        if (value_[v] == kInf) continue;
+        for (const SpanEdge& edge : grammar_.out[v]) {
+          if (!allowed(edge.to, i, l)) continue;
+          const Cost next = addCost(value_[v], edge.weight);
+          if (next < value_[edge.to]) value_[edge.to] = next, changed = true, touch(edge.to);
+        }
+      }
+      if (!changed) break;
+    }
+    for (const std::uint32_t v : component) {
+      if (value_[v] != kInf) ways_[v] = kInfiniteCount;
+    }
+  }
+  for (const std::uint32_t v : component) {
+    if (value_[v] == kInf) continue;
+    for (const SpanEdge& edge : grammar_.out[v]) {
+      if (!allowed(edge.to, i, l)) continue;
+      value_[edge.to] = std::min(value_[edge.to], addCost(value_[v], edge.weight));
+      if (countTrees_) {
+        ways_[edge.to] = counting_.add(ways_[edge.to], counting_.mul(ways_[v], edge.ways));
+      }
+      touch(edge.to);
+    }
+  }
+}
+
+void SpanParser::storeSpan(std::uint32_t i, std::uint32_t l) {
+  const std::size_t first = entries_.size();
+  for (const std::uint32_t v : touchedNodes_) {
+    if (value_[v] != kInf && (v < grammar_.nonterminalCount() || grammar_.stored[v])) {
+      checkMemory(sizeof(Entry));
+      entries_.push_back({v, i, value_[v], static_cast<std::uint32_t>(ways_[v]), l});
+    }
+    value_[v] = kInf;
+    ways_[v] = 0;
+    touched_[v] = false;
+  }
+  touchedNodes_.clear();
+  for (const std::uint32_t c : queuedComponents_) componentQueued_[c] = false;
+  queuedComponents_.clear();
+  for (std::size_t e = first; e < entries_.size(); ++e) {
+    if (entries_[e].node < grammar_.nonterminalCount()) completeWaiters(entries_[e]);
+  }
+}
+
+namespace {
+
+// Counting::add and Counting::mul for 32-bit counts, without branches: a
+// finite count is below 2^31, kInfiniteCount has that bit.
+std::uint32_t addCounts(std::uint32_t a, std::uint32_t b, std::uint64_t saturated) {
+  const auto sum =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} + b, saturated));
+  return ((a | b) >> 31) != 0 ? kInfiniteCount : sum;
+}
+
+std::uint32_t mulCounts(std::uint32_t a, std::uint32_t b, std::uint64_t saturated) {
+  const auto product =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} * b, saturated));
+  return ((a | b) >> 31) != 0 && a != 0 && b != 0 ? kInfiniteCount : product;
+}
+
+// to[t] = min(to[t], from[t] + cost), saturating; without branches, since
+// which side wins is not predictable.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// With AVX2 the minimum of 64-bit numbers runs four at a time.
+__attribute__((target_clones("avx2", "default")))
+#endif
+void relaxCosts(Cost* __restrict to, const std::int16_t* __restrict from, std::size_t size,
+                Cost cost) {
+  for (std::size_t t = 0; t < size; ++t) {
+    Cost total = Cost{from[t]} + cost;
+    total = total < kCostCap ? total : kCostCap;
+    const Cost before = to[t];
+    to[t] = total < before ? total : before;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void relaxCounts(std::uint32_t* __restrict to, const std::uint32_t* __restrict from,
+                 std::size_t size, std::uint32_t count, std::uint64_t saturated) {
+  if (count != saturated) {
+    for (std::size_t t = 0; t < size; ++t) {
+      to[t] = addCounts(to[t], mulCounts(from[t], count, saturated), saturated);
+    }
+    return;
+  }
+  // "More than the cap" times anything but none is more than the cap: all in
+  // 32 bits, which a dense chart meets nearly everywhere.
+  const auto most = static_cast<std::uint32_t>(saturated);
+  for (std::size_t t = 0; t < size; ++t) {
+    const std::uint32_t ways = from[t];
+    const std::uint32_t product = ways == 0 ? 0 : (ways >> 31 != 0 ? kInfiniteCount : most);
+    const std::uint32_t before = to[t];
+    const std::uint32_t sum = before + product;  // both finite: below 2^32
+    to[t] = ((before | product) >> 31) != 0 ? kInfiniteCount : (sum < most ? sum : most);
+  }
+}
+
+// "More than the cap" times a count from 1 to the cap plus one, added to a
+// count: more than the cap, or infinitely many.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void saturateCounts(std::uint32_t* to, std::size_t size, std::uint32_t most) {
+  for (std::size_t t = 0; t < size; ++t) to[t] = to[t] == kInfiniteCount ? kInfiniteCount : most;
+}
+
+// Runs at least this long whose left ends are consecutive, and whose costs
+// fit in 16 bits, keep their costs and counts apart too, for the loop below:
+// it reads a quarter of what the entries are.
+constexpr std::size_t kHotRun = 8;
+constexpr Cost kHotCostMax = std::numeric_limits<std::int16_t>::max();
+
+}  // namespace
+
+// C(B, j, l) is done: every stored P(r, k, i, j) waiting for B adds to
+// P(r, k + 1, i, l). The costs and counts here are all of derivable items, so
+// the loop, the hottest of the parse, needs fewer checks than addCost; a run
+// of consecutive left ends reads only its costs and counts.
+void SpanParser::completeWaiters(const Entry& complete) {
+  const std::uint32_t j = complete.start;
+  const Cost cost = complete.cost;
+  const auto count = complete.count;
+  const std::uint64_t saturated = counting_.saturated;
+  for (const auto& [waiter, target] : grammar_.waiters[complete.node]) {
+    const Run* run = runOf(waiter, j);
+    if (run == nullptr) continue;
+    const Entry* begin = entries_.data() + run->begin;
+    const Entry* end = entries_.data() + run->end;
+    const auto slot = static_cast<std::size_t>(grammar_.seedSlot[target]);
+    if (seedCost_[slot].empty()) seed(target, begin->start, kInf, 0);
+    Cost* costs = seedCost_[slot].data();
+    std::uint32_t* counts = seedCount_[slot].data();
+    if (run->hot != kNoHot) {
+      const std::uint32_t first = begin->start;
+      const std::size_t size = run->end - run->begin;
+      const std::uint32_t* ways = hotCount_.data() + run->hot;
+      relaxCosts(costs + first, hotCost_.data() + run->hot, size, cost);
+      if (countTrees_ && run->countable && count == saturated) {
+        saturateCounts(counts + first, size, static_cast<std::uint32_t>(saturated));
+      } else if (countTrees_) {
+        relaxCounts(counts + first, ways, size, count, saturated);
+      }
+      queueStarts(first, first + static_cast<std::uint32_t>(size));
+      continue;
+    }
+    for (const Entry* head = begin; head != end; ++head) {
+      const std::uint32_t i = head->start;
+      costs[i] = std::min(costs[i], std::min(head->cost + cost, kCostCap));
+      if (countTrees_)
+        counts[i] = addCounts(counts[i], mulCounts(head->count, count, saturated), saturated);
+      queueStart(i);
+    }
+  }
+}
+
+// Sorts the block of right end l and reads what is predicted at l.
+void SpanParser::finishPosition(std::uint32_t l) {
+  sortBlock(l);
+  const std::size_t begin = blockStart_[l];
+  for (std::size_t e = begin; e < entries_.size();) {
+    const std::uint32_t node = entries_[e].node;
+    std::size_t end = e + 1;
+    while (end < entries_.size() && entries_[end].node == node) ++end;
+    const bool contiguous = entries_[end - 1].start - entries_[e].start == end - e - 1;
+    checkMemory(sizeof(Run));
+    Run& run = runs_.emplace_back(Run{node, contiguous, e, end, kNoHot});
+    bool small = true;
+    for (std::size_t h = e; h < end; ++h) small = small && entries_[h].cost <= kHotCostMax;
+    if (contiguous && small && end - e >= kHotRun && grammar_.stored[node] &&
+        grammar_.waitsForNonterminal[node]) {
+      checkMemory((end - e) * (sizeof(std::int16_t) + sizeof(std::uint32_t)));
+      run.hot = hotCost_.size();
+      run.countable = true;
+      for (std::size_t h = e; h < end; ++h) {
+        hotCost_.push_back(static_cast<std::int16_t>(entries_[h].cost));
+        hotCount_.push_back(entries_[h].count);
+        run.countable =
+            run.countable && entries_[h].count != 0 && entries_[h].count <= counting_.saturated;
+      }
+    }
+    if (l < n_ && grammar_.stored[node]) predicted_.merge(l, grammar_.predictAfter, node);
+    e = end;
+  }
+}
+
+// By node, then left end. The spans of a block were closed from right to
+// left, so a stable counting sort by node of the block read backwards does
+// it, where there are not far more nodes than entries.
+void SpanParser::sortBlock(std::uint32_t l) {
+  const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(blockStart_[l]);
+  const std::size_t size = static_cast<std::size_t>(entries_.end() - begin);
+  if (size < 2) return;
+  if (grammar_.nodeCount > 4 * size) {
+    std::sort(begin, entries_.end(), [](const Entry& a, const Entry& b) {
+      return a.node != b.node ? a.node < b.node : a.start < b.start;
+    });
+    return;
+  }
+  std::vector<std::size_t> at(grammar_.nodeCount + 1, 0);
+  for (auto e = begin; e != entries_.end(); ++e) ++at[e->node + 1];
+  for (std::size_t v = 0; v < grammar_.nodeCount; ++v) at[v + 1] += at[v];
+  sorting_.resize(size);
+  for (auto e = entries_.end(); e != begin;) {
+    --e;
+    sorting_[at[e->node]++] = *e;
+  }
+  std::copy(sorting_.begin(), sorting_.end(), begin);
+}
+
+// Stored partial entries by left end, then node, then right end: two stable
+// counting sorts of the entries, which come by right end already.
+void SpanParser::buildStartIndex() {
+  std::vector<std::uint32_t> partial;
+  for (std::size_t e = 0; e < entries_.size(); ++e) {
+    if (grammar_.stored[entries_[e].node]) partial.push_back(static_cast<std::uint32_t>(e));
+  }
+  checkMemory(2 * partial.size() * sizeof(std::uint32_t) +
+              (std::size_t{n_} + 2) * sizeof(std::uint32_t));
+  std::vector<std::uint32_t> sorted(partial.size());
+  std::vector<std::uint32_t> at;
+  const auto countingSort = [&](std::size_t keys, auto key) {
+    at.assign(keys + 1, 0);
+    for (const std::uint32_t e : partial) ++at[key(entries_[e]) + 1];
+    for (std::size_t k = 0; k < keys; ++k) at[k + 1] += at[k];
+    for (const std::uint32_t e : partial) sorted[at[key(entries_[e])]++] = e;
+    partial.swap(sorted);
+  };
+  countingSort(grammar_.nodeCount, [](const Entry& e) { return std::size_t{e.node}; });
+  countingSort(std::size_t{n_} + 1, [](const Entry& e) { return std::size_t{e.start}; });
+  // After the last sort, at[i] is where left end i + 1 begins.
+  startOffset_.assign(std::size_t{n_} + 2, 0);
+  for (std::size_t i = 0; i <= n_; ++i) startOffset_[i + 1] = at[i];
+  startIndex_ = std::move(partial);
+}
+
+const SpanParser::Run* SpanParser::runOf(std::uint32_t node, std::uint32_t l) const {
+  const Run* begin = runs_.data() + runStart_[l];
+  const Run* end = runs_.data() + runStart_[std::size_t{l} + 1];
+  const Run* run =
+      std::lower_bound(begin, end, node, [](const Run& r, std::uint32_t v) { return r.node < v; });
+  return run == end || run->node != node ? nullptr : run;
+}
+
+SpanParser::Range SpanParser::blockRange(std::uint32_t node, std::uint32_t l) const {
+  const Run* run = runOf(node, l);
+  if (run == nullptr) return {nullptr, nullptr};
+  return {entries_.data() + run->begin, entries_.data() + run->end};
+}
+
+const SpanParser::Entry* SpanParser::find(std::uint32_t node, std::uint32_t i,
+                                          std::uint32_t l) const {
+  const Run* begin = runs_.data() + runStart_[l];
+  const Run* end = runs_.data() + runStart_[std::size_t{l} + 1];
+  const Run* run =
+      std::lower_bound(begin, end, node, [](const Run& r, std::uint32_t v) { return r.node < v; });
+  if (run == end || run->node != node) return nullptr;
+  const Entry* first = entries_.data() + run->begin;
+  const Entry* last = entries_.data() + run->end;
+  if (run->contiguous) {
+    if (i < first->start || static_cast<std::ptrdiff_t>(i - first->start) >= last - first) {
+      return nullptr;
+    }
+    return first + (i - first->start);
+  }
+  const Entry* found = std::lower_bound(
+      first, last, i, [](const Entry& entry, std::uint32_t start) { return entry.start < start; });
+  return found != last && found->start == i ? found : nullptr;
+}
+
+std::pair<const std::uint32_t*, const std::uint32_t*> SpanParser::byStart(std::uint32_t node,
+                                                                          std::uint32_t i) const {
+  const std::uint32_t* begin = startIndex_.data() + startOffset_[i];
+  const std::uint32_t* end = startIndex_.data() + startOffset_[std::size_t{i} + 1];
+  begin = std::lower_bound(begin, end, node,
+                           [&](std::uint32_t e, std::uint32_t v) { return entries_[e].node < v; });
+  end = std::upper_bound(begin, end, node,
+                         [&](std::uint32_t v, std::uint32_t e) { return v < entries_[e].node; });
+  return {begin, end};
+}
+
+Cost SpanParser::cost(const Item& item) const {
+  if (item.complete) {
+    if (item.i == item.l) return grammar_.emptyCost[item.id];
+    const Entry* entry = find(item.id, item.i, item.l);
+    return entry ? entry->cost : kInf;
+  }
+  if (item.i == item.l) return grammar_.prefixCost[item.id][item.k];
+  if (item.k == 0) return kInf;
+  const std::uint32_t node = grammar_.node(item.id, item.k);
+  if (grammar_.stored[node]) {
+    const Entry* entry = find(node, item.i, item.l);
+    return entry ? entry->cost : kInf;
+  }
+  // A whole right-hand side: the cheapest of its steps.
+  std::vector<Step> options;
+  steps(item, options);
+  Cost best = kInf;
+  for (const Step& step : options) {
+    Cost total = step.weight;
+    for (int t = 0; t < step.tailCount; ++t) total = addCost(total, cost(step.tails[t]));
+    best = std::min(best, total);
+  }
+  return best;
+}
+
+Count SpanParser::rootCount() const {
+  if (n_ == 0) return static_cast<std::uint32_t>(grammar_.emptyCount[grammar_.start]);
+  const Entry* entry = find(grammar_.start, 0, n_);
+  return entry ? entry->count : 0;
+}
+
+void SpanParser::steps(const Item& item, std::vector<Step>& out) const {
+  out.clear();
+  if (item.complete) {
+    for (const std::uint32_t r : grammar_.rulesOf[item.id]) {
+      const auto m = static_cast<std::uint32_t>(grammar_.rules[r].rhs.size());
+      out.push_back({1, {{false, r, m, item.i, item.l}, {}}, 1});
+    }
+    return;
+  }
+  if (item.k == 0) {
+    if (item.i == item.l) out.push_back({0, {}, 0});
+    return;
+  }
+  const GrammarSymbol& symbol = grammar_.rules[item.id].rhs[item.k - 1];
+  if (symbol.nonterminal) {
+    splitSteps(item, out);
+  } else if (item.l > item.i && static_cast<std::uint32_t>(chain_[item.l - 1]) == symbol.id) {
+    out.push_back({0, {{false, item.id, item.k - 1, item.i, item.l - 1}, {}}, 1});
+  }
+}
+
+// The first k - 1 symbols derive w[i, j) and the k-th, B, derives w[j, l):
+// j = i first, then every j with both parts stored, from left to right.
+void SpanParser::splitSteps(const Item& item, std::vector<Step>& out) const {
+  const std::uint32_t b = grammar_.rules[item.id].rhs[item.k - 1].id;
+  const auto split = [&](std::uint32_t j) {
+    out.push_back({0, {{false, item.id, item.k - 1, item.i, j}, {true, b, 0, j, item.l}}, 2});
+  };
+  split(item.i);
+  if (item.k < 2 || item.l == item.i) return;
+  const std::uint32_t head = grammar_.node(item.id, item.k - 1);
+  auto [cBegin, cEnd] = blockRange(b, item.l);
+  cBegin = std::upper_bound(cBegin, cEnd, item.i,
+                            [](std::uint32_t i, const Entry& entry) { return i < entry.start; });
+  auto [pBegin, pEnd] = byStart(head, item.i);
+  pEnd = std::lower_bound(pBegin, pEnd, item.l,
+                          [&](std::uint32_t e, std::uint32_t l) { return entries_[e].end < l; });
+  if (cEnd - cBegin <= pEnd - pBegin) {
+    for (const Entry* c = cBegin; c != cEnd; ++c) {
+      if (find(head, item.i, c->start)) split(c->start);
+    }
+  } else {
+    for (const std::uint32_t* p = pBegin; p != pEnd; ++p) {
+      if (find(b, entries_[*p].end, item.l)) split(entries_[*p].end);
+    }
+  }
+  if (grammar_.emptyCost[b] != kInf && find(head, item.i, item.l)) split(item.l);
+}
+
+}  // namespace chaingen::span

@@ -1,0 +1,164 @@
+// The cheapest-first parse of one chain over its parts, predicting from the
+// left: only the items that can be in a tree of the whole chain are built
+// (see span_grammar.h), so a grammar with few trees per chain costs time and
+// memory about linear in the chain's length; any grammar at most cubic time
+// and quadratic memory.
+//
+// Items. For a chain w of n symbols, a complete item C(A, i, l) says that the
+// nonterminal A derives w[i, l); a partial item P(r, k, i, l) says that the
+// first k symbols of rule r's right-hand side derive w[i, l). Each keeps its
+// cost (the fewest rule applications of any derivation) and its count of
+// distinct derivations. Items of the empty part w[i, i) come from the grammar
+// alone.
+//
+// Order. Parts are taken by their right end l, and for one l by their left
+// end from right to left, among the left ends that something reached: when
+// C(B, j, l) is done, every stored P(r, k, i, j) waiting for B adds to
+// P(r, k + 1, i, l), i < j. Inside one part the items depend on each other
+// only along the grammar's fixed graph, closed by components in topological
+// order (a component with a cycle by relaxing it as often as it has nodes,
+// and with infinitely many derivations once any of its items is derivable).
+//
+// Storage. The items of each right end are one block sorted by node and left
+// end; partial items are also indexed by left end, node and right end once
+// the parse is done. A whole right-hand side P(r, m) is stored only where a
+// longer rule shares it as a prefix; otherwise it is needed only inside its
+// own part. Nothing recurses on the chain's length.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grammar/core/run_control.h"
+#include "grammar/explain/span_counts.h"
+#include "grammar/explain/span_grammar.h"
+
+namespace chaingen::span {
+
+// An item, see above. For a partial item `id` is the rule and `k` the number
+// of its symbols covered; for a complete item `id` is the nonterminal.
+struct Item {
+  bool complete = true;
+  std::uint32_t id = 0;
+  std::uint32_t k = 0;
+  std::uint32_t i = 0;
+  std::uint32_t l = 0;
+};
+
+// One way to derive an item: a step of `weight` rule applications from at
+// most two items.
+struct Step {
+  Cost weight = 0;
+  Item tails[2];
+  int tailCount = 0;
+};
+
+class SpanParser {
+ public:
+  SpanParser(const SpanGrammar& grammar, std::u32string chain, const RunControl& control,
+             const Counting& counting, bool countTrees);
+
+  // Builds every item that can be in a tree of the chain; throws RunStopped.
+  void parse();
+
+  Item root() const { return {true, grammar_.start, 0, 0, n_}; }
+  Cost cost(const Item& item) const;
+  Count rootCount() const;
+
+  // The steps that derive `item`, in a fixed order: the rules of a complete
+  // item in table order; for a partial item the split at its left end first,
+  // then the others from left to right. Steps that cannot derive it may be
+  // left out.
+  void steps(const Item& item, std::vector<Step>& out) const;
+
+  const SpanGrammar& grammar() const { return grammar_; }
+  const std::u32string& chain() const { return chain_; }
+  void checkMemory(std::uint64_t more);
+  // A tree of `steps` rule applications has to fit, with its items.
+  void reserveTree(Cost steps);
+  void checkStop() const;
+
+ private:
+  struct Entry {
+    std::uint32_t node;
+    std::uint32_t start;  // the left end i
+    Cost cost;
+    std::uint32_t count;
+    std::uint32_t end;  // the right end l
+  };
+  // The entries of one node in one block.
+  struct Run {
+    std::uint32_t node;
+    bool contiguous;  // its left ends are consecutive, so found by arithmetic
+    std::size_t begin, end;
+    std::size_t hot;  // where its costs and counts begin in hotCost_ and hotCount_, or kNoHot
+    bool countable = false;  // every count is from 1 to the cap plus one
+  };
+  static constexpr std::size_t kNoHot = static_cast<std::size_t>(-1);
+  using Range = std::pair<const Entry*, const Entry*>;
+
+  // The entries of `node` in the block of right end `l`.
+  Range blockRange(std::uint32_t node, std::uint32_t l) const;
+  const Run* runOf(std::uint32_t node, std::uint32_t l) const;
+  const Entry* find(std::uint32_t node, std::uint32_t i, std::uint32_t l) const;
+  // The stored entries of `node` with left end `i`, by right end.
+  std::pair<const std::uint32_t*, const std::uint32_t*> byStart(std::uint32_t node,
+                                                                std::uint32_t i) const;
+  bool allowed(std::uint32_t node, std::uint32_t i, std::uint32_t l) const;
+  void seed(std::uint32_t node, std::uint32_t i, Cost cost, Count count);
+  void queueStart(std::uint32_t i);
+  void queueStarts(std::uint32_t from, std::uint32_t to);
+  std::int64_t pendingBelow(std::uint32_t limit);
+  void sortBlock(std::uint32_t l);
+  void seedPosition(std::uint32_t l);
+  void closeSpan(std::uint32_t i, std::uint32_t l);
+  void closeComponent(std::uint32_t c, std::uint32_t i, std::uint32_t l);
+  void touch(std::uint32_t node);
+  void storeSpan(std::uint32_t i, std::uint32_t l);
+  void completeWaiters(const Entry& complete);
+  void finishPosition(std::uint32_t l);
+  void buildStartIndex();
+  void splitSteps(const Item& item, std::vector<Step>& out) const;
+
+  const SpanGrammar& grammar_;
+  std::u32string chain_;
+  std::uint32_t n_;
+  std::vector<std::uint32_t> next_;  // by position: the terminal index of w[l], or the end
+  const RunControl& control_;
+  Counting counting_;
+  bool countTrees_;
+  MemoryBudget budget_;
+
+  std::vector<Entry> entries_;
+  std::vector<Entry> sorting_;
+  std::vector<std::size_t> blockStart_;  // by right end; block l is [blockStart_[l], [l + 1])
+  std::vector<Run> runs_;
+  std::vector<std::int16_t> hotCost_;
+  std::vector<std::uint32_t> hotCount_;
+  std::vector<std::size_t> runStart_;       // by right end, like blockStart_
+  std::vector<std::uint32_t> startIndex_;   // stored partial entries by left end, node, right end
+  std::vector<std::uint32_t> startOffset_;  // by left end: where it begins in startIndex_
+  BitRows predicted_;                       // by position: predicted nonterminals
+
+  // Seeds of parts with the current right end, by seed slot and left end.
+  std::vector<std::vector<Cost>> seedCost_;
+  std::vector<std::vector<std::uint32_t>> seedCount_;
+  std::vector<std::uint32_t> liveSlots_;
+  // Left ends with seeds, closed from the largest: bits, and which words of
+  // them may be nonzero.
+  std::vector<std::uint64_t> pending_;
+  std::vector<std::uint64_t> pendingWords_;
+
+  // One part's working values, by graph node.
+  std::vector<Cost> value_;
+  std::vector<Count> ways_;
+  std::vector<bool> touched_;
+  std::vector<std::uint32_t> touchedNodes_;
+  std::vector<std::uint32_t> componentHeap_;  // smallest first
+  std::vector<bool> componentQueued_;
+  std::vector<std::uint32_t> queuedComponents_;
+};
+
+}  // namespace chaingen::span
