@@ -6,8 +6,10 @@
 // on standard error), 2 a usage error; --check and --derive exit with 3 when
 // the chain is not listed, --tree when it has no such tree, --compare when
 // the two languages differ up to the length, --ambiguous when some listed
-// chain has two trees within the limits, --check-file when some chain is not
-// listed, --grade when some file differs (and 1 when some file has a fault).
+// chain has two trees within the limits, --ll1 and --lr when the table has
+// conflicts, --parse when the chain is rejected (4 when the chosen table has
+// conflicts), --check-file when some chain is not listed, --grade when some
+// file differs (and 1 when some file has a fault).
 #include <optional>
 
 #include "cli/options.h"
@@ -55,6 +57,14 @@ int runTask(const Options& options) {
       return options.samples ? runSampledCompare(options) : runCompare(options);
     case Task::kAmbiguous:
       return runAmbiguous(options);
+    case Task::kFirstFollow:
+      return runFirstFollow(options);
+    case Task::kLl1:
+      return runLl1(options);
+    case Task::kLr:
+      return runLr(options);
+    case Task::kParse:
+      return runParse(options);
     case Task::kTransform:
       return runTransform(options);
     case Task::kClassify:

@@ -14,6 +14,7 @@
 #include "grammar/analysis/ambiguity.h"
 #include "grammar/core/int_conversion.h"
 #include "grammar/core/text.h"
+#include "grammar/parsing/lr_table.h"
 
 namespace chaingen::cli {
 namespace {
@@ -334,14 +335,51 @@ constexpr Option kOptions[] = {
              "при которой выводятся все цепочки до этой длины)",
      .apply = turnOn<&Options::unbounded>,
      .onlyWith = Task::kCompare},
+    {.names = "--first-follow",
+     .synopsis = "[--first-follow | --ll1 | --lr KIND | --parse CHAIN --parser NAME]",
+     .help = "вывести FIRST и FOLLOW каждого нетерминала строками\n"
+             "«A: FIRST = {…}, FOLLOW = {…}»; ⊣ — конец входа",
+     .task = Task::kFirstFollow},
+    {.names = "--ll1",
+     .help = "вывести таблицу LL(1) и её конфликты с причиной и\n"
+             "кратчайшим префиксом; код выхода 3, если есть конфликты",
+     .task = Task::kLl1},
+    {.names = "--lr",
+     .value = "KIND",
+     .help = "LR-автомат и таблица ACTION/GOTO вида KIND: lr0, slr1,\n"
+             "lalr1 или lr1, с конфликтами и префиксами, ведущими к ним;\n"
+             "код выхода 3, если есть конфликты",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (!lrKindFromName(v)) return usageError(messages::kLrKind);
+       o.lrKind = v;
+       return std::nullopt;
+     },
+     .task = Task::kLr},
+    {.names = "--parse",
+     .value = "CHAIN",
+     .help = "разобрать цепочку CHAIN таблицей --parser шаг за шагом\n"
+             "и вывести дерево; код выхода 0, если цепочка принята,\n"
+             "3, если отвергнута, 4, если в таблице есть конфликты",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kParse},
+    {.names = "--parser",
+     .value = "NAME",
+     .help = "с --parse: ll1, lr0, slr1, lalr1 или lr1",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (v != "ll1" && !lrKindFromName(v)) return usageError(messages::kParserName);
+       o.parser = v;
+       return std::nullopt;
+     },
+     .onlyWith = Task::kParse},
     {.names = "--format",
      .value = "FORMAT",
      .synopsis = "[--format text|dot|json|csv]",
      .help = "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
-             "для --tree; json для --check, --analyze, --compare,\n"
-             "--ambiguous, --check-file, --grade (у этих двух —\n"
-             "объект в строке), --transform и --classify; csv для\n"
-             "--grade; в JSON пустая цепочка — это \"\"",
+             "для --tree и --lr; json для --check, --analyze, --compare,\n"
+             "--ambiguous, --transform, --classify, --first-follow, --ll1,\n"
+             "--lr, --parse, --check-file и --grade (у двух последних —\n"
+             "объект в строке); csv для --grade; в JSON пустая цепочка — это \"\"",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v == "text") {
          o.format = Format::kText;
@@ -392,8 +430,10 @@ constexpr Option kOptions[] = {
 };
 
 // The tasks that have a JSON form.
-constexpr Task kJsonTasks[] = {Task::kCheck,     Task::kAnalyze, Task::kCompare,   Task::kAmbiguous,
-                               Task::kCheckFile, Task::kGrade,   Task::kTransform, Task::kClassify};
+constexpr Task kJsonTasks[] = {Task::kCheck,       Task::kAnalyze,   Task::kCompare,
+                               Task::kAmbiguous,   Task::kTransform, Task::kClassify,
+                               Task::kFirstFollow, Task::kLl1,       Task::kLr,
+                               Task::kParse,       Task::kCheckFile, Task::kGrade};
 
 // The spellings of a row, one at a time.
 template <class Visit>
@@ -491,7 +531,10 @@ std::optional<int> checkTogether(const Options& options,
       return usageError(messages::onlyWith(option.names, taskOption(*option.onlyWith)));
     }
   }
-  if (options.format == Format::kDot && options.task != Task::kTree) {
+  if (options.task == Task::kParse && options.parser.empty()) {
+    return usageError(messages::kParserName);
+  }
+  if (options.format == Format::kDot && options.task != Task::kTree && options.task != Task::kLr) {
     return usageError(messages::kDotAlone);
   }
   if (options.format == Format::kCsv && options.task != Task::kGrade) {

@@ -25,20 +25,24 @@ namespace chaingen::cli {
 // What the run does; exactly one per run, listing when no option asks for
 // another.
 enum class Task {
-  kList,       // the chains, one a line
-  kCount,      // --count
-  kByLength,   // --by-length
-  kDerive,     // --derive CHAIN
-  kCheck,      // --check CHAIN
-  kTree,       // --tree CHAIN [--second]
-  kAnalyze,    // --analyze
-  kCompare,    // --compare FILE2 [--unbounded]
-  kAmbiguous,  // --ambiguous [K]
-  kTransform,  // --transform LIST [--steps]
-  kClassify,   // --classify
-  kCheckFile,  // --check-file FILE
-  kSample,     // --sample N alone [--seed S] [--at-length K]
-  kGrade,      // --grade REFERENCE FILE... [--sample N] [--seed S]
+  kList,         // the chains, one a line
+  kCount,        // --count
+  kByLength,     // --by-length
+  kDerive,       // --derive CHAIN
+  kCheck,        // --check CHAIN
+  kTree,         // --tree CHAIN [--second]
+  kAnalyze,      // --analyze
+  kCompare,      // --compare FILE2 [--unbounded]
+  kAmbiguous,    // --ambiguous [K]
+  kTransform,    // --transform LIST [--steps]
+  kClassify,     // --classify
+  kFirstFollow,  // --first-follow
+  kLl1,          // --ll1
+  kLr,           // --lr KIND
+  kParse,        // --parse CHAIN --parser NAME
+  kCheckFile,    // --check-file FILE
+  kSample,       // --sample N alone [--seed S] [--at-length K]
+  kGrade,        // --grade REFERENCE FILE... [--sample N] [--seed S]
 };
 
 enum class Format { kText, kDot, kJson, kCsv };
@@ -57,7 +61,9 @@ struct Options {
   bool rulesGiven = false;
   std::optional<std::string> file;  // FILE, as bytes
 
-  std::string chain;                     // CHAIN of --derive, --check and --tree
+  std::string chain;                     // CHAIN of --derive, --check, --tree and --parse
+  std::string lrKind;                    // --lr KIND: lr0, slr1, lalr1 or lr1
+  std::string parser;                    // --parser NAME: ll1 or an LR kind
   std::string file2;                     // --compare FILE2, as bytes
   bool secondTree = false;               // --second
   bool unbounded = false;                // --unbounded

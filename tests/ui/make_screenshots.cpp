@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -35,6 +37,8 @@
 #include "ui/explorer/chain_explorer.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
+#include "ui/parsing/automaton_view.h"
+#include "ui/parsing/parsing_window.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
@@ -182,8 +186,32 @@ int main(int argc, char** argv) {
   if (!waitFor(transform, &TransformWindow::applied)) return 1;
   transform->stepsTree()->expandAll();
   if (!save(transform, folder, QStringLiteral("transform-window.png"))) return 1;
-  if (!states) return 0;
   transform->close();
+
+  // The parsing window: the SLR(1) automaton of S → L=R | R, L → *R | a,
+  // R → L, whose state 2 has the shift-reduce conflict on "=".
+  nonterminalsField(form)->setText("SLR");
+  terminalsField(form)->setText("=*a");
+  const QList<QPair<QString, QString>> assignments = {
+      {"S", "L=R"}, {"S", "R"}, {"L", "*R"}, {"L", "a"}, {"R", "L"}};
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    const bool filled = row - 1 < assignments.size();
+    ruleGrid(form)->setCell(0, row, filled ? assignments[row - 1].first : QString());
+    ruleGrid(form)->setCell(1, row, filled ? assignments[row - 1].second : QString());
+  }
+  menu->openParsing();
+  ParsingWindow* parsing = menu->parsingWindow();
+  if (!parsing || !waitFor(parsing, &ParsingWindow::kindShown)) return 1;
+  parsing->resize(1200, 860);
+  parsing->tabs()->setCurrentIndex(2);
+  parsing->kindChooser()->setCurrentIndex(1);
+  if (!waitFor(parsing, &ParsingWindow::kindShown)) return 1;
+  parsing->stateList()->setCurrentRow(2);
+  QApplication::processEvents();
+  parsing->automatonView()->fitToWindow();
+  if (!save(parsing, folder, QStringLiteral("parsing-window.png"))) return 1;
+  parsing->close();
+  if (!states) return 0;
 
   // A 150-symbol chain of S → aS | a at its 120th step: the marked S in view.
   nonterminalsField(form)->setText("S");

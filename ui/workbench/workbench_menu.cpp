@@ -33,6 +33,8 @@
 #include "ui/explorer/chain_explorer.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
+#include "ui/parsing/parsing_texts.h"
+#include "ui/parsing/parsing_window.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
@@ -49,6 +51,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   analyzeAction = makeAction(texts::kMenuAnalyze, form_);
   compareAction = makeAction(texts::kMenuCompare, form_);
   transformAction = makeAction(texts::kMenuTransform, form_);
+  parsingAction = makeAction(parsing_texts::kMenuEntry, form_);
   saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form_);
   saveGrammarAction->setShortcut(QKeySequence::Save);
   saveGrammarAction->setShortcutContext(Qt::WindowShortcut);
@@ -64,6 +67,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   connect(analyzeAction, &QAction::triggered, this, &WorkbenchMenu::analyze);
   connect(compareAction, &QAction::triggered, this, &WorkbenchMenu::compare);
   connect(transformAction, &QAction::triggered, this, &WorkbenchMenu::transform);
+  connect(parsingAction, &QAction::triggered, this, &WorkbenchMenu::openParsing);
   connect(saveGrammarAction, &QAction::triggered, this, &WorkbenchMenu::saveGrammar);
   connect(saveChainsAction, &QAction::triggered, this, &WorkbenchMenu::saveChains);
   connect(copyChainsAction, &QAction::triggered, this, &WorkbenchMenu::copyChains);
@@ -97,7 +101,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
       line->setSeparator(true);
       return line;
     };
-    widget->addActions({analyzeAction, compareAction, transformAction, separator(),
+    widget->addActions({analyzeAction, compareAction, transformAction, parsingAction, separator(),
                         saveGrammarAction, saveChainsAction, separator(), copy, all});
     widget->setContextMenuPolicy(Qt::ActionsContextMenu);
   };
@@ -114,6 +118,7 @@ bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
     if (analysis_) analysis_->close();
     if (compare_) compare_->close();
     if (transform_) transform_->close();
+    if (parsing_) parsing_->close();
   }
   return QObject::eventFilter(watched, event);
 }
@@ -123,6 +128,26 @@ GrammarAnalysisWindow* WorkbenchMenu::analysisWindow() const { return analysis_;
 CompareWindow* WorkbenchMenu::compareWindow() const { return compare_; }
 
 TransformWindow* WorkbenchMenu::transformWindow() const { return transform_; }
+
+ParsingWindow* WorkbenchMenu::parsingWindow() const { return parsing_; }
+
+void WorkbenchMenu::openParsing() {
+  // The window's grammar, read as a run reads it, every rule row included.
+  RunInput input = form_->readFields();
+  GrammarState grammar;
+  if (const auto fault = readGrammar(input, grammar)) {
+    reporter_->reportError(QString::fromStdString(*fault));
+    return;
+  }
+  if (!parsing_) {
+    parsing_ = new ParsingWindow(form_);
+    parsing_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  parsing_->show();
+  parsing_->raise();
+  parsing_->activateWindow();
+  parsing_->analyze(input);
+}
 
 // Shortcuts of an action work while its widget, or a child of it such as a
 // cell editor, has the focus; the window-wide ones say so themselves.

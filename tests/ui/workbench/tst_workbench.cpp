@@ -180,6 +180,7 @@ void WorkbenchTest::bothMenusShowTheEntriesWithShortcuts() {
   expected << "Анализ грамматики…\t"
            << "Сравнить с грамматикой из файла…\t"
            << "Преобразовать грамматику…\t"
+           << "Синтаксический анализ…\t"
            << "-"
            << "Сохранить грамматику…\tCtrl+S"
            << "Сохранить цепочки…\t"
@@ -917,11 +918,13 @@ void WorkbenchTest::tabLeavesTheTables() {
   WorkbenchMenu& menu = menuOf(form);
   menu.analyzeAction->trigger();
   menu.transformAction->trigger();
+  menu.parsingAction->trigger();
   form.findChild<QListView*>("ListBox1")
       ->actions()
       .at(1)  // "Проверить цепочку…"
       ->trigger();
-  QVERIFY(menu.analysisWindow() && menu.transformWindow() && chainExplorerOf(form));
+  QVERIFY(menu.analysisWindow() && menu.transformWindow() && menu.parsingWindow() &&
+          chainExplorerOf(form));
   int views = 0;
   for (QWidget* opened : QApplication::topLevelWidgets()) {
     if (opened == &form || !opened->isVisible()) continue;
