@@ -413,6 +413,11 @@ void WorkbenchMenu::transform() {
   if (!transform_) {
     transform_ = new TransformWindow(reporter_, form_);
     transform_->setAttribute(Qt::WA_DeleteOnClose);
+    // After a new run or a load the window says its grammar is out of date;
+    // the button transforms the window's grammar again.
+    connect(transform_, &TransformWindow::grammarRequested, this, &WorkbenchMenu::transform);
+    connect(form_, &MainWindow::grammarChanged, transform_, &TransformWindow::markOutOfDate);
+    placeBeside(*transform_, *form_, form_->buttonsArea());
   }
   transform_->show();
   transform_->raise();
