@@ -46,7 +46,7 @@ inline const QString kRejected = QStringLiteral("Цепочка отвергну
 inline const QString kHasConflicts =
     QStringLiteral("В таблице %1 есть конфликты, разбор не выполняется");
 inline const QString kLayoutFailed = QStringLiteral("Не удалось разместить граф автомата");
-inline const QString kCannotSave = QStringLiteral("Не удалось записать файл %1");
+inline const QString kCannotSave = QStringLiteral("Не удалось записать файл «%1»");
 inline const QString kBuilding = QStringLiteral("Построено состояний: %1");
 inline const QString kCancelled = QStringLiteral("Построение прервано");
 inline const QString kTooLargeToDraw =

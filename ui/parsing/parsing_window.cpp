@@ -27,6 +27,8 @@
 #include "grammar/parsing/lr_table.h"
 #include "grammar/parsing/parse_trace.h"
 #include "ui/common/background_job.h"
+#include "ui/common/error_reporting.h"
+#include "ui/common/grammar_line.h"
 #include "ui/explorer/parse_tree_view.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_texts.h"
@@ -82,8 +84,10 @@ struct ParsingWindow::Model {
   int shownKind = 2;
 };
 
-ParsingWindow::ParsingWindow(QWidget* parent)
+ParsingWindow::ParsingWindow(ErrorReporter* reporter, QWidget* parent)
     : QWidget(parent, Qt::Window),
+      reporter_(reporter),
+      grammarLine_(new GrammarLine),
       tabs_(new QTabWidget),
       firstFollow_(makeTable(texts::kFirstFollowTab)),
       ll1_(makeTable(texts::kLl1Tab)),
@@ -101,7 +105,16 @@ ParsingWindow::ParsingWindow(QWidget* parent)
   tabs_->addTab(ll1Page, texts::kLl1Tab);
   tabs_->addTab(makeLrTab(), texts::kLrTab);
   tabs_->addTab(makeTraceTab(), texts::kTraceTab);
+  connect(grammarLine_, &GrammarLine::takeRequested, this, &ParsingWindow::grammarRequested);
+  connect(job_, &BackgroundJob::failed, this, [this](const QString& message) {
+    if (reporter_) {
+      reporter_->reportRaised(message);
+    } else {
+      MessageBoxReporter(this).reportRaised(message);
+    }
+  });
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grammarLine_);
   layout->addWidget(tabs_);
   resize(1100, 760);
 }
@@ -216,6 +229,7 @@ void ParsingWindow::analyze(const RunInput& input) {
   model_ = std::make_unique<Model>();
   Model& m = *model_;
   if (readGrammar(input, m.state)) return;
+  grammarLine_->setGrammar(m.state);
   m.workbench = lowerGrammar(m.state, &input);
   m.pg = parsingGrammar(m.workbench);
   m.ff = firstFollow(m.pg);
@@ -485,18 +499,26 @@ void ParsingWindow::openTree() {
   view->fitToWindow();
 }
 
+void ParsingWindow::markOutOfDate() { grammarLine_->markOutOfDate(); }
+
+void ParsingWindow::reportFault(const QString& message) {
+  if (reporter_) {
+    reporter_->reportFault(message);
+  } else {
+    showFault(this, message);
+  }
+}
+
 void ParsingWindow::saveSvg() {
   const QString path =
       QFileDialog::getSaveFileName(this, texts::kSaveSvg, {}, QStringLiteral("SVG (*.svg)"));
-  if (!path.isEmpty() && !automaton_->saveSvg(path))
-    lrStatus_->setText(texts::kCannotSave.arg(path));
+  if (!path.isEmpty() && !automaton_->saveSvg(path)) reportFault(texts::kCannotSave.arg(path));
 }
 
 void ParsingWindow::savePng() {
   const QString path =
       QFileDialog::getSaveFileName(this, texts::kSavePng, {}, QStringLiteral("PNG (*.png)"));
-  if (!path.isEmpty() && !automaton_->savePng(path))
-    lrStatus_->setText(texts::kCannotSave.arg(path));
+  if (!path.isEmpty() && !automaton_->savePng(path)) reportFault(texts::kCannotSave.arg(path));
 }
 
 }  // namespace chaingen::ui

@@ -13,6 +13,10 @@
 // `kLargestDrawn` transitions is listed and tabulated but not drawn: the
 // layout's time grows steeply with the edges (72 states with 435 edges take
 // Graphviz a minute), while a textbook automaton has a few dozen.
+//
+// A line above the tabs names the grammar; after a new run or a load in the
+// main window it says it is out of date, and its button asks for the main
+// window's grammar (`grammarRequested`).
 #pragma once
 
 #include <QWidget>
@@ -36,6 +40,8 @@ namespace chaingen::ui {
 
 class AutomatonView;
 class BackgroundJob;
+class ErrorReporter;
+class GrammarLine;
 
 class ParsingWindow : public QWidget {
   Q_OBJECT
@@ -43,7 +49,9 @@ class ParsingWindow : public QWidget {
  public:
   static constexpr int kLargestDrawn = 150;  // transitions
 
-  explicit ParsingWindow(QWidget* parent = nullptr);
+  // Faults and errors raised by the work go to `reporter`, or to message
+  // boxes of their own without one.
+  explicit ParsingWindow(ErrorReporter* reporter = nullptr, QWidget* parent = nullptr);
   ~ParsingWindow() override;
 
   // Builds everything for `input`, which passed validation.
@@ -56,6 +64,8 @@ class ParsingWindow : public QWidget {
   void stepForward();
   void stepBack();
   void openTree();
+  // The main window holds another grammar now: the grammar line says so.
+  void markOutOfDate();
 
   QTabWidget* tabs() const { return tabs_; }
   QTableWidget* firstFollowTable() const { return firstFollow_; }
@@ -76,12 +86,15 @@ class ParsingWindow : public QWidget {
   QPushButton* backButton() const { return back_; }
   QPushButton* forwardButton() const { return forward_; }
   BackgroundJob* job() const { return job_; }
+  GrammarLine* grammarLine() const { return grammarLine_; }
 
  signals:
   // The chosen kind's automaton and table are shown.
   void kindShown();
   // A trace has been made (or refused because of conflicts).
   void traced();
+  // The grammar line's button asks for the main window's grammar.
+  void grammarRequested();
 
  private:
   struct Model;
@@ -95,11 +108,14 @@ class ParsingWindow : public QWidget {
   void traceWith(int chosen);
   void saveSvg();
   void savePng();
+  void reportFault(const QString& message);
 
+  ErrorReporter* reporter_;
   std::unique_ptr<Model> model_;
   BackgroundJob* job_;
   // What was asked for while a build was under way: done once it is over.
   std::function<void()> pending_;
+  GrammarLine* grammarLine_;
   QTabWidget* tabs_;
   QTableWidget* firstFollow_;
   QTableWidget* ll1_;

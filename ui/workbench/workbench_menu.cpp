@@ -140,8 +140,11 @@ void WorkbenchMenu::openParsing() {
     return;
   }
   if (!parsing_) {
-    parsing_ = new ParsingWindow(form_);
+    parsing_ = new ParsingWindow(reporter_, form_);
     parsing_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(parsing_, &ParsingWindow::grammarRequested, this, &WorkbenchMenu::openParsing);
+    connect(form_, &MainWindow::grammarChanged, parsing_, &ParsingWindow::markOutOfDate);
+    placeBeside(*parsing_, *form_, form_->buttonsArea());
   }
   parsing_->show();
   parsing_->raise();

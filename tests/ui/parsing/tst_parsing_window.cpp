@@ -15,6 +15,7 @@
 
 #include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
+#include "ui/common/grammar_line.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_window.h"
 #include "ui/workbench/workbench_menu.h"
@@ -50,6 +51,7 @@ class ParsingWindowTest : public QObject {
   void eachKindShowsItsAutomatonTableAndConflicts();
   void aLargeAutomatonIsListedButNotDrawn();
   void traceStepsAndOpensTheTree();
+  void followsANewRunWhenAsked();
 };
 
 void ParsingWindowTest::opensFromTheContextMenuOnTheWindowsGrammar() {
@@ -180,6 +182,39 @@ void ParsingWindowTest::traceStepsAndOpensTheTree() {
   QVERIFY(traced.count() == 3 || traced.wait());
   QCOMPARE(window.traceStatus()->text(), QStringLiteral("Цепочка отвергнута"));
   QCOMPARE(trace->item(trace->rowCount() - 1, 2)->text(), QStringLiteral("ошибка: ожидается (, a"));
+}
+
+// After a new run the tables stay those of the grammar analysed and say so;
+// the button analyses the main window's grammar again.
+void ParsingWindowTest::followsANewRunWhenAsked() {
+  FormFixture fixture;
+  MainWindow& form = *fixture.form;
+  form.show();
+  WorkbenchMenu& menu = *form.findChild<WorkbenchMenu*>();
+  chainLengthField(form)->setText("4");
+  depthField(form)->setText("10");
+  menu.parsingAction->trigger();
+  ParsingWindow* window = menu.parsingWindow();
+  QVERIFY(window);
+  GrammarLine& line = *window->grammarLine();
+  const QString sample = QStringLiteral("Грамматика: S → aA | bS, A → aA | a; длина 4, глубина 10");
+  QCOMPARE(line.text(), sample);
+  QVERIFY(!line.isOutOfDate());
+
+  nonterminalsField(form)->setText("S");
+  setRules(form, {{"S", "aSb"}, {"S", "ab"}});
+  QVERIFY(runWith(form, leftmostButton(form)));
+  QVERIFY(line.isOutOfDate());
+  QCOMPARE(line.text(), sample);
+  QCOMPARE(window->firstFollowTable()->rowCount(), 2);
+
+  line.takeButton()->click();
+  QTRY_VERIFY(!window->job()->busy());
+  QVERIFY(!line.isOutOfDate());
+  QCOMPARE(line.text(), QStringLiteral("Грамматика: S → aSb | ab; длина 4, глубина 10"));
+  QCOMPARE(window->firstFollowTable()->rowCount(), 1);
+  QCOMPARE(window->firstFollowTable()->item(0, 2)->text(), QStringLiteral("{a}"));
+  QVERIFY(fixture.reporter.empty());
 }
 
 QTEST_MAIN(ParsingWindowTest)
