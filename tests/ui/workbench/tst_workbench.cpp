@@ -25,6 +25,7 @@
 #include "ui/common/background_job.h"
 #include "ui/common/grammar_line.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/grading/chain_file_check.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
@@ -923,8 +924,15 @@ void WorkbenchTest::tabLeavesTheTables() {
       ->actions()
       .at(1)  // "Проверить цепочку…"
       ->trigger();
+  const QString chains = dir_->filePath("chains.txt");
+  {
+    QFile file(chains);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ab\naabb\nba\n");
+  }
+  checkChainsFromFile(form, &fixture.reporter, chains);
   QVERIFY(menu.analysisWindow() && menu.transformWindow() && menu.parsingWindow() &&
-          chainExplorerOf(form));
+          chainExplorerOf(form) && chainCheckWindowOf(form));
   int views = 0;
   for (QWidget* opened : QApplication::topLevelWidgets()) {
     if (opened == &form || !opened->isVisible()) continue;
