@@ -263,16 +263,9 @@ TreeWeight ChainSampler::trees(std::int32_t length) const {
 std::optional<std::string> ChainSampler::draw(std::int32_t length, std::mt19937_64& random) const {
   if (trees(length) <= 0) return std::nullopt;
   std::string chain;
-  struct Task {
-    GrammarSymbol symbol;
-    std::int32_t length;
-  };
   std::vector<Task> tasks{{{true, grammar_.start}, length}};
   std::vector<char> onPath(grammar_.nonterminalCount(), 0);
-  std::vector<std::uint32_t> marked;
   std::uint64_t budget = std::numeric_limits<std::uint64_t>::max();
-  // Picks the last choice whose weight is positive when rounding leaves `x`
-  // past the sum of the weights.
   while (!tasks.empty()) {
     const Task task = tasks.back();
     tasks.pop_back();
@@ -281,80 +274,89 @@ std::optional<std::string> ChainSampler::draw(std::int32_t length, std::mt19937_
       continue;
     }
     if (task.length == 0) continue;  // an erased subtree adds nothing
-    const std::int32_t n = task.length;
+    const std::uint32_t a = drawUnitSteps(task.symbol.id, task.length, random, onPath, budget);
+    drawRule(a, task.length, random, tasks);
+  }
+  return chain;
+}
 
-    // Unit steps at this length, until a step that shares the length out.
-    std::uint32_t a = task.symbol.id;
-    for (;;) {
-      const TreeWeight total = unitCyclic_[a] ? unitPaths(a, n, onPath, budget) : countOf(a, n);
-      TreeWeight x = uniform(random) * total;
-      const TreeWeight here = properTrees(a, n);
-      if (x < here || unitEdges_[a].empty()) break;
-      x -= here;
-      std::optional<std::uint32_t> next;
-      for (const Edge& edge : unitEdges_[a]) {
-        TreeWeight weight = 0;
-        if (unitComponent_[edge.to] != unitComponent_[a]) {
-          weight = edge.weight * countOf(edge.to, n);
-        } else if (!onPath[edge.to]) {
-          onPath[a] = 1;
-          weight = edge.weight * unitPaths(edge.to, n, onPath, budget);
-          onPath[a] = 0;
-        }
-        if (weight <= 0) continue;
-        next = edge.to;
-        if (x < weight) break;
-        x -= weight;
-      }
-      if (!next) break;  // rounding: the step here is the last with trees
-      if (unitComponent_[*next] == unitComponent_[a]) {
+// Each choice below picks the last one whose weight is positive when
+// rounding leaves `x` past the sum of the weights.
+std::uint32_t ChainSampler::drawUnitSteps(std::uint32_t from, std::int32_t n,
+                                          std::mt19937_64& random, std::vector<char>& onPath,
+                                          std::uint64_t& budget) const {
+  std::vector<std::uint32_t> marked;
+  std::uint32_t a = from;
+  for (;;) {
+    const TreeWeight total = unitCyclic_[a] ? unitPaths(a, n, onPath, budget) : countOf(a, n);
+    TreeWeight x = uniform(random) * total;
+    const TreeWeight here = properTrees(a, n);
+    if (x < here || unitEdges_[a].empty()) break;
+    x -= here;
+    std::optional<std::uint32_t> next;
+    for (const Edge& edge : unitEdges_[a]) {
+      TreeWeight weight = 0;
+      if (unitComponent_[edge.to] != unitComponent_[a]) {
+        weight = edge.weight * countOf(edge.to, n);
+      } else if (!onPath[edge.to]) {
         onPath[a] = 1;
-        marked.push_back(a);
-      } else {
-        for (std::uint32_t m : marked) onPath[m] = 0;
-        marked.clear();
+        weight = edge.weight * unitPaths(edge.to, n, onPath, budget);
+        onPath[a] = 0;
       }
-      a = *next;
-    }
-    for (std::uint32_t m : marked) onPath[m] = 0;
-    marked.clear();
-
-    // The rule, then how its symbols share the length, last symbol first.
-    TreeWeight x = uniform(random) * properTrees(a, n);
-    std::size_t chosen = rulesOf_[a].front();
-    for (std::uint32_t k : rulesOf_[a]) {
-      const TreeWeight weight = prefixWays(k, grammar_.rules[rules_[k]].right.size(), n, true);
       if (weight <= 0) continue;
-      chosen = k;
+      next = edge.to;
       if (x < weight) break;
       x -= weight;
     }
-    const std::vector<GrammarSymbol>& right = grammar_.rules[rules_[chosen]].right;
-    std::int32_t rest = n;
-    bool whole = true;  // nothing taken yet: no nonterminal may take all of n
-    for (std::size_t j = right.size(); j > 0; --j) {
-      const GrammarSymbol& symbol = right[j - 1];
-      std::int32_t taken = 0;
-      if (!symbol.nonterminal) {
-        taken = 1;
-      } else {
-        x = uniform(random) * prefixWays(chosen, j, rest, whole);
-        for (std::int32_t t = 0; t <= rest; ++t) {
-          if (whole && t == n) break;
-          const TreeWeight weight =
-              prefixWays(chosen, j - 1, rest - t, whole && t == 0) * symbolTrees(symbol, t);
-          if (weight <= 0) continue;
-          taken = t;
-          if (x < weight) break;
-          x -= weight;
-        }
-      }
-      if (taken > 0) whole = false;
-      rest -= taken;
-      if (taken > 0) tasks.push_back({symbol, taken});
+    if (!next) break;  // rounding: the step here is the last with trees
+    if (unitComponent_[*next] == unitComponent_[a]) {
+      onPath[a] = 1;
+      marked.push_back(a);
+    } else {
+      for (std::uint32_t m : marked) onPath[m] = 0;
+      marked.clear();
     }
+    a = *next;
   }
-  return chain;
+  for (std::uint32_t m : marked) onPath[m] = 0;
+  return a;
+}
+
+void ChainSampler::drawRule(std::uint32_t a, std::int32_t n, std::mt19937_64& random,
+                            std::vector<Task>& tasks) const {
+  TreeWeight x = uniform(random) * properTrees(a, n);
+  std::size_t chosen = rulesOf_[a].front();
+  for (std::uint32_t k : rulesOf_[a]) {
+    const TreeWeight weight = prefixWays(k, grammar_.rules[rules_[k]].right.size(), n, true);
+    if (weight <= 0) continue;
+    chosen = k;
+    if (x < weight) break;
+    x -= weight;
+  }
+  const std::vector<GrammarSymbol>& right = grammar_.rules[rules_[chosen]].right;
+  std::int32_t rest = n;
+  bool whole = true;  // nothing taken yet: no nonterminal may take all of n
+  for (std::size_t j = right.size(); j > 0; --j) {
+    const GrammarSymbol& symbol = right[j - 1];
+    std::int32_t taken = 0;
+    if (!symbol.nonterminal) {
+      taken = 1;
+    } else {
+      x = uniform(random) * prefixWays(chosen, j, rest, whole);
+      for (std::int32_t t = 0; t <= rest; ++t) {
+        if (whole && t == n) break;
+        const TreeWeight weight =
+            prefixWays(chosen, j - 1, rest - t, whole && t == 0) * symbolTrees(symbol, t);
+        if (weight <= 0) continue;
+        taken = t;
+        if (x < weight) break;
+        x -= weight;
+      }
+    }
+    if (taken > 0) whole = false;
+    rest -= taken;
+    if (taken > 0) tasks.push_back({symbol, taken});
+  }
 }
 
 }  // namespace chaingen

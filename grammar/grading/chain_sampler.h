@@ -96,6 +96,20 @@ class ChainSampler {
                         std::uint64_t& budget) const;
   bool fail(RunStatus status, std::string message);
 
+  // One symbol still to draw, with the length of chain it must derive.
+  struct Task {
+    GrammarSymbol symbol;
+    std::int32_t length;
+  };
+  // Draws the unit steps from `from` at `length`, until a step that shares
+  // the length out; returns the nonterminal that takes that step.
+  std::uint32_t drawUnitSteps(std::uint32_t from, std::int32_t length, std::mt19937_64& random,
+                              std::vector<char>& onPath, std::uint64_t& budget) const;
+  // Draws a rule of `nonterminal` that is not a unit step at `length`, and
+  // how its symbols share the length; pushes them, last symbol first.
+  void drawRule(std::uint32_t nonterminal, std::int32_t length, std::mt19937_64& random,
+                std::vector<Task>& tasks) const;
+
   WorkbenchGrammar grammar_;
   std::int32_t maxLength_ = 0;
   RunStatus status_ = RunStatus::kOk;

@@ -25,7 +25,7 @@ namespace item_sets {
 class Builder {
  public:
   Builder(const ParsingGrammar& pg, const FirstFollow& ff, bool lookaheads)
-      : pg_(pg), ff_(ff), lookaheads_(lookaheads), words_((pg.columnCount() + 63) / 64) {
+      : pg_(pg), lookaheads_(lookaheads), words_((pg.columnCount() + 63) / 64) {
     const std::size_t items = pg.itemRule.size();
     reachedAt_.assign(pg.nonterminalCount, 0);
     queued_.assign(pg.nonterminalCount, false);
@@ -267,7 +267,6 @@ class Builder {
   }
 
   const ParsingGrammar& pg_;
-  const FirstFollow& ff_;
   bool lookaheads_;
   std::size_t words_;
   std::vector<TerminalSet> restFirst_;  // by item before a nonterminal: FIRST of what follows it

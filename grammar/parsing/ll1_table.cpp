@@ -97,7 +97,9 @@ class PrefixSearch {
     dist_[source] = 0;
     queue.emplace(0, source);
     while (!queue.empty()) {
-      const auto [d, p] = queue.top();
+      // Plain copies: a lambda below may not capture structured bindings.
+      const auto d = queue.top().first;
+      const auto p = queue.top().second;
       queue.pop();
       if (d != dist_[p]) continue;
       const auto b = static_cast<std::uint32_t>(p / pg_.columnCount());
