@@ -20,11 +20,9 @@
 #include "grammar/core/workbench_grammar.h"
 #include "grammar/transform/classification.h"
 #include "grammar_file/grammar_writer.h"
-#include "grammar_file/messages.h"
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
-#include "ui/common/ui_texts.h"
 #include "ui/main_window/main_window.h"
 #include "ui/transform/transform_texts.h"
 #include "ui/workbench/workbench_menu.h"
@@ -349,12 +347,7 @@ void TransformWindow::openInMainWindow() {
 bool TransformWindow::saveTo(const QString& path) {
   if (!resultInput_) return false;
   const auto fault = saveGrammarFile(QFile::encodeName(path).toStdString(), *resultInput_);
-  if (fault) {
-    // The writer's "cannot write" names the file in «», as the windows do.
-    reporter_->reportFault(fault->starts_with(messages::kCannotWriteFile)
-                               ? texts::kCannotWrite.arg(path)
-                               : fromUtf8(*fault));
-  }
+  if (fault) reporter_->reportFault(saveFaultText(*fault, path));
   return !fault;
 }
 

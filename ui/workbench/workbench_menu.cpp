@@ -247,13 +247,6 @@ void WorkbenchMenu::highlightRows(const QList<int>& rows) {
 
 namespace {
 
-// The writers' "cannot write" message with the file name in «», as the
-// windows name files; a reason the grammar cannot be saved stays as it is.
-QString saveFault(const std::string& fault, const QString& path) {
-  if (fault.starts_with(messages::kCannotWriteFile)) return texts::kCannotWrite.arg(path);
-  return QString::fromStdString(fault);
-}
-
 // A message of the file reader, which ends with the file's name as given,
 // with the short name in «» instead.
 QString readFault(const std::string& fault, const std::string& given, const QString& fileName) {
@@ -282,13 +275,13 @@ bool WorkbenchMenu::saveChainsTo(const QString& path) {
     }
     fault = replaceFile(name, text);
   }
-  if (fault) reporter_->reportFault(saveFault(*fault, path));
+  if (fault) reporter_->reportFault(saveFaultText(*fault, path));
   return !fault;
 }
 
 bool WorkbenchMenu::saveGrammarTo(const QString& path) {
   const auto fault = saveGrammarFile(QFile::encodeName(path).toStdString(), form_->readFields());
-  if (fault) reporter_->reportFault(saveFault(*fault, path));
+  if (fault) reporter_->reportFault(saveFaultText(*fault, path));
   return !fault;
 }
 
@@ -431,6 +424,11 @@ void WorkbenchMenu::transform() {
 void WorkbenchMenu::saveChains() {
   const QString path = askSaveFileName(form_, texts::kSaveChainsCaption);
   if (!path.isEmpty()) saveChainsTo(path);
+}
+
+QString saveFaultText(const std::string& fault, const QString& path) {
+  if (fault.starts_with(messages::kCannotWriteFile)) return texts::kCannotWrite.arg(path);
+  return QString::fromStdString(fault);
 }
 
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& note) {
