@@ -6,7 +6,10 @@
 // on standard error), 2 a usage error; --check and --derive exit with 3 when
 // the chain is not listed, --tree when it has no such tree, --compare when
 // the two languages differ up to the length, --ambiguous when some listed
-// chain has two trees within the limits.
+// chain has two trees within the limits, --ll1 and --lr when the table has
+// conflicts, --parse when the chain is rejected (4 when the chosen table has
+// conflicts), --check-file when some chain is not listed, --grade when some
+// file differs (and 1 when some file has a fault).
 #include <optional>
 
 #include "cli/options.h"
@@ -51,13 +54,27 @@ int runTask(const Options& options) {
     case Task::kAnalyze:
       return runAnalyze(options);
     case Task::kCompare:
-      return runCompare(options);
+      return options.samples ? runSampledCompare(options) : runCompare(options);
     case Task::kAmbiguous:
       return runAmbiguous(options);
+    case Task::kFirstFollow:
+      return runFirstFollow(options);
+    case Task::kLl1:
+      return runLl1(options);
+    case Task::kLr:
+      return runLr(options);
+    case Task::kParse:
+      return runParse(options);
     case Task::kTransform:
       return runTransform(options);
     case Task::kClassify:
       return runClassify(options);
+    case Task::kCheckFile:
+      return runCheckFile(options);
+    case Task::kSample:
+      return runSample(options);
+    case Task::kGrade:
+      return runGrade(options);
   }
   return 2;
 }

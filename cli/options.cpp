@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "cli/grading_messages.h"
 #include "cli/messages.h"
 #include "cli/task_support.h"
 #include "grammar/analysis/ambiguity.h"
 #include "grammar/core/int_conversion.h"
 #include "grammar/core/text.h"
+#include "grammar/parsing/lr_table.h"
 
 namespace chaingen::cli {
 namespace {
@@ -249,6 +251,62 @@ constexpr Option kOptions[] = {
      },
      .kind = ValueKind::kOptionalCount,
      .task = Task::kAmbiguous},
+    {.names = "--check-file",
+     .value = "FILE",
+     .synopsis = "[--check-file FILE]",
+     .help = "проверить цепочки из файла FILE (- — стандартный ввод),\n"
+             "по одной в строке: строка «цепочка<TAB>итог проверки»\n"
+             "на каждую; код выхода 0, если все входят в список, иначе 3",
+     .apply = set<&Options::chainFile>,
+     .kind = ValueKind::kBytes,
+     .task = Task::kCheckFile},
+    {.names = "--sample",
+     .value = "N",
+     .synopsis = "[--sample N [--seed S] [--at-length K]]",
+     .help = "N случайных цепочек каждой длины от 0 до длины цепочек,\n"
+             "равновероятно по деревьям вывода; с --grade и --compare —\n"
+             "число случайных цепочек на длину за пределом перечисления",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       bool tooLarge = false;
+       const std::optional<unsigned long long> count = plainNumber(v, tooLarge);
+       if (!count || *count == 0 || tooLarge || *count > UINT32_MAX) {
+         return usageError(messages::kSampleCount);
+       }
+       o.samples = *count;
+       return std::nullopt;
+     }},
+    {.names = "--seed",
+     .value = "S",
+     .help = "с --sample: начальное значение случайных чисел (по умолчанию 1)",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       bool tooLarge = false;
+       const std::optional<unsigned long long> seed = plainNumber(v, tooLarge);
+       if (!seed || tooLarge) return usageError(messages::kSeedValue);
+       o.seed = *seed;
+       return std::nullopt;
+     }},
+    {.names = "--at-length",
+     .value = "K",
+     .help = "с --sample: только цепочки длины K",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       bool tooLarge = false;
+       const std::optional<unsigned long long> length = plainNumber(v, tooLarge);
+       if (!length || tooLarge || *length > static_cast<unsigned long long>(kMaxSampledLength)) {
+         return usageError(messages::kAtLengthValue);
+       }
+       o.atLength = static_cast<std::int32_t>(*length);
+       return std::nullopt;
+     }},
+    {.names = "--grade",
+     .value = "REFERENCE",
+     .synopsis = "[--grade REFERENCE FILE...]",
+     .help = "сравнить с эталоном REFERENCE каждый файл, названный\n"
+             "после него: строка «файл<TAB>итог<TAB>подробности»,\n"
+             "итог — совпадает, отличается или ошибка; код выхода 0,\n"
+             "если все совпадают, 3, если какой-то отличается, 1 при ошибке",
+     .apply = set<&Options::reference>,
+     .kind = ValueKind::kBytes,
+     .task = Task::kGrade},
     {.names = "--transform",
      .value = "LIST",
      .synopsis = "[--transform LIST [--steps]]",
@@ -277,13 +335,51 @@ constexpr Option kOptions[] = {
              "при которой выводятся все цепочки до этой длины)",
      .apply = turnOn<&Options::unbounded>,
      .onlyWith = Task::kCompare},
+    {.names = "--first-follow",
+     .synopsis = "[--first-follow | --ll1 | --lr KIND | --parse CHAIN --parser NAME]",
+     .help = "вывести FIRST и FOLLOW каждого нетерминала строками\n"
+             "«A: FIRST = {…}, FOLLOW = {…}»; ⊣ — конец входа",
+     .task = Task::kFirstFollow},
+    {.names = "--ll1",
+     .help = "вывести таблицу LL(1) и её конфликты с причиной и\n"
+             "кратчайшим префиксом; код выхода 3, если есть конфликты",
+     .task = Task::kLl1},
+    {.names = "--lr",
+     .value = "KIND",
+     .help = "LR-автомат и таблица ACTION/GOTO вида KIND: lr0, slr1,\n"
+             "lalr1 или lr1, с конфликтами и префиксами, ведущими к ним;\n"
+             "код выхода 3, если есть конфликты",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (!lrKindFromName(v)) return usageError(messages::kLrKind);
+       o.lrKind = v;
+       return std::nullopt;
+     },
+     .task = Task::kLr},
+    {.names = "--parse",
+     .value = "CHAIN",
+     .help = "разобрать цепочку CHAIN таблицей --parser шаг за шагом\n"
+             "и вывести дерево; код выхода 0, если цепочка принята,\n"
+             "3, если отвергнута, 4, если в таблице есть конфликты",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kParse},
+    {.names = "--parser",
+     .value = "NAME",
+     .help = "с --parse: ll1, lr0, slr1, lalr1 или lr1",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (v != "ll1" && !lrKindFromName(v)) return usageError(messages::kParserName);
+       o.parser = v;
+       return std::nullopt;
+     },
+     .onlyWith = Task::kParse},
     {.names = "--format",
      .value = "FORMAT",
-     .synopsis = "[--format text|dot|json]",
+     .synopsis = "[--format text|dot|json|csv]",
      .help = "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
-             "для --tree; json для --check, --analyze, --compare,\n"
-             "--ambiguous, --transform и --classify; в JSON пустая\n"
-             "цепочка — это \"\"",
+             "для --tree и --lr; json для --check, --analyze, --compare,\n"
+             "--ambiguous, --transform, --classify, --first-follow, --ll1,\n"
+             "--lr, --parse, --check-file и --grade (у двух последних —\n"
+             "объект в строке); csv для --grade; в JSON пустая цепочка — это \"\"",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v == "text") {
          o.format = Format::kText;
@@ -291,6 +387,8 @@ constexpr Option kOptions[] = {
          o.format = Format::kDot;
        } else if (v == "json") {
          o.format = Format::kJson;
+       } else if (v == "csv") {
+         o.format = Format::kCsv;
        } else {
          return usageError(messages::kFormatValue);
        }
@@ -332,8 +430,10 @@ constexpr Option kOptions[] = {
 };
 
 // The tasks that have a JSON form.
-constexpr Task kJsonTasks[] = {Task::kCheck,     Task::kAnalyze,   Task::kCompare,
-                               Task::kAmbiguous, Task::kTransform, Task::kClassify};
+constexpr Task kJsonTasks[] = {Task::kCheck,       Task::kAnalyze,   Task::kCompare,
+                               Task::kAmbiguous,   Task::kTransform, Task::kClassify,
+                               Task::kFirstFollow, Task::kLl1,       Task::kLr,
+                               Task::kParse,       Task::kCheckFile, Task::kGrade};
 
 // The spellings of a row, one at a time.
 template <class Visit>
@@ -431,8 +531,26 @@ std::optional<int> checkTogether(const Options& options,
       return usageError(messages::onlyWith(option.names, taskOption(*option.onlyWith)));
     }
   }
-  if (options.format == Format::kDot && options.task != Task::kTree) {
+  if (options.task == Task::kParse && options.parser.empty()) {
+    return usageError(messages::kParserName);
+  }
+  if (options.format == Format::kDot && options.task != Task::kTree && options.task != Task::kLr) {
     return usageError(messages::kDotAlone);
+  }
+  if (options.format == Format::kCsv && options.task != Task::kGrade) {
+    return usageError(messages::kCsvAlone);
+  }
+  // --sample alone is a task; with --compare or --grade it sets their samples.
+  if (options.samples && options.task != Task::kSample && options.task != Task::kCompare &&
+      options.task != Task::kGrade) {
+    return usageError(messages::onlyWith("--sample", "--compare или --grade"));
+  }
+  if ((options.atLength && options.task != Task::kSample) ||
+      (options.seed && !options.samples && options.task != Task::kGrade)) {
+    return usageError(messages::kSeedAlone);
+  }
+  if (options.task == Task::kGrade && (options.graded.empty() || options.file)) {
+    return usageError(messages::kGradeNeedsFiles);
   }
   if (options.format == Format::kJson && std::find(std::begin(kJsonTasks), std::end(kJsonTasks),
                                                    options.task) == std::end(kJsonTasks)) {
@@ -491,8 +609,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
   std::array<std::string_view, std::size(kOptions)> spelledAs{};
   std::string_view taskName;
   bool onlyFiles = false;
+  bool gradedFollow = false;  // every argument after --grade REFERENCE is a file to grade
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (gradedFollow) {
+      options.graded.emplace_back(arg);
+      continue;
+    }
     if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
       if (std::optional<int> code =
               findOption(kFileArgument)->apply(options, kFileArgument, std::string(arg))) {
@@ -531,9 +654,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     if (std::optional<int> code = readValue(*option, name, inlineValue, argc, argv, i, value)) {
       return code;
     }
+    gradedFollow = option->task == Task::kGrade;
     if (option->apply == nullptr) continue;
     if (std::optional<int> code = option->apply(options, name, value)) return code;
   }
+  if (options.samples && options.task == Task::kList) options.task = Task::kSample;
   return checkTogether(options, given);
 }
 

@@ -27,8 +27,19 @@ int runCompare(const Options& options);  // --compare [--unbounded]
 // cli/tasks/ambiguous_task.cpp
 int runAmbiguous(const Options& options);  // --ambiguous
 
+// cli/tasks/parsing_task.cpp
+int runFirstFollow(const Options& options);  // --first-follow
+int runLl1(const Options& options);          // --ll1
+int runLr(const Options& options);           // --lr KIND
+int runParse(const Options& options);        // --parse CHAIN --parser NAME
 // cli/tasks/transform_task.cpp: the grammar read with every rule
 int runTransform(const Options& options);  // --transform LIST [--steps]
 int runClassify(const Options& options);   // --classify
+
+// cli/tasks/grading_task.cpp
+int runCheckFile(const Options& options);       // --check-file
+int runSample(const Options& options);          // --sample alone
+int runGrade(const Options& options);           // --grade
+int runSampledCompare(const Options& options);  // --compare with --sample
 
 }  // namespace chaingen::cli

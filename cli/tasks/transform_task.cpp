@@ -62,7 +62,8 @@ int runClassify(const Options& options) {
                                  {"cnf", c.cnf},
                                  {"gnf", c.gnf},
                                  {"reduced", c.reduced},
-                                 {"leftRecursive", c.leftRecursive}};
+                                 {"leftRecursive", c.leftRecursive},
+                                 {"ll1", c.ll1}};
     return writeOr(json.dump(2) + "\n", 0);
   }
   std::string out;

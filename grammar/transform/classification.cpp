@@ -7,6 +7,10 @@
 #include <algorithm>
 
 #include "grammar/core/graph.h"
+#include "grammar/core/workbench_grammar.h"
+#include "grammar/parsing/first_follow.h"
+#include "grammar/parsing/ll1_table.h"
+#include "grammar/parsing/parsing_grammar.h"
 #include "grammar/transform/transform_support.h"
 
 namespace chaingen {
@@ -14,6 +18,16 @@ namespace chaingen {
 using namespace transform;
 
 namespace {
+
+// Whether the grammar's LL(1) table is free of conflicts: the grammar goes
+// back through the one lowering, as the parsing tables read it.
+bool isLl1(const TransformGrammar& grammar) {
+  const RunInput input = toRunInput(grammar, sampleInput());
+  GrammarState state;
+  if (readGrammar(input, state)) return false;
+  const ParsingGrammar pg = parsingGrammar(lowerGrammar(state, &input));
+  return ll1Table(pg, firstFollow(pg)).ll1();
+}
 
 bool allTerminals(Alternative::const_iterator first, Alternative::const_iterator last) {
   return std::none_of(first, last, [](const GrammarSymbol& s) { return s.nonterminal; });
@@ -63,6 +77,7 @@ GrammarClassification classifyGrammar(const TransformGrammar& grammar) {
     if (cyclic[id]) c.leftRecursiveNonterminals.push_back(id);
   }
   c.leftRecursive = !c.leftRecursiveNonterminals.empty();
+  c.ll1 = isLl1(grammar);
   return c;
 }
 
@@ -79,6 +94,7 @@ std::vector<std::string> describeClassification(const TransformGrammar& grammar,
       "Приведённая: " + yes(c.reduced),           "Леворекурсивная: " + yes(c.leftRecursive),
   };
   if (c.leftRecursive) lines.back() += " (" + nameList(grammar, c.leftRecursiveNonterminals) + ")";
+  lines.push_back("LL(1): " + yes(c.ll1));
   lines.insert(lines.begin(), "Вид: " + kind);
   return lines;
 }

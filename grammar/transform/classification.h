@@ -1,6 +1,6 @@
 // What kind of grammar it is: right-linear or left-linear (so regular) or
 // only context-free, whether it is in Chomsky or Greibach normal form,
-// whether it is reduced, whether it is left-recursive.
+// whether it is reduced, whether it is left-recursive, whether it is LL(1).
 #pragma once
 
 #include <string>
@@ -22,6 +22,8 @@ struct GrammarClassification {
   // Some nonterminal, useful or not, has A ⇒+ Aα (nullable prefixes counted).
   bool leftRecursive = false;
   std::vector<std::uint32_t> leftRecursiveNonterminals;  // in alphabet order
+  // The LL(1) table has no cell with two alternatives.
+  bool ll1 = false;
 };
 
 GrammarClassification classifyGrammar(const TransformGrammar& grammar);

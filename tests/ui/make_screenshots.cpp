@@ -5,16 +5,18 @@
 //   make_screenshots FOLDER [--states]
 //
 // The README's pictures: the analysis window, the chain explorer, the
-// analysis after a new run (out of date, its chart on a logarithmic scale)
-// the comparison window and the transformations window. --states adds pictures of other states
-// worth a look when the windows change (the explorer without a tree, a long chain's steps), which
-// the README does not show.
+// analysis after a new run (out of date, its chart on a logarithmic scale),
+// the comparison window, the chain check of a file, the transformations
+// window and the parsing window. --states adds pictures of other states worth
+// a look when the windows change (the explorer without a tree, a long chain's
+// steps, the transformations out of date), which the README does not show.
 //
 // Run it on a real display or a virtual one (`./dev.sh screenshots` uses
 // Xvfb), so the fonts and the style are the platform's own.
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -31,10 +34,15 @@
 
 #include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
+#include "ui/common/error_reporting.h"
 #include "ui/common/limited_line_edit.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/grading/chain_check_window.h"
+#include "ui/grading/chain_file_check.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
+#include "ui/parsing/automaton_view.h"
+#include "ui/parsing/parsing_window.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
@@ -141,6 +149,22 @@ int main(int argc, char** argv) {
   if (!save(compare, folder, QStringLiteral("compare-window.png"))) return 1;
   compare->close();
 
+  // The chains of a file checked against the same grammar: some derived,
+  // one too long, one with a symbol the grammar lacks.
+  const QString chains = folder.filePath(QStringLiteral("chains.txt"));
+  {
+    QFile file(chains);
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    file.write("ab\naabb\naaabbb\nba\naaaabbbb\nabc\n\naab\n");
+  }
+  MessageBoxReporter reporter(&form);
+  checkChainsFromFile(form, &reporter, chains);
+  ChainCheckWindow* check = chainCheckWindowOf(form);
+  const bool checked = check && waitFor(check, &ChainCheckWindow::checked);
+  QFile::remove(chains);
+  if (!checked || !save(check, folder, QStringLiteral("chain-check-window.png"))) return 1;
+  check->close();
+
   // The chain explorer: S → SS | a and the second of the five trees of aaaa,
   // with the nodes the first tree lacks, and one step chosen.
   analysis->close();
@@ -182,8 +206,39 @@ int main(int argc, char** argv) {
   if (!waitFor(transform, &TransformWindow::applied)) return 1;
   transform->stepsTree()->expandAll();
   if (!save(transform, folder, QStringLiteral("transform-window.png"))) return 1;
-  if (!states) return 0;
+  if (states) {
+    // A new run of another grammar: the window says its grammar is out of date.
+    ruleGrid(form)->setCell(1, 1, QStringLiteral("aSbb"));
+    leftmostButton(form)->click();
+    if (!waitFor(&form, &MainWindow::runFinished)) return 1;
+    if (!save(transform, folder, QStringLiteral("state-transform-out-of-date.png"))) return 1;
+  }
   transform->close();
+
+  // The parsing window: the SLR(1) automaton of S → L=R | R, L → *R | a,
+  // R → L, whose state 2 has the shift-reduce conflict on "=".
+  nonterminalsField(form)->setText("SLR");
+  terminalsField(form)->setText("=*a");
+  const QList<QPair<QString, QString>> assignments = {
+      {"S", "L=R"}, {"S", "R"}, {"L", "*R"}, {"L", "a"}, {"R", "L"}};
+  for (int row = 1; row < RuleGrid::kRows; ++row) {
+    const bool filled = row - 1 < assignments.size();
+    ruleGrid(form)->setCell(0, row, filled ? assignments[row - 1].first : QString());
+    ruleGrid(form)->setCell(1, row, filled ? assignments[row - 1].second : QString());
+  }
+  menu->openParsing();
+  ParsingWindow* parsing = menu->parsingWindow();
+  if (!parsing || !waitFor(parsing, &ParsingWindow::kindShown)) return 1;
+  parsing->resize(1200, 860);
+  parsing->tabs()->setCurrentIndex(2);
+  parsing->kindChooser()->setCurrentIndex(1);
+  if (!waitFor(parsing, &ParsingWindow::kindShown)) return 1;
+  parsing->stateList()->setCurrentRow(2);
+  QApplication::processEvents();
+  parsing->automatonView()->fitToWindow();
+  if (!save(parsing, folder, QStringLiteral("parsing-window.png"))) return 1;
+  parsing->close();
+  if (!states) return 0;
 
   // A 150-symbol chain of S → aS | a at its 120th step: the marked S in view.
   nonterminalsField(form)->setText("S");

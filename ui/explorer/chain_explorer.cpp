@@ -37,6 +37,7 @@
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "ui/common/background_job.h"
+#include "ui/common/enter_key_filter.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
 #include "ui/common/result_list_model.h"
@@ -510,27 +511,6 @@ void ChainExplorer::copyDerivation() { QApplication::clipboard()->setText(deriva
 
 namespace {
 
-// Enter on the result list opens the explorer for the current chain.
-class ListEnterFilter : public QObject {
- public:
-  ListEnterFilter(QObject* parent, std::function<void()> onEnter)
-      : QObject(parent), onEnter_(std::move(onEnter)) {}
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        onEnter_();
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> onEnter_;
-};
-
 // The list's context menu as Qt::ActionsContextMenu would show it, with the
 // entries' tooltips.
 class ToolTipMenuFilter : public QObject {
@@ -600,7 +580,8 @@ void attachChainExplorer(MainWindow& form) {
   const auto exploreCurrent = [&form, list] { exploreRow(form, list->currentIndex().row()); };
   QObject::connect(list, &QAbstractItemView::doubleClicked, &form,
                    [&form](const QModelIndex& index) { exploreRow(form, index.row()); });
-  list->installEventFilter(new ListEnterFilter(list, exploreCurrent));
+  // Enter on the result list opens the explorer for the current chain.
+  list->installEventFilter(new EnterKeyFilter(list, exploreCurrent));
 
   auto* explore = new QAction(texts::kExploreChainAction, list);
   explore->setObjectName(QStringLiteral("exploreChainAction"));

@@ -29,6 +29,7 @@
 #include "ui/common/result_list_view.h"
 #include "ui/common/ui_texts.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/grading/chain_file_check.h"
 #include "ui/main_window/rule_grid.h"
 #include "ui/workbench/workbench_menu.h"
 
@@ -97,6 +98,7 @@ MainWindow::MainWindow(ErrorReporter* reporter, QWidget* parent)
 
   // The context menus of the grid and the list, and the windows they open.
   attachChainExplorer(*this);
+  attachChainFileCheck(*this, reporter_);
   new WorkbenchMenu(this, reporter_);
 }
 

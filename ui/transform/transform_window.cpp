@@ -22,6 +22,7 @@
 #include "grammar_file/grammar_writer.h"
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
+#include "ui/common/grammar_line.h"
 #include "ui/main_window/main_window.h"
 #include "ui/transform/transform_texts.h"
 #include "ui/workbench/workbench_menu.h"
@@ -92,6 +93,7 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
       reporter_(reporter),
       form_(form),
       job_(new BackgroundJob(this, texts::kTransformCaption, texts::kTransformWorking)),
+      grammarLine_(new GrammarLine),
       list_(new QListWidget),
       apply_(new QPushButton(texts::kTransformApply)),
       original_(grammarView(QStringLiteral("originalGrammar"), texts::kTransformOriginal)),
@@ -177,7 +179,10 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
   for (QPushButton* button : {apply_, open_, save_, copy_, close}) button->setAutoDefault(true);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
+  connect(grammarLine_, &GrammarLine::takeRequested, this, &TransformWindow::grammarRequested);
+
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grammarLine_);
   layout->addLayout(top, 3);
   layout->addWidget(verdict_);
   layout->addWidget(captionFor(texts::kTransformSteps, steps_));
@@ -209,6 +214,8 @@ void TransformWindow::transform(const RunInput& input) {
   if (job_->busy()) return;
   input_ = input;
   input_->allRules = true;
+  GrammarState grammar;
+  if (!readGrammar(*input_, grammar)) grammarLine_->setGrammar(grammar);
   apply();
 }
 
@@ -340,7 +347,7 @@ void TransformWindow::openInMainWindow() {
 bool TransformWindow::saveTo(const QString& path) {
   if (!resultInput_) return false;
   const auto fault = saveGrammarFile(QFile::encodeName(path).toStdString(), *resultInput_);
-  if (fault) reporter_->reportError(fromUtf8(*fault));
+  if (fault) reporter_->reportFault(saveFaultText(*fault, path));
   return !fault;
 }
 
@@ -349,6 +356,8 @@ void TransformWindow::save() {
       askSaveFileName(this, texts::kTransformSaveCaption, texts::kTransformSaveNote);
   if (!path.isEmpty()) saveTo(path);
 }
+
+void TransformWindow::markOutOfDate() { grammarLine_->markOutOfDate(); }
 
 void TransformWindow::copyResult() {
   const QString text = resultText();

@@ -9,6 +9,10 @@
 // fields and the grid's twenty rows; a note says why not otherwise), saved in
 // the grammar file format, or copied as that text. A language check that
 // finds a difference is a fault of the program and is shown loudly.
+//
+// A line above names the grammar transformed; after a new run or a load in
+// the main window it says it is out of date, and its button transforms the
+// main window's grammar again with the same transformations.
 #pragma once
 
 #include <QPointer>
@@ -33,6 +37,7 @@ namespace chaingen::ui {
 
 class BackgroundJob;
 class ErrorReporter;
+class GrammarLine;
 class MainWindow;
 
 class TransformWindow : public QWidget {
@@ -59,6 +64,8 @@ class TransformWindow : public QWidget {
   void openInMainWindow();
   bool saveTo(const QString& path);
   void copyResult();
+  // The main window holds another grammar now: the grammar line says so.
+  void markOutOfDate();
 
   QListWidget* transformationList() const { return list_; }
   QTreeWidget* stepsTree() const { return steps_; }
@@ -73,10 +80,13 @@ class TransformWindow : public QWidget {
   QPushButton* saveButton() const { return save_; }
   QPushButton* copyButton() const { return copy_; }
   BackgroundJob* job() const { return job_; }
+  GrammarLine* grammarLine() const { return grammarLine_; }
 
  signals:
   // A transformation and its check have ended, shown, refused or cancelled.
   void applied();
+  // The grammar line's button asks for the main window's grammar.
+  void grammarRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -89,6 +99,7 @@ class TransformWindow : public QWidget {
   ErrorReporter* reporter_;
   QPointer<MainWindow> form_;
   BackgroundJob* job_;
+  GrammarLine* grammarLine_;
   QListWidget* list_;
   QPushButton* apply_;
   QPlainTextEdit* original_;

@@ -11,15 +11,20 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "grammar/analysis/comparison.h"
+#include "grammar/grading/chain_checks.h"
+#include "grammar/grading/messages.h"
+#include "grammar/grading/sampled_comparison.h"
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
 #include "ui/common/ui_texts.h"
+#include "ui/grading/grading_texts.h"
 
 namespace chaingen::ui {
 
@@ -46,7 +51,11 @@ CompareWindow::CompareWindow(ErrorReporter* reporter, QWidget* parent)
       onlyFirst_(differenceList(QStringLiteral("onlyFirst"))),
       onlySecond_(differenceList(QStringLiteral("onlySecond"))),
       unbounded_(new QCheckBox(texts::kCompareUnbounded)),
-      again_(new QPushButton(texts::kCompareAgain)) {
+      again_(new QPushButton(texts::kCompareAgain)),
+      sample_(new QCheckBox(texts::kCompareSample)),
+      sampleLength_(new QSpinBox),
+      sampleCount_(new QSpinBox),
+      sampling_(new QLabel) {
   setObjectName(QStringLiteral("CompareWindow"));
   setWindowTitle(texts::kCompareCaption);
 
@@ -90,6 +99,32 @@ CompareWindow::CompareWindow(ErrorReporter* reporter, QWidget* parent)
   options->addWidget(again_);
   connect(again_, &QPushButton::clicked, this, &CompareWindow::compareAgain);
 
+  sample_->setObjectName(QStringLiteral("sampleBeyond"));
+  sampleLength_->setObjectName(QStringLiteral("sampleLength"));
+  sampleLength_->setRange(1, 2000);
+  sampleLength_->setValue(30);
+  sampleLength_->setPrefix(texts::kCompareSampleLength + u' ');
+  sampleLength_->setAccessibleName(texts::kCompareSampleLength);
+  sampleCount_->setObjectName(QStringLiteral("sampleCount"));
+  sampleCount_->setRange(1, 100000);
+  sampleCount_->setValue(100);
+  sampleCount_->setPrefix(texts::kCompareSampleCount + u' ');
+  sampleCount_->setSuffix(texts::kCompareSampleCountSuffix);
+  sampleCount_->setAccessibleName(texts::kCompareSampleCount + texts::kCompareSampleCountSuffix);
+  for (QSpinBox* box : {sampleLength_, sampleCount_}) {
+    box->setEnabled(false);
+    connect(sample_, &QCheckBox::toggled, box, &QWidget::setEnabled);
+  }
+  auto* sampleOptions = new QHBoxLayout;
+  sampleOptions->addWidget(sample_);
+  sampleOptions->addWidget(sampleLength_);
+  sampleOptions->addWidget(sampleCount_);
+  sampleOptions->addStretch();
+  sampling_->setObjectName(QStringLiteral("sampling"));
+  sampling_->setAccessibleName(texts::kCompareSampling);
+  sampling_->setWordWrap(true);
+  sampling_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
   auto* buttons = new QDialogButtonBox;
   QPushButton* close = buttons->addButton(texts::kCompareClose, QDialogButtonBox::RejectRole);
   // Enter presses a focused button, as Space does (and as in the main
@@ -103,8 +138,10 @@ CompareWindow::CompareWindow(ErrorReporter* reporter, QWidget* parent)
   layout->addWidget(grammarLine_);
   layout->addWidget(grammars_);
   layout->addLayout(options);
+  layout->addLayout(sampleOptions);
   layout->addWidget(verdict_);
   layout->addWidget(counts_);
+  layout->addWidget(sampling_);
   layout->addLayout(differences, 1);
   layout->addWidget(buttons);
   resize(520, 480);
@@ -151,15 +188,31 @@ void CompareWindow::run() {
   CompareOptions options;
   options.unboundedDepth = unbounded_->isChecked();
   verdict_->setText(texts::kCompareWorking);
+  sampling_->clear();
   again_->setEnabled(false);
-  job_->start([this, first = first_, second = second_, options](const RunControl& control) {
+  const bool sample = sample_->isChecked();
+  SampledCompareOptions sampling;
+  sampling.maxChainLength = sampleLength_->value();
+  sampling.samplesPerLength = static_cast<std::uint64_t>(sampleCount_->value());
+  job_->start([this, first = first_, second = second_, options, sample,
+               sampling](const RunControl& control) {
     auto comparison =
         std::make_shared<GrammarComparison>(compareGrammars(*first, *second, options, control));
-    return [this, comparison] { showComparison(*comparison); };
+    // Sampling past the listed length, when the listings agree.
+    std::shared_ptr<SampledComparison> sampled;
+    if (sample && comparison->agree() && sampling.maxChainLength > comparison->maxChainLength) {
+      sampled = std::make_shared<SampledComparison>();
+      sampled->listedLength = comparison->maxChainLength;
+      sampled->maxChainLength = sampling.maxChainLength;
+      chaingen::sampleBeyond(*first, *second, comparison->maxChainLength + 1,
+                             sampling.maxChainLength, sampling, control, *sampled);
+    }
+    return [this, comparison, sampled] { showComparison(*comparison, sampled.get()); };
   });
 }
 
-void CompareWindow::showComparison(const GrammarComparison& comparison) {
+void CompareWindow::showComparison(const GrammarComparison& comparison,
+                                   const SampledComparison* sampled) {
   onlyFirst_->clear();
   onlySecond_->clear();
   counts_->clearContents();
@@ -191,6 +244,26 @@ void CompareWindow::showComparison(const GrammarComparison& comparison) {
     if (grammar.onlyHere > grammar.shortestOnlyHere.size())
       list->addItem(texts::kCompareMore.arg(grammar.onlyHere - grammar.shortestOnlyHere.size()));
   }
+  if (!sampled) return;
+  if (sampled->status == RunStatus::kCancelled) {
+    sampling_->setText(texts::kCompareCancelled);
+    return;
+  }
+  if (sampled->status != RunStatus::kOk) {
+    reporter_->reportRaised(fromUtf8(sampled->message));
+    return;
+  }
+  QString line =
+      fromUtf8(messages::sampledBeyond(sampled->listedLength, sampled->maxChainLength,
+                                       sampled->sampled, sampled->difference.has_value()));
+  if (sampled->difference) {
+    const ChainDifference& difference = *sampled->difference;
+    line += u'\n' +
+            fromUtf8(messages::differenceIn(shownChain(difference, *first_, *second_),
+                                            difference.grammar, checkText(difference.otherCheck)));
+    (difference.grammar == 1 ? onlyFirst_ : onlySecond_)->addItem(fromUtf8(difference.chain));
+  }
+  sampling_->setText(line);
 }
 
 }  // namespace chaingen::ui

@@ -5,7 +5,10 @@
 // The two grammars are copies, read when the comparison was asked for; the
 // two listing runs go off the GUI thread with progress and "Отмена". The
 // depth limit is each grammar's own, or none ("Без ограничения глубины"),
-// and the comparison can be done again with the other choice.
+// and the comparison can be done again with the other choice. Past the
+// listed length, random chains of each grammar can be checked with the
+// other's parser up to a longer length; a line of its own says how far the
+// listing reached and how many chains were sampled beyond it.
 #pragma once
 
 #include <QString>
@@ -19,12 +22,14 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 QT_END_NAMESPACE
 
 namespace chaingen {
 struct GrammarComparison;
-}
+struct SampledComparison;
+}  // namespace chaingen
 
 namespace chaingen::ui {
 
@@ -61,6 +66,10 @@ class CompareWindow : public QWidget {
   QListWidget* onlyFirst() const { return onlyFirst_; }
   QListWidget* onlySecond() const { return onlySecond_; }
   QCheckBox* unboundedDepth() const { return unbounded_; }
+  QCheckBox* sampleBeyond() const { return sample_; }
+  QSpinBox* sampleLength() const { return sampleLength_; }
+  QSpinBox* sampleCount() const { return sampleCount_; }
+  QLabel* sampling() const { return sampling_; }
 
  signals:
   // A comparison has ended, shown or cancelled.
@@ -72,7 +81,7 @@ class CompareWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void showComparison(const GrammarComparison& comparison);
+  void showComparison(const GrammarComparison& comparison, const SampledComparison* sampled);
   void run();
 
   ErrorReporter* reporter_;
@@ -88,6 +97,10 @@ class CompareWindow : public QWidget {
   QListWidget* onlySecond_;
   QCheckBox* unbounded_;
   QPushButton* again_;
+  QCheckBox* sample_;
+  QSpinBox* sampleLength_;
+  QSpinBox* sampleCount_;
+  QLabel* sampling_;
 };
 
 }  // namespace chaingen::ui

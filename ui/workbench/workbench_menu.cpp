@@ -33,6 +33,8 @@
 #include "ui/explorer/chain_explorer.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
+#include "ui/parsing/parsing_texts.h"
+#include "ui/parsing/parsing_window.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
@@ -49,6 +51,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   analyzeAction = makeAction(texts::kMenuAnalyze, form_);
   compareAction = makeAction(texts::kMenuCompare, form_);
   transformAction = makeAction(texts::kMenuTransform, form_);
+  parsingAction = makeAction(parsing_texts::kMenuEntry, form_);
   saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form_);
   saveGrammarAction->setShortcut(QKeySequence::Save);
   saveGrammarAction->setShortcutContext(Qt::WindowShortcut);
@@ -64,6 +67,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   connect(analyzeAction, &QAction::triggered, this, &WorkbenchMenu::analyze);
   connect(compareAction, &QAction::triggered, this, &WorkbenchMenu::compare);
   connect(transformAction, &QAction::triggered, this, &WorkbenchMenu::transform);
+  connect(parsingAction, &QAction::triggered, this, &WorkbenchMenu::openParsing);
   connect(saveGrammarAction, &QAction::triggered, this, &WorkbenchMenu::saveGrammar);
   connect(saveChainsAction, &QAction::triggered, this, &WorkbenchMenu::saveChains);
   connect(copyChainsAction, &QAction::triggered, this, &WorkbenchMenu::copyChains);
@@ -97,7 +101,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
       line->setSeparator(true);
       return line;
     };
-    widget->addActions({analyzeAction, compareAction, transformAction, separator(),
+    widget->addActions({analyzeAction, compareAction, transformAction, parsingAction, separator(),
                         saveGrammarAction, saveChainsAction, separator(), copy, all});
     widget->setContextMenuPolicy(Qt::ActionsContextMenu);
   };
@@ -114,6 +118,7 @@ bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
     if (analysis_) analysis_->close();
     if (compare_) compare_->close();
     if (transform_) transform_->close();
+    if (parsing_) parsing_->close();
   }
   return QObject::eventFilter(watched, event);
 }
@@ -123,6 +128,29 @@ GrammarAnalysisWindow* WorkbenchMenu::analysisWindow() const { return analysis_;
 CompareWindow* WorkbenchMenu::compareWindow() const { return compare_; }
 
 TransformWindow* WorkbenchMenu::transformWindow() const { return transform_; }
+
+ParsingWindow* WorkbenchMenu::parsingWindow() const { return parsing_; }
+
+void WorkbenchMenu::openParsing() {
+  // The window's grammar, read as a run reads it, every rule row included.
+  RunInput input = form_->readFields();
+  GrammarState grammar;
+  if (const auto fault = readGrammar(input, grammar)) {
+    reporter_->reportError(QString::fromStdString(*fault));
+    return;
+  }
+  if (!parsing_) {
+    parsing_ = new ParsingWindow(reporter_, form_);
+    parsing_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(parsing_, &ParsingWindow::grammarRequested, this, &WorkbenchMenu::openParsing);
+    connect(form_, &MainWindow::grammarChanged, parsing_, &ParsingWindow::markOutOfDate);
+    placeBeside(*parsing_, *form_, form_->buttonsArea());
+  }
+  parsing_->show();
+  parsing_->raise();
+  parsing_->activateWindow();
+  parsing_->analyze(input);
+}
 
 // Shortcuts of an action work while its widget, or a child of it such as a
 // cell editor, has the focus; the window-wide ones say so themselves.
@@ -219,13 +247,6 @@ void WorkbenchMenu::highlightRows(const QList<int>& rows) {
 
 namespace {
 
-// The writers' "cannot write" message with the file name in «», as the
-// windows name files; a reason the grammar cannot be saved stays as it is.
-QString saveFault(const std::string& fault, const QString& path) {
-  if (fault.starts_with(messages::kCannotWriteFile)) return texts::kCannotWrite.arg(path);
-  return QString::fromStdString(fault);
-}
-
 // A message of the file reader, which ends with the file's name as given,
 // with the short name in «» instead.
 QString readFault(const std::string& fault, const std::string& given, const QString& fileName) {
@@ -254,13 +275,13 @@ bool WorkbenchMenu::saveChainsTo(const QString& path) {
     }
     fault = replaceFile(name, text);
   }
-  if (fault) reporter_->reportFault(saveFault(*fault, path));
+  if (fault) reporter_->reportFault(saveFaultText(*fault, path));
   return !fault;
 }
 
 bool WorkbenchMenu::saveGrammarTo(const QString& path) {
   const auto fault = saveGrammarFile(QFile::encodeName(path).toStdString(), form_->readFields());
-  if (fault) reporter_->reportFault(saveFault(*fault, path));
+  if (fault) reporter_->reportFault(saveFaultText(*fault, path));
   return !fault;
 }
 
@@ -388,6 +409,11 @@ void WorkbenchMenu::transform() {
   if (!transform_) {
     transform_ = new TransformWindow(reporter_, form_);
     transform_->setAttribute(Qt::WA_DeleteOnClose);
+    // After a new run or a load the window says its grammar is out of date;
+    // the button transforms the window's grammar again.
+    connect(transform_, &TransformWindow::grammarRequested, this, &WorkbenchMenu::transform);
+    connect(form_, &MainWindow::grammarChanged, transform_, &TransformWindow::markOutOfDate);
+    placeBeside(*transform_, *form_, form_->buttonsArea());
   }
   transform_->show();
   transform_->raise();
@@ -398,6 +424,11 @@ void WorkbenchMenu::transform() {
 void WorkbenchMenu::saveChains() {
   const QString path = askSaveFileName(form_, texts::kSaveChainsCaption);
   if (!path.isEmpty()) saveChainsTo(path);
+}
+
+QString saveFaultText(const std::string& fault, const QString& path) {
+  if (fault.starts_with(messages::kCannotWriteFile)) return texts::kCannotWrite.arg(path);
+  return QString::fromStdString(fault);
 }
 
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& note) {

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <string>
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -30,6 +31,7 @@ class ErrorReporter;
 class GrammarAnalysisWindow;
 class MainWindow;
 class TransformWindow;
+class ParsingWindow;
 
 class WorkbenchMenu : public QObject {
   Q_OBJECT
@@ -43,6 +45,7 @@ class WorkbenchMenu : public QObject {
   QAction* analyzeAction;
   QAction* compareAction;
   QAction* transformAction;
+  QAction* parsingAction;  // "Синтаксический анализ…"
   QAction* saveGrammarAction;
   QAction* saveChainsAction;
   QAction* copyChainsAction;       // in the result list's menu
@@ -54,6 +57,7 @@ class WorkbenchMenu : public QObject {
   GrammarAnalysisWindow* analysisWindow() const;
   CompareWindow* compareWindow() const;
   TransformWindow* transformWindow() const;
+  ParsingWindow* parsingWindow() const;
 
   // Writes the window's grammar (as the grammar file format holds it), or the
   // result list (one string a line), to `path` in UTF-8. Returns false after
@@ -69,6 +73,9 @@ class WorkbenchMenu : public QObject {
   // Opens the analysis window on the window's grammar, or shows the
   // validation message as a run does.
   void analyze();
+  // Opens the parsing window on the window's grammar, or shows the
+  // validation message as a run does.
+  void openParsing();
   // Asks for a grammar file and compares it with the window's grammar.
   void compare();
   // Compares the window's grammar with the grammar file at `path`.
@@ -95,11 +102,17 @@ class WorkbenchMenu : public QObject {
   QPointer<GrammarAnalysisWindow> analysis_;
   QPointer<CompareWindow> compare_;
   QPointer<TransformWindow> transform_;
+  QPointer<ParsingWindow> parsing_;
   bool chartPending_ = false;
 };
 
 // Asks for a file name to save to, in the program's own file dialog, with
 // `note` below the file list when it is not empty. Empty when cancelled.
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& note = {});
+
+// A writer's fault saving to `path`: its "cannot write" message with the file
+// name in «», as the windows name files; a reason the grammar cannot be saved
+// stays as it is.
+QString saveFaultText(const std::string& fault, const QString& path);
 
 }  // namespace chaingen::ui

@@ -17,6 +17,7 @@
 
 #include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
+#include "ui/common/grammar_line.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/workbench_menu.h"
 
@@ -69,6 +70,7 @@ class TransformTest : public QObject {
   void resultTooLargeForTheMainWindowSaysWhy();
   void savesAndCopiesTheResult();
   void cancelledCheckKeepsTheResult();
+  void followsANewRunWhenAsked();
   void faultyGrammarIsReportedAsARunReportsIt();
   void controlsHaveAccessibleNames();
 
@@ -150,8 +152,11 @@ void TransformTest::savesAndCopiesTheResult() {
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(QString::fromUtf8(file.readAll()), expected);
   // A save that cannot be written says why and keeps the window's result.
-  QVERIFY(!window->saveTo(dir.filePath(QStringLiteral("missing/result.txt"))));
-  QCOMPARE(reporter.errors.size(), 1);
+  const QString missing = dir.filePath(QStringLiteral("missing/result.txt"));
+  QVERIFY(!window->saveTo(missing));
+  QCOMPARE(reporter.faults,
+           QStringList{QStringLiteral("Не удалось записать файл «%1»").arg(missing)});
+  QVERIFY(reporter.errors.isEmpty());
   window->copyButton()->click();
   QCOMPARE(QApplication::clipboard()->text(), expected);
   // The saved file loads back into the main window.
@@ -176,6 +181,37 @@ void TransformTest::cancelledCheckKeepsTheResult() {
   QCOMPARE(window->verdictLabel()->text(), QStringLiteral("Проверка отменена"));
   QVERIFY(window->resultText().startsWith(QStringLiteral("VN=S\n")));
   QVERIFY(window->saveButton()->isEnabled());
+}
+
+// After a new run the window keeps the grammar it transformed and says so;
+// the button transforms the main window's grammar with the same choice.
+void TransformTest::followsANewRunWhenAsked() {
+  MainWindow form(&reporter);
+  setGrammar(form, "S", "ab", {{"S", "Sa"}, {"S", "b"}});
+  chainLengthField(form)->setText(QStringLiteral("4"));
+  depthField(form)->setText(QStringLiteral("10"));
+  TransformWindow* window = transformed(form, {Transformation::kLeftRecursion});
+  QVERIFY(window);
+  GrammarLine& line = *window->grammarLine();
+  QCOMPARE(line.text(), QStringLiteral("Грамматика: S → Sa | b; длина 4, глубина 10"));
+  QVERIFY(!line.isOutOfDate());
+
+  setGrammar(form, "S", "ab", {{"S", "Sb"}, {"S", "a"}});
+  QSignalSpy finished(&form, &MainWindow::runFinished);
+  leftmostButton(form)->click();
+  QVERIFY(finished.wait(20000));
+  QVERIFY(line.isOutOfDate());
+  QVERIFY(line.takeButton()->isVisibleTo(window));
+  QCOMPARE(line.text(), QStringLiteral("Грамматика: S → Sa | b; длина 4, глубина 10"));
+  QCOMPARE(window->resultText(), QStringLiteral("VN=SA\nVT=ab\nS0=S\nS=b\nS=bA\nA=a\nA=aA\n"));
+
+  QSignalSpy applied(window, &TransformWindow::applied);
+  line.takeButton()->click();
+  QVERIFY(applied.wait(20000));
+  QVERIFY(!line.isOutOfDate());
+  QCOMPARE(line.text(), QStringLiteral("Грамматика: S → Sb | a; длина 4, глубина 10"));
+  QCOMPARE(window->resultText(), QStringLiteral("VN=SA\nVT=ab\nS0=S\nS=a\nS=aA\nA=b\nA=bA\n"));
+  QVERIFY2(reporter.empty(), qPrintable(reporter.errors.join(u'\n') + reporter.raised.join(u'\n')));
 }
 
 void TransformTest::faultyGrammarIsReportedAsARunReportsIt() {

@@ -25,6 +25,7 @@
 #include "ui/common/background_job.h"
 #include "ui/common/grammar_line.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/grading/chain_file_check.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
@@ -180,6 +181,7 @@ void WorkbenchTest::bothMenusShowTheEntriesWithShortcuts() {
   expected << "Анализ грамматики…\t"
            << "Сравнить с грамматикой из файла…\t"
            << "Преобразовать грамматику…\t"
+           << "Синтаксический анализ…\t"
            << "-"
            << "Сохранить грамматику…\tCtrl+S"
            << "Сохранить цепочки…\t"
@@ -187,9 +189,11 @@ void WorkbenchTest::bothMenusShowTheEntriesWithShortcuts() {
            << "Копировать\tCtrl+C"
            << "Выделить все\tCtrl+A";
   QCOMPARE(menuAsShown(ruleGrid(form)), expected);
-  // The list's menu starts with the chain explorer's entries.
-  QCOMPARE(menuAsShown(resultList(form)),
-           QStringList({"Разбор цепочки…\t", "Проверить цепочку…\t", "-"}) + expected);
+  // The list's menu starts with the chain explorer's entries and the check
+  // of a file of chains.
+  QCOMPARE(menuAsShown(resultList(form)), QStringList({"Разбор цепочки…\t", "Проверить цепочку…\t",
+                                                       "Проверить цепочки из файла…\t", "-"}) +
+                                              expected);
 }
 
 void WorkbenchTest::copyAndSelectAllActOnTheChains() {
@@ -915,11 +919,20 @@ void WorkbenchTest::tabLeavesTheTables() {
   WorkbenchMenu& menu = menuOf(form);
   menu.analyzeAction->trigger();
   menu.transformAction->trigger();
+  menu.parsingAction->trigger();
   form.findChild<QListView*>("ListBox1")
       ->actions()
       .at(1)  // "Проверить цепочку…"
       ->trigger();
-  QVERIFY(menu.analysisWindow() && menu.transformWindow() && chainExplorerOf(form));
+  const QString chains = dir_->filePath("chains.txt");
+  {
+    QFile file(chains);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ab\naabb\nba\n");
+  }
+  checkChainsFromFile(form, &fixture.reporter, chains);
+  QVERIFY(menu.analysisWindow() && menu.transformWindow() && menu.parsingWindow() &&
+          chainExplorerOf(form) && chainCheckWindowOf(form));
   int views = 0;
   for (QWidget* opened : QApplication::topLevelWidgets()) {
     if (opened == &form || !opened->isVisible()) continue;

@@ -1,0 +1,297 @@
+// chaingen-grading-bench: checking many chains from a file, drawing random
+// chains, and grading a folder of grammars against a reference.
+//
+//   chaingen-grading-bench [--quick] --cli PATH
+//
+// Rows:
+// - `chaingen-cli --check-file` on 10,000 and on 100,000 chains of length 20
+//   against a 20-rule grammar, and on the 10,000 ten times over: chains a
+//   second, and the program's peak resident size, which must not grow with
+//   the number of chains (goal: 20,000 chains a second);
+// - 1,000 random chains of length 200, the counting included (goal: under
+//   1 s);
+// - grading 10 and 50 grammars against a reference at length 30 with 100
+//   samples per length past the listing (goal: 50 under 10 s, and the time
+//   linear in the number of files).
+// Each measured side runs in a child process of its own.
+//
+// --quick runs small sizes (a smoke test of seconds) and fails when a
+// side fails, not when a goal is missed.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "grammar/core/workbench_grammar.h"
+#include "grammar/grading/chain_sampler.h"
+#include "grammar/grading/sampled_comparison.h"
+
+extern char** environ;
+
+namespace {
+
+using chaingen::RuleRow;
+using chaingen::RunInput;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Expressions with numbers and names: 20 rules.
+RunInput expressions(std::int32_t length) {
+  RunInput input;
+  input.nonterminals = "STFNDV";
+  input.terminals = "+-*/()0123xyz";
+  input.startSymbol = "S";
+  input.emptySymbol = "#";
+  input.chainLength = std::to_string(length);
+  input.depth = "30";
+  input.rules = {{"S", "S+T"}, {"S", "S-T"}, {"S", "T"},  {"T", "T*F"}, {"T", "T/F"},
+                 {"T", "F"},   {"F", "(S)"}, {"F", "-F"}, {"F", "N"},   {"F", "V"},
+                 {"N", "DN"},  {"N", "D"},   {"D", "0"},  {"D", "1"},   {"D", "2"},
+                 {"D", "3"},   {"V", "x"},   {"V", "y"},  {"V", "z"},   {"V", "xV"}};
+  return input;
+}
+
+chaingen::GrammarState stateOf(const RunInput& input) {
+  chaingen::GrammarState state;
+  if (const auto fault = chaingen::readGrammar(input, state)) {
+    std::fprintf(stderr, "%s\n", fault->c_str());
+    std::exit(1);
+  }
+  return state;
+}
+
+// Writes the chains that writeChains describes to `fd`.
+bool writeChainsTo(int fd, std::size_t count, std::size_t distinct) {
+  const RunInput input = expressions(20);
+  const chaingen::GrammarState state = stateOf(input);
+  const chaingen::ChainSampler sampler =
+      chaingen::ChainSampler::build(chaingen::lowerGrammar(state, &input), 20);
+  std::mt19937_64 random(1);
+  std::string text;
+  for (std::size_t i = 0; i < distinct; ++i) {
+    if (i % 2 == 0) {
+      text += sampler.draw(20, random).value_or("x");
+    } else {
+      for (int k = 0; k < 20; ++k) text += input.terminals[random() % input.terminals.size()];
+    }
+    text += '\n';
+  }
+  const std::string once = text;
+  for (std::size_t i = distinct; i < count; i += distinct) text += once;
+  return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+// A file of `count` chains of length 20: random expressions (listed) and
+// random words over the terminals (mostly not derivable), one after another;
+// the first `distinct` of them over and over. The text is made in a child
+// process: the command line is started from this one, and a started program
+// keeps the peak its parent had when it was started.
+std::string writeChains(std::size_t count, std::size_t distinct) {
+  char path[] = "/tmp/chaingen-grading-bench-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    std::perror("mkstemp");
+    std::exit(1);
+  }
+  const auto written = chaingen::bench::inChild<bool>(
+      [fd, count, distinct] { return writeChainsTo(fd, count, distinct); }, 120);
+  close(fd);
+  if (!written.finished || !written.result) {
+    std::fprintf(stderr, "could not write the chains\n");
+    std::exit(1);
+  }
+  return path;
+}
+
+struct Spawned {
+  double seconds = 0;
+  long peakKiB = 0;
+  bool ok = false;
+};
+
+// Runs the command line with its output to /dev/null.
+Spawned spawnCli(const std::string& cli, std::vector<std::string> arguments) {
+  Spawned run;
+  std::vector<char*> argv{const_cast<char*>(cli.c_str())};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    std::perror("posix_spawn");
+    return run;
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  run.seconds = secondsSince(start);
+  run.peakKiB = usage.ru_maxrss;
+  // 3: some chain is not listed, which the file has on purpose.
+  run.ok = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+struct Timing {
+  double seconds = 0;
+  std::uint64_t count = 0;  // chains drawn, or files that agreed
+  bool ok = false;
+};
+
+Timing sampleChains(const RunInput& input, std::int32_t length, int count) {
+  Timing timing;
+  const chaingen::GrammarState state = stateOf(input);
+  const auto start = Clock::now();
+  const chaingen::ChainSampler sampler =
+      chaingen::ChainSampler::build(chaingen::lowerGrammar(state, &input), length);
+  std::mt19937_64 random(1);
+  for (int i = 0; i < count; ++i) timing.count += sampler.draw(length, random).has_value();
+  timing.seconds = secondsSince(start);
+  timing.ok = sampler.status() == chaingen::RunStatus::kOk && timing.count > 0;
+  return timing;
+}
+
+RunInput balanced(std::vector<RuleRow> rules, std::string nonterminals) {
+  RunInput input;
+  input.nonterminals = std::move(nonterminals);
+  input.terminals = "ab";
+  input.startSymbol = "S";
+  input.emptySymbol = "#";
+  input.chainLength = "30";
+  input.depth = "10";
+  input.rules = std::move(rules);
+  return input;
+}
+
+// The grammars handed in: equal rewrites and grammars that differ, in turn.
+std::vector<RunInput> handedIn() {
+  return {
+      balanced({{"S", "aSbS"}, {"S", "#"}}, "S"),
+      balanced({{"S", "SS"}, {"S", "aSb"}, {"S", "#"}}, "S"),
+      balanced({{"S", "aTbS"}, {"S", "#"}, {"T", "S"}}, "ST"),
+      balanced({{"S", "aSbS"}, {"S", "ab"}}, "S"),              // no empty chain
+      balanced({{"S", "aSbS"}, {"S", "ba"}, {"S", "#"}}, "S"),  // ba too
+  };
+}
+
+Timing gradeFolder(int files) {
+  Timing timing;
+  const RunInput referenceInput = balanced({{"S", "aSbS"}, {"S", "#"}}, "S");
+  const chaingen::GrammarState reference = stateOf(referenceInput);
+  const std::vector<RunInput> grammars = handedIn();
+  const auto start = Clock::now();
+  timing.ok = true;
+  for (int i = 0; i < files; ++i) {
+    const RunInput& input = grammars[static_cast<std::size_t>(i) % grammars.size()];
+    const chaingen::SampledComparison result =
+        chaingen::compareBySampling(reference, stateOf(input));
+    timing.ok = timing.ok && result.status == chaingen::RunStatus::kOk;
+    timing.count += result.agree();
+  }
+  timing.seconds = secondsSince(start);
+  return timing;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  bool quick = false;
+  std::string cli;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--quick") {
+      quick = true;
+    } else if (argument == "--cli" && i + 1 < argc) {
+      cli = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: chaingen-grading-bench [--quick] --cli PATH\n");
+      return 2;
+    }
+  }
+  if (cli.empty()) {
+    std::fprintf(stderr, "usage: chaingen-grading-bench [--quick] --cli PATH\n");
+    return 2;
+  }
+  using chaingen::bench::formatSeconds;
+  bool failed = false;
+
+  // The peak is set by the heaviest chain, so the count's own effect shows
+  // in the last row: the first row's chains over and over.
+  std::printf("--check-file, chains of length 20, 20 rules\n");
+  std::printf("%10s %10s %12s %14s %12s\n", "chains", "distinct", "time", "chains/s", "peak");
+  const std::size_t fewest = quick ? 1000 : 10000;
+  const std::pair<std::size_t, std::size_t> chainFiles[] = {
+      {fewest, fewest}, {10 * fewest, 10 * fewest}, {10 * fewest, fewest}};
+  for (const auto& [count, distinct] : chainFiles) {
+    const std::string path = writeChains(count, distinct);
+    const RunInput input = expressions(20);
+    std::vector<std::string> arguments{
+        "--check-file",     path,          "--length",     "20", "--depth", "30", "--nonterminals",
+        input.nonterminals, "--terminals", input.terminals};
+    for (const RuleRow& rule : input.rules) {
+      arguments.push_back("--rule");
+      arguments.push_back(rule.left + "=" + rule.right);
+    }
+    const Spawned run = spawnCli(cli, arguments);
+    std::remove(path.c_str());
+    failed = failed || !run.ok;
+    std::printf("%10zu %10zu %12s %14.0f %9ld KiB%s\n", count, distinct,
+                formatSeconds(run.seconds).c_str(), static_cast<double>(count) / run.seconds,
+                run.peakKiB, run.ok ? "" : "  FAILED");
+  }
+
+  const int draws = quick ? 100 : 1000;
+  std::printf("\n%d random chains of length 200, counting included\n", draws);
+  const struct {
+    const char* name;
+    RunInput input;
+  } samplers[] = {
+      {"expressions, 20 rules", expressions(200)},
+      {"S -> SS | aSb | ab | #",
+       balanced({{"S", "SS"}, {"S", "aSb"}, {"S", "ab"}, {"S", "#"}}, "S")},
+  };
+  for (const auto& sampler : samplers) {
+    const auto run = chaingen::bench::inChild<Timing>(
+        [&] { return sampleChains(sampler.input, 200, draws); }, 120);
+    const bool ok = run.finished && run.result.ok;
+    failed = failed || !ok;
+    std::printf("  %-26s %12s %9ld KiB%s\n", sampler.name,
+                ok ? formatSeconds(run.result.seconds).c_str() : "-", run.peakKiB,
+                ok ? "" : "  FAILED");
+  }
+
+  std::printf("\ngrading against S -> aSbS | # at length 30, 100 samples per length\n");
+  std::printf("%8s %12s %12s %8s\n", "files", "time", "per file", "agree");
+  double small = 0;
+  for (const int files : quick ? std::vector<int>{2, 5} : std::vector<int>{10, 50}) {
+    const auto run = chaingen::bench::inChild<Timing>([&] { return gradeFolder(files); }, 600);
+    const bool ok = run.finished && run.result.ok;
+    failed = failed || !ok;
+    std::printf("%8d %12s %12s %8llu%s", files,
+                ok ? formatSeconds(run.result.seconds).c_str() : "-",
+                ok ? formatSeconds(run.result.seconds / files).c_str() : "-",
+                static_cast<unsigned long long>(run.result.count), ok ? "" : "  FAILED");
+    if (small > 0 && ok)
+      std::printf("   x%.2f the time of the first row", run.result.seconds / small);
+    if (ok && small == 0) small = run.result.seconds;
+    std::printf("\n");
+  }
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,403 @@
+// --check-file, --sample, --grade and --compare with --sample.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <thread>
+
+#include "cli/grading_messages.h"
+#include "cli/json_output.h"
+#include "cli/messages.h"
+#include "cli/task_support.h"
+#include "cli/tasks.h"
+#include "grammar/core/messages.h"
+#include "grammar/core/text.h"
+#include "grammar/core/workbench_grammar.h"
+#include "grammar/grading/chain_checks.h"
+#include "grammar/grading/chain_sampler.h"
+#include "grammar/grading/messages.h"
+#include "grammar/grading/sampled_comparison.h"
+#include "grammar_file/grammar_file.h"
+
+namespace chaingen::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// --check-file reads up to this many lines or bytes at a time and checks
+// them on up to this many threads.
+constexpr std::size_t kBatchLines = 4096;
+constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
+constexpr unsigned kCheckThreads = 4;
+
+std::string compact(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+// Output goes out a block at a time; false when it could not be written.
+class Output {
+ public:
+  ~Output() { flush(); }
+  bool add(std::string_view text) {
+    buffer_.append(text);
+    return buffer_.size() < (1u << 16) || flush();
+  }
+  bool flush() {
+    ok_ = ok_ && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) == buffer_.size() &&
+          std::fflush(stdout) == 0;
+    buffer_.clear();
+    return ok_;
+  }
+  bool ok() { return flush(); }
+
+ private:
+  std::string buffer_;
+  bool ok_ = true;
+};
+
+// A grammar file loaded over the options, as the positional FILE is: the
+// file's alphabets, start symbol and rules, then whatever the options set.
+// Only regular files are read, so that a named pipe in a folder cannot hold
+// the grading up.
+std::optional<std::string> loadOver(const Options& request, const std::string& path,
+                                    RunInput& input) {
+  input = request.input;
+  GrammarState state;
+  const RunInput sample = sampleInput();
+  state.Nonterminals = sample.nonterminals;
+  state.Terminals = sample.terminals;
+  state.StartSymbol = sample.startSymbol;
+  LoadedRules loaded = loadGrammarFile(path, state, FileKinds::kRegularOnly,
+                                       input.allRules ? RuleRows::kAll : RuleRows::kGrid);
+  if (loaded.error) return loaded.error;
+  if (loaded.firstDropped) {
+    printError(messages::droppedRules(path, loaded.firstDropped->line, loaded.firstDropped->text));
+  }
+  input.nonterminals = request.nonterminals.value_or(state.Nonterminals);
+  input.terminals = request.terminals.value_or(state.Terminals);
+  input.startSymbol = request.start.value_or(state.StartSymbol);
+  input.rules = request.rulesGiven ? request.rules : std::move(loaded.rows);
+  return std::nullopt;
+}
+
+// The lines of a stream one at a time, of any length; CR LF ends a line as
+// LF does.
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* file) : file_(file) {}
+  bool next(std::string& line) {
+    line.clear();
+    for (;;) {
+      if (at_ == end_) {
+        if (std::feof(file_) || std::ferror(file_)) break;
+        end_ = std::fread(block_, 1, sizeof block_, file_);
+        at_ = 0;
+        if (end_ == 0) break;
+      }
+      const void* found = std::memchr(block_ + at_, '\n', end_ - at_);
+      const std::size_t stop =
+          found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - block_)
+                           : end_;
+      line.append(block_ + at_, stop - at_);
+      at_ = stop;
+      if (found != nullptr) {
+        ++at_;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+      }
+    }
+    if (line.empty()) return false;
+    if (line.back() == '\r') line.pop_back();
+    return true;
+  }
+  bool failed() const { return std::ferror(file_) != 0; }
+
+ private:
+  std::FILE* file_;
+  char block_[1 << 16];
+  std::size_t at_ = 0, end_ = 0;
+};
+
+std::string checkLineJson(const std::string& chain, const ChainCheck& check,
+                          std::string_view emptySymbol) {
+  if (check.status != RunStatus::kOk) {
+    return compact(
+        Json{{"chain", chain},
+             {"verdict", check.status == RunStatus::kCancelled ? "cancelled" : "out-of-memory"},
+             {"text", checkText(check)},
+             {"listed", false}});
+  }
+  Json json = Json::parse(checkJson(chain, check, {}, emptySymbol), nullptr, false);
+  json.erase("derivation");
+  return compact(json);
+}
+
+const char* gradeName(int verdict) {
+  return verdict == 0 ? "equal" : (verdict == 3 ? "differs" : "error");
+}
+
+// RFC 4180: a field with a comma, a quote or a line break is quoted.
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+int runCheckFile(const Options& request) {
+  const std::string& path = request.chainFile;
+  const std::optional<GrammarState> state = readState(request.input);
+  if (!state) return 1;
+  std::FILE* file = stdin;
+  if (path != "-") {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      printError(std::string(messages::kCannotReadChains) + path + ": " + std::strerror(EISDIR));
+      return 1;
+    }
+    file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+      printError(std::string(messages::kCannotOpenFile) + path);
+      return 1;
+    }
+  }
+  const bool json = request.format == Format::kJson;
+  const ChainChecker checker(*state, json);
+  RunControl control;
+  control.memoryLimit = request.memoryLimit;
+  LineReader reader(file);
+  Output out;
+  bool allListed = true, fault = false, written = true;
+  // A batch at a time: its chains are checked side by side, then written in
+  // their order, so the memory stays that of one batch.
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kCheckThreads);
+  std::vector<std::string> batch;
+  std::vector<std::string_view> valid;
+  for (bool more = true; more && written;) {
+    batch.clear();
+    std::size_t bytes = 0;
+    std::string line;
+    while (batch.size() < kBatchLines && bytes < kBatchBytes && (more = reader.next(line))) {
+      bytes += line.size();
+      batch.push_back(std::move(line));
+    }
+    valid.clear();
+    for (const std::string& chain : batch) {
+      if (isValidUtf8(chain)) valid.push_back(chain);
+    }
+    const std::vector<ChainCheck> checks = checker.checkAll(valid, control, threads);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < batch.size() && written; ++i) {
+      const std::string& chain = batch[i];
+      if (next == valid.size() || valid[next].data() != chain.data()) {
+        fault = true;
+        written = out.add(json ? compact(Json{{"chain", chain},
+                                              {"verdict", "not-utf8"},
+                                              {"text", messages::kNotUtf8Line},
+                                              {"listed", false}})
+                               : chain + "\t" + std::string(messages::kNotUtf8Line) + "\n");
+        continue;
+      }
+      const ChainCheck& check = checks[next++];
+      allListed = allListed && check.status == RunStatus::kOk && check.verdict == Verdict::kListed;
+      written = out.add(json ? checkLineJson(chain, check, state->EmptySymbol)
+                             : chain + "\t" + checkText(check) + "\n");
+    }
+  }
+  if (reader.failed()) {
+    printError(std::string(messages::kCannotReadChains) + path + ": " + std::strerror(errno));
+    fault = true;
+  }
+  if (file != stdin) std::fclose(file);
+  if (!written || !out.ok()) return cannotWrite();
+  return fault ? 1 : (allListed ? 0 : 3);
+}
+
+int runSample(const Options& request) {
+  const std::optional<GrammarState> state = readState(request.input);
+  if (!state) return 1;
+  const std::int32_t first = request.atLength.value_or(0);
+  const std::int32_t last = request.atLength.value_or(state->MaxChainLength);
+  if (last > kMaxSampledLength) {
+    printError(messages::kSampledLength);
+    return 1;
+  }
+  RunControl control;
+  control.memoryLimit = request.memoryLimit;
+  const ChainSampler sampler =
+      ChainSampler::build(lowerGrammar(*state, &request.input), last, control);
+  if (sampler.status() != RunStatus::kOk) {
+    printError(sampler.message());
+    return 1;
+  }
+  std::mt19937_64 random(request.seed.value_or(1));
+  Output out;
+  for (std::int32_t length = first; length <= last; ++length) {
+    if (sampler.trees(length) <= 0) {
+      if (!out.flush()) return cannotWrite();
+      printError(messages::noChainOfLength(length));
+      continue;
+    }
+    for (std::uint64_t i = 0; i < *request.samples; ++i) {
+      const std::string chain = sampler.draw(length, random).value_or("");
+      if (!out.add((chain.empty() ? state->EmptySymbol : chain) + "\n")) return cannotWrite();
+    }
+  }
+  return out.ok() ? 0 : cannotWrite();
+}
+
+int runGrade(const Options& request) {
+  const std::string& reference = request.reference;
+  RunInput referenceInput;
+  if (std::optional<std::string> fault = loadOver(request, reference, referenceInput)) {
+    printError(std::string(messages::kReferenceGrammar) + *fault);
+    return 1;
+  }
+  GrammarState referenceState;
+  if (std::optional<std::string> fault = readGrammar(referenceInput, referenceState)) {
+    printError(std::string(messages::kReferenceGrammar) + *fault);
+    return 1;
+  }
+  if (referenceState.MaxChainLength > kMaxSampledLength) {
+    printError(messages::kSampledLength);
+    return 1;
+  }
+  RunControl control;
+  control.memoryLimit = request.memoryLimit;
+  SampledCompareOptions options;
+  options.samplesPerLength = request.samples.value_or(kDefaultSamples);
+  options.seed = request.seed.value_or(1);
+  Output out;
+  if (request.format == Format::kCsv && !out.add("file,verdict,details,chain,inReference\n")) {
+    return cannotWrite();
+  }
+  int exitCode = 0;
+  for (const std::string& path : request.graded) {
+    int verdict = 1;  // 0 equal, 3 differs, 1 error
+    std::string details;
+    std::optional<ChainDifference> difference;
+    std::string shown;
+    std::int32_t listed = 0;
+    std::uint64_t sampled = 0;
+    RunInput input;
+    GrammarState state;
+    if (std::optional<std::string> fault = loadOver(request, path, input)) {
+      details = *fault;
+    } else if (std::optional<std::string> bad = readGrammar(input, state)) {
+      details = *bad;
+    } else {
+      const SampledComparison result = compareBySampling(referenceState, state, options, control);
+      listed = result.listedLength;
+      sampled = result.sampled;
+      if (result.status != RunStatus::kOk) {
+        details = result.message;
+      } else if (result.difference) {
+        verdict = 3;
+        difference = result.difference;
+        shown = shownChain(*difference, referenceState, state);
+        details = messages::gradeDifference(shown, difference->grammar == 1,
+                                            checkText(difference->otherCheck));
+      } else {
+        verdict = 0;
+        details = messages::agreeBySampling(listed, result.maxChainLength, sampled);
+      }
+    }
+    exitCode = exitCode == 1 || verdict == 1 ? 1 : std::max(exitCode, verdict);
+    const std::string_view word = verdict == 0   ? messages::kGradeEqual
+                                  : verdict == 3 ? messages::kGradeDiffers
+                                                 : messages::kGradeError;
+    std::string line;
+    if (request.format == Format::kJson) {
+      Json json{{"file", path}, {"verdict", gradeName(verdict)}, {"text", details}};
+      if (verdict != 1) json["listedLength"] = listed, json["sampled"] = sampled;
+      if (difference) {
+        json["chain"] = difference->chain;  // the empty chain is "" in JSON
+        json["inReference"] = difference->grammar == 1;
+        Json other = Json::parse(
+            checkJson(difference->chain, difference->otherCheck, {},
+                      difference->grammar == 1 ? state.EmptySymbol : referenceState.EmptySymbol),
+            nullptr, false);
+        json["otherVerdict"] = other["verdict"];
+        json["otherText"] = other["text"];
+      }
+      line = compact(json);
+    } else if (request.format == Format::kCsv) {
+      line = csvField(path) + "," + std::string(word) + "," + csvField(details) + "," +
+             (difference ? csvField(shown) : "") + "," +
+             (difference ? (difference->grammar == 1 ? "true" : "false") : "") + "\n";
+    } else {
+      line = path + "\t" + std::string(word) + "\t" + details + "\n";
+    }
+    if (!out.add(line) || !out.flush()) return cannotWrite();
+  }
+  return out.ok() ? exitCode : cannotWrite();
+}
+
+int runSampledCompare(const Options& request) {
+  const std::string& secondFile = request.file2;
+  const std::optional<GrammarState> first = readState(request.input);
+  if (!first) return 1;
+  if (first->MaxChainLength > kMaxSampledLength) {
+    printError(messages::kSampledLength);
+    return 1;
+  }
+  RunInput secondInput;
+  GrammarState second;
+  if (std::optional<std::string> fault = loadOver(request, secondFile, secondInput)) {
+    printError(*fault);
+    return 1;
+  }
+  if (std::optional<std::string> fault = readGrammar(secondInput, second)) {
+    printError(messages::secondGrammar(*fault));
+    return 1;
+  }
+  RunControl control;
+  control.memoryLimit = request.memoryLimit;
+  SampledCompareOptions options;
+  options.samplesPerLength = request.samples.value_or(kDefaultSamples);
+  options.seed = request.seed.value_or(1);
+  const SampledComparison result = compareBySampling(*first, second, options, control);
+  if (result.status != RunStatus::kOk) {
+    printError(result.failedGrammar == 2 ? messages::secondGrammar(result.message)
+                                         : result.message);
+    return 1;
+  }
+  Output out;
+  if (request.format == Format::kJson) {
+    Json json{{"agree", result.agree()},
+              {"maxChainLength", result.maxChainLength},
+              {"listedLength", result.listedLength},
+              {"sampled", result.sampled},
+              {"listing",
+               Json::parse(comparisonJson(result.listing, first->EmptySymbol), nullptr, false)}};
+    if (result.difference) {
+      Json other = Json::parse(
+          checkJson(result.difference->chain, result.difference->otherCheck, {},
+                    result.difference->grammar == 1 ? second.EmptySymbol : first->EmptySymbol),
+          nullptr, false);
+      json["difference"] = {{"chain", result.difference->chain},
+                            {"grammar", result.difference->grammar},
+                            {"otherVerdict", other["verdict"]},
+                            {"otherText", other["text"]}};
+    } else {
+      json["difference"] = nullptr;
+    }
+    out.add(json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+  } else {
+    for (const std::string& line : describe(result, *first, second)) out.add(line + "\n");
+  }
+  if (!out.ok()) return cannotWrite();
+  return result.agree() ? 0 : 3;
+}
+
+}  // namespace chaingen::cli

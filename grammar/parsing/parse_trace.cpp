@@ -1,0 +1,316 @@
+// Tracing a chain through an LL(1) or LR table, and the tree it builds.
+#include "grammar/parsing/parse_trace.h"
+
+#include <algorithm>
+
+#include "grammar/core/text.h"
+
+namespace chaingen {
+namespace {
+
+// The chain as columns; a symbol outside the terminal alphabet is kNoSymbol.
+struct Input {
+  std::vector<std::uint32_t> columns;
+  std::vector<std::string> names;
+};
+
+Input readInput(const ParsingGrammar& pg, std::string_view chain) {
+  Input input;
+  if (chain == pg.emptySymbol && pg.terminalOf(decodeUtf8(chain).front()) == kNoSymbol)
+    return input;
+  for (const char32_t c : decodeUtf8(chain)) {
+    input.columns.push_back(pg.terminalOf(c));
+    input.names.push_back(encodeUtf8(std::u32string(1, c)));
+  }
+  return input;
+}
+
+std::string restOf(const Input& input, std::size_t at) {
+  std::string out;
+  for (std::size_t k = at; k < input.names.size(); ++k) out += input.names[k];
+  return out + std::string(kEndOfInput);
+}
+
+std::string columnList(const ParsingGrammar& pg, const std::vector<std::uint32_t>& columns) {
+  std::string out;
+  for (const std::uint32_t c : columns) out += (out.empty() ? "" : ", ") + pg.columnName(c);
+  return out;
+}
+
+// A tree under construction: nodes in the order made, put in preorder at the end.
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(const ParsingGrammar& pg) : pg_(pg) {}
+
+  std::uint32_t leaf(ParseNode::Kind kind, std::string symbol, std::uint32_t position) {
+    ParseNode node;
+    node.kind = kind;
+    node.symbol = std::move(symbol);
+    node.begin = position;
+    node.end = kind == ParseNode::Kind::kEmpty ? position : position + 1;
+    nodes_.push_back(std::move(node));
+    return static_cast<std::uint32_t>(nodes_.size() - 1);
+  }
+  std::uint32_t inner(std::uint32_t rule) {
+    nodes_.emplace_back();
+    const auto id = static_cast<std::uint32_t>(nodes_.size() - 1);
+    setRule(id, rule);
+    return id;
+  }
+  void setRule(std::uint32_t id, std::uint32_t rule) {
+    ParseNode& node = nodes_[id];
+    node.kind = ParseNode::Kind::kNonterminal;
+    node.symbol = pg_.nonterminalNames[pg_.rules[rule].left];
+    node.rule = pg_.rules[rule].ref;
+    node.rhs = pg_.rules[rule].text;
+  }
+  ParseNode& operator[](std::uint32_t id) { return nodes_[id]; }
+
+  ParseTree finish(std::uint32_t root) {
+    // Spans from the leaves up: children are made before (LR) or after (LL)
+    // their parent, so the spans come from a walk of its own.
+    std::vector<std::pair<std::uint32_t, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+      auto [id, done] = stack.back();
+      stack.pop_back();
+      ParseNode& node = nodes_[id];
+      if (node.kind != ParseNode::Kind::kNonterminal) continue;
+      if (done) {
+        node.begin = nodes_[node.children.front()].begin;
+        node.end = nodes_[node.children.back()].end;
+        continue;
+      }
+      stack.emplace_back(id, true);
+      for (const std::uint32_t child : node.children) stack.emplace_back(child, false);
+    }
+    ParseTree tree;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> order{{root, -1}};  // (node, new parent)
+    while (!order.empty()) {
+      const auto [id, parent] = order.back();
+      order.pop_back();
+      const auto index = static_cast<std::uint32_t>(tree.nodes.size());
+      ParseNode node = std::move(nodes_[id]);
+      std::vector<std::uint32_t> children = std::move(node.children);
+      node.children.clear();
+      node.parent = parent;
+      if (node.kind == ParseNode::Kind::kNonterminal) ++tree.steps;
+      tree.nodes.push_back(std::move(node));
+      if (parent >= 0) tree.nodes[static_cast<std::size_t>(parent)].children.push_back(index);
+      for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        order.emplace_back(*child, static_cast<std::int32_t>(index));
+      }
+    }
+    return tree;
+  }
+
+ private:
+  const ParsingGrammar& pg_;
+  std::vector<ParseNode> nodes_;
+};
+
+// Stops a trace on the stop flag or when its text outgrows the budget.
+class TraceBudget {
+ public:
+  explicit TraceBudget(const RunControl& control)
+      : control_(control), limit_(memoryLimitOf(control)) {}
+  bool exceeded(ParseTrace& trace) {
+    const TraceStep& step = trace.steps.back();
+    bytes_ += step.stack.size() + step.input.size() + step.action.size() + sizeof(TraceStep);
+    if (bytes_ > limit_) {
+      trace.status = RunStatus::kOutOfMemory;
+      return true;
+    }
+    if ((trace.steps.size() & 1023) == 0 && control_.stop != nullptr &&
+        control_.stop->load(std::memory_order_relaxed)) {
+      trace.status = RunStatus::kCancelled;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  const RunControl& control_;
+  std::uint64_t limit_;
+  std::uint64_t bytes_ = 0;
+};
+
+// A table without conflicts still loops on a grammar whose nonterminals
+// derive no chain (S → AS, A → ε reduces A forever). A parse that makes
+// progress rewrites or reduces at most this often between two input symbols,
+// given the stack's size after the last one.
+std::size_t stallLimit(const ParsingGrammar& pg, std::size_t stackSize, std::size_t states) {
+  return (stackSize + states + pg.rules.size()) * (pg.nonterminalCount + 1);
+}
+
+constexpr std::string_view kStalled = "ошибка: разбор не продвигается (цикл без чтения входа)";
+
+}  // namespace
+
+ParseTrace traceLl1(const ParsingGrammar& pg, const Ll1Table& table, std::string_view chain,
+                    const RunControl& control) {
+  ParseTrace trace;
+  const Input input = readInput(pg, chain);
+  TreeBuilder tree(pg);
+  TraceBudget budget(control);
+  struct Entry {
+    std::uint32_t symbol;
+    std::uint32_t node;
+  };
+  // Every symbol on the stack has its node; a nonterminal's gets its rule when expanded.
+  const std::uint32_t root = tree.leaf(ParseNode::Kind::kNonterminal, "", 0);
+  std::vector<Entry> stack{{pg.symbolOf(pg.start), root}};
+  std::size_t at = 0;
+  std::size_t sinceMatch = 0, stackAtMatch = 1;
+  for (;;) {
+    std::string stackText;
+    for (auto e = stack.rbegin(); e != stack.rend(); ++e) stackText += pg.symbolName(e->symbol);
+    stackText += kEndOfInput;
+    trace.steps.push_back(TraceStep{std::move(stackText), restOf(input, at), ""});
+    TraceStep& step = trace.steps.back();
+    const std::uint32_t column = at < input.columns.size() ? input.columns[at] : pg.endColumn();
+    if (stack.empty()) {
+      if (column == pg.endColumn()) {
+        step.action = "допуск";
+        trace.accepted = true;
+        trace.tree = tree.finish(root);
+        return trace;
+      }
+      trace.expected = {pg.endColumn()};
+    } else if (pg.isTerminal(stack.back().symbol)) {
+      if (column == stack.back().symbol) {
+        step.action = "совпадение " + pg.terminalNames[column];
+        ParseNode& leaf = tree[stack.back().node];
+        leaf.begin = static_cast<std::uint32_t>(at);
+        leaf.end = leaf.begin + 1;
+        stack.pop_back();
+        ++at;
+        sinceMatch = 0;
+        stackAtMatch = stack.size();
+        if (budget.exceeded(trace)) return trace;
+        continue;
+      }
+      trace.errorTop = stack.back().symbol;
+      trace.expected = {stack.back().symbol};
+    } else {
+      const std::uint32_t a = pg.nonterminalOf(stack.back().symbol);
+      const Ll1Cell* cell = column == kNoSymbol ? nullptr : table.find(a, column);
+      if (cell != nullptr && ++sinceMatch > stallLimit(pg, stackAtMatch, 0)) {
+        step.action = kStalled;
+        trace.errorStep = trace.steps.size() - 1;
+        return trace;
+      }
+      if (cell != nullptr) {
+        const std::uint32_t rule = cell->rules.front();
+        step.action = pg.ruleText(rule);
+        const std::uint32_t self = stack.back().node;
+        stack.pop_back();
+        tree.setRule(self, rule);
+        const std::vector<std::uint32_t>& right = pg.rules[rule].right;
+        // Made first: a new node may move the others.
+        if (right.empty()) {
+          const std::uint32_t leaf =
+              tree.leaf(ParseNode::Kind::kEmpty, pg.emptySymbol, static_cast<std::uint32_t>(at));
+          tree[self].children.push_back(leaf);
+        }
+        for (const std::uint32_t symbol : right) {
+          const std::uint32_t child =
+              tree.leaf(ParseNode::Kind::kTerminal, pg.symbolName(symbol), 0);
+          tree[self].children.push_back(child);
+        }
+        for (std::size_t k = right.size(); k-- > 0;) {
+          stack.push_back(Entry{right[k], tree[self].children[k]});
+        }
+        if (budget.exceeded(trace)) return trace;
+        continue;
+      }
+      trace.errorTop = stack.back().symbol;
+      for (std::uint32_t c = 0; c < pg.columnCount(); ++c) {
+        if (table.find(a, c) != nullptr) trace.expected.push_back(c);
+      }
+    }
+    step.action = "ошибка: ожидается " + columnList(pg, trace.expected);
+    trace.errorStep = trace.steps.size() - 1;
+    return trace;
+  }
+}
+
+ParseTrace traceLr(const ParsingGrammar& pg, const LrParser& parser, std::string_view chain,
+                   const RunControl& control) {
+  ParseTrace trace;
+  const Input input = readInput(pg, chain);
+  TreeBuilder tree(pg);
+  TraceBudget budget(control);
+  struct Entry {
+    std::uint32_t state;
+    std::uint32_t symbol;  // kNoSymbol at the bottom
+    std::uint32_t node;
+  };
+  std::vector<Entry> stack{{0, kNoSymbol, 0}};
+  std::size_t at = 0;
+  std::size_t sinceShift = 0, stackAtShift = 1;
+  for (;;) {
+    std::string stackText;
+    for (const Entry& e : stack) {
+      if (e.symbol != kNoSymbol) stackText += " " + pg.symbolName(e.symbol) + " ";
+      stackText += std::to_string(e.state);
+    }
+    trace.steps.push_back(TraceStep{std::move(stackText), restOf(input, at), ""});
+    TraceStep& step = trace.steps.back();
+    const std::uint32_t state = stack.back().state;
+    const std::uint32_t column = at < input.columns.size() ? input.columns[at] : pg.endColumn();
+    const std::vector<LrAction>& actions = parser.table.actions[state];
+    const auto found = std::find_if(actions.begin(), actions.end(),
+                                    [column](const LrAction& a) { return a.column == column; });
+    if (found == actions.end()) {
+      trace.errorState = state;
+      for (const LrAction& a : actions) {
+        if (trace.expected.empty() || trace.expected.back() != a.column) {
+          trace.expected.push_back(a.column);
+        }
+      }
+      step.action = "ошибка: ожидается " + columnList(pg, trace.expected);
+      trace.errorStep = trace.steps.size() - 1;
+      return trace;
+    }
+    if (found->kind == LrAction::Kind::kAccept) {
+      step.action = "допуск";
+      trace.accepted = true;
+      trace.tree = tree.finish(stack.back().node);
+      return trace;
+    }
+    if (found->kind == LrAction::Kind::kShift) {
+      step.action = "перенос в " + std::to_string(found->value);
+      const std::uint32_t node = tree.leaf(ParseNode::Kind::kTerminal, pg.terminalNames[column],
+                                           static_cast<std::uint32_t>(at));
+      stack.push_back(Entry{found->value, column, node});
+      ++at;
+      sinceShift = 0;
+      stackAtShift = stack.size();
+    } else if (++sinceShift > stallLimit(pg, stackAtShift, parser.automaton.states.size())) {
+      step.action = kStalled;
+      trace.errorState = state;
+      trace.errorStep = trace.steps.size() - 1;
+      return trace;
+    } else {
+      const std::uint32_t rule = found->value;
+      const ParsingRule& r = pg.rules[rule];
+      const std::uint32_t node = tree.inner(rule);
+      if (r.right.empty()) {
+        const std::uint32_t leaf =
+            tree.leaf(ParseNode::Kind::kEmpty, pg.emptySymbol, static_cast<std::uint32_t>(at));
+        tree[node].children.push_back(leaf);
+      } else {
+        for (std::size_t k = stack.size() - r.right.size(); k < stack.size(); ++k) {
+          tree[node].children.push_back(stack[k].node);
+        }
+        stack.resize(stack.size() - r.right.size());
+      }
+      const std::uint32_t to = parser.automaton.target(stack.back().state, pg.symbolOf(r.left));
+      step.action = "свёртка по " + pg.ruleText(rule) + ", переход в " + std::to_string(to);
+      stack.push_back(Entry{to, pg.symbolOf(r.left), node});
+    }
+    if (budget.exceeded(trace)) return trace;
+  }
+}
+
+}  // namespace chaingen

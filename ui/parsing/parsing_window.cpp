@@ -1,0 +1,524 @@
+#include "ui/parsing/parsing_window.h"
+
+#include <QBrush>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "grammar/core/workbench_grammar.h"
+#include "grammar/parsing/automaton_text.h"
+#include "grammar/parsing/conflict_prefix.h"
+#include "grammar/parsing/first_follow.h"
+#include "grammar/parsing/ll1_table.h"
+#include "grammar/parsing/lr_table.h"
+#include "grammar/parsing/parse_trace.h"
+#include "ui/common/background_job.h"
+#include "ui/common/error_reporting.h"
+#include "ui/common/grammar_line.h"
+#include "ui/explorer/parse_tree_view.h"
+#include "ui/parsing/automaton_view.h"
+#include "ui/parsing/parsing_texts.h"
+
+namespace chaingen::ui {
+
+namespace texts = parsing_texts;
+
+namespace {
+
+constexpr std::array<LrKind, 4> kKinds = {LrKind::kLr0, LrKind::kSlr1, LrKind::kLalr1,
+                                          LrKind::kLr1};
+const QBrush kConflictBrush(QColor(255, 205, 205));
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+QTableWidgetItem* cellItem(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  return item;
+}
+
+QTableWidget* makeTable(const QString& name) {
+  auto* table = new QTableWidget;
+  table->setObjectName(name);
+  table->setAccessibleName(name);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setTabKeyNavigation(false);  // Tab leaves the table; the arrows move in it
+  table->verticalHeader()->setVisible(false);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  return table;
+}
+
+QPushButton* makeButton(const QString& text) {
+  auto* button = new QPushButton(text);
+  button->setAccessibleName(text);
+  return button;
+}
+
+}  // namespace
+
+struct ParsingWindow::Model {
+  GrammarState state;
+  WorkbenchGrammar workbench;
+  ParsingGrammar pg;
+  FirstFollow ff;
+  Ll1Table ll1;
+  std::array<std::optional<LrParser>, 4> lr;  // built when first shown
+  ParseTrace trace;
+
+  const LrParser& parser(int kind) const { return *lr[static_cast<std::size_t>(kind)]; }
+  bool built(int kind) const { return lr[static_cast<std::size_t>(kind)].has_value(); }
+  int shownKind = 2;
+};
+
+ParsingWindow::ParsingWindow(ErrorReporter* reporter, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      reporter_(reporter),
+      grammarLine_(new GrammarLine),
+      tabs_(new QTabWidget),
+      firstFollow_(makeTable(texts::kFirstFollowTab)),
+      ll1_(makeTable(texts::kLl1Tab)),
+      ll1Status_(new QLabel) {
+  job_ = new BackgroundJob(this, texts::kTitle, texts::kBuilding);
+  setWindowTitle(texts::kTitle);
+  setObjectName("ParsingWindow");
+  auto* ll1Page = new QWidget;
+  auto* ll1Layout = new QVBoxLayout(ll1Page);
+  ll1Layout->addWidget(ll1_);
+  ll1Layout->addWidget(ll1Status_);
+  ll1Status_->setWordWrap(true);
+  ll1Status_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  tabs_->addTab(firstFollow_, texts::kFirstFollowTab);
+  tabs_->addTab(ll1Page, texts::kLl1Tab);
+  tabs_->addTab(makeLrTab(), texts::kLrTab);
+  tabs_->addTab(makeTraceTab(), texts::kTraceTab);
+  connect(grammarLine_, &GrammarLine::takeRequested, this, &ParsingWindow::grammarRequested);
+  connect(job_, &BackgroundJob::failed, this, [this](const QString& message) {
+    if (reporter_) {
+      reporter_->reportRaised(message);
+    } else {
+      MessageBoxReporter(this).reportRaised(message);
+    }
+  });
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grammarLine_);
+  layout->addWidget(tabs_);
+  resize(1100, 760);
+}
+
+// The work reads the model, so it stops before the model goes.
+ParsingWindow::~ParsingWindow() { job_->abandon(); }
+
+QWidget* ParsingWindow::makeLrTab() {
+  auto* page = new QWidget;
+  kind_ = new QComboBox;
+  kind_->setAccessibleName(texts::kKind);
+  for (const LrKind kind : kKinds) kind_->addItem(fromStd(std::string(lrKindTitle(kind))));
+  kind_->setCurrentIndex(2);
+  automaton_ = new AutomatonView;
+  automaton_->setAccessibleName(texts::kAutomaton);
+  states_ = new QListWidget;
+  states_->setAccessibleName(texts::kStates);
+  items_ = new QPlainTextEdit;
+  items_->setReadOnly(true);
+  items_->setAccessibleName(texts::kItems);
+  actions_ = makeTable(texts::kActionGoto);
+  conflicts_ = new QListWidget;
+  conflicts_->setAccessibleName(texts::kConflicts);
+  lrStatus_ = new QLabel;
+
+  auto* kindLabel = new QLabel(texts::kKind);
+  kindLabel->setBuddy(kind_);
+  auto* zoomIn = makeButton(texts::kZoomIn);
+  auto* zoomOut = makeButton(texts::kZoomOut);
+  auto* fit = makeButton(texts::kFit);
+  auto* saveSvg = makeButton(texts::kSaveSvg);
+  auto* savePng = makeButton(texts::kSavePng);
+  auto* bar = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{kindLabel, kind_, zoomIn, zoomOut, fit, saveSvg,
+                                                    savePng, lrStatus_}) {
+    bar->addWidget(w);
+  }
+  bar->addStretch();
+
+  auto* side = new QSplitter(Qt::Vertical);
+  side->addWidget(states_);
+  side->addWidget(items_);
+  auto* top = new QSplitter(Qt::Horizontal);
+  top->addWidget(automaton_);
+  top->addWidget(side);
+  top->setStretchFactor(0, 3);
+  auto* bottom = new QSplitter(Qt::Horizontal);
+  bottom->addWidget(actions_);
+  bottom->addWidget(conflicts_);
+  auto* whole = new QSplitter(Qt::Vertical);
+  whole->addWidget(top);
+  whole->addWidget(bottom);
+  whole->setStretchFactor(0, 3);
+  whole->setStretchFactor(1, 2);
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(bar);
+  layout->addWidget(whole);
+
+  connect(kind_, &QComboBox::currentIndexChanged, this, &ParsingWindow::showKind);
+  connect(zoomIn, &QPushButton::clicked, automaton_, &AutomatonView::zoomIn);
+  connect(zoomOut, &QPushButton::clicked, automaton_, &AutomatonView::zoomOut);
+  connect(fit, &QPushButton::clicked, automaton_, &AutomatonView::fitToWindow);
+  connect(saveSvg, &QPushButton::clicked, this, &ParsingWindow::saveSvg);
+  connect(savePng, &QPushButton::clicked, this, &ParsingWindow::savePng);
+  connect(states_, &QListWidget::currentRowChanged, this, &ParsingWindow::showState);
+  return page;
+}
+
+QWidget* ParsingWindow::makeTraceTab() {
+  auto* page = new QWidget;
+  chain_ = new QLineEdit;
+  chain_->setAccessibleName(texts::kChain);
+  parser_ = new QComboBox;
+  parser_->setAccessibleName(texts::kParser);
+  parser_->addItem(QStringLiteral("LL(1)"));
+  for (const LrKind kind : kKinds) parser_->addItem(fromStd(std::string(lrKindTitle(kind))));
+  parser_->setCurrentIndex(3);
+  auto* parse = makeButton(texts::kParse);
+  back_ = makeButton(texts::kBack);
+  forward_ = makeButton(texts::kForward);
+  openTree_ = makeButton(texts::kOpenTree);
+  openTree_->setEnabled(false);
+  trace_ = makeTable(texts::kTraceTab);
+  trace_->setColumnCount(3);
+  trace_->setHorizontalHeaderLabels({texts::kStack, texts::kInput, texts::kAction});
+  trace_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  traceStatus_ = new QLabel;
+  auto* chainLabel = new QLabel(texts::kChain);
+  chainLabel->setBuddy(chain_);
+  auto* parserLabel = new QLabel(texts::kParser);
+  parserLabel->setBuddy(parser_);
+  auto* bar = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{chainLabel, chain_, parserLabel, parser_, parse,
+                                                    back_, forward_, openTree_}) {
+    bar->addWidget(w);
+  }
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(bar);
+  layout->addWidget(trace_);
+  layout->addWidget(traceStatus_);
+  connect(parse, &QPushButton::clicked, this, &ParsingWindow::trace);
+  connect(chain_, &QLineEdit::returnPressed, this, &ParsingWindow::trace);
+  connect(back_, &QPushButton::clicked, this, &ParsingWindow::stepBack);
+  connect(forward_, &QPushButton::clicked, this, &ParsingWindow::stepForward);
+  connect(openTree_, &QPushButton::clicked, this, &ParsingWindow::openTree);
+  return page;
+}
+
+void ParsingWindow::analyze(const RunInput& input) {
+  job_->abandon();
+  pending_ = nullptr;
+  model_ = std::make_unique<Model>();
+  Model& m = *model_;
+  if (readGrammar(input, m.state)) return;
+  grammarLine_->setGrammar(m.state);
+  m.workbench = lowerGrammar(m.state, &input);
+  m.pg = parsingGrammar(m.workbench);
+  m.ff = firstFollow(m.pg);
+  m.ll1 = chaingen::ll1Table(m.pg, m.ff);
+  const ParsingGrammar& pg = m.pg;
+  const int nonterminals = static_cast<int>(pg.augmentedStart());
+
+  firstFollow_->clear();
+  firstFollow_->setColumnCount(4);
+  firstFollow_->setRowCount(nonterminals);
+  firstFollow_->setHorizontalHeaderLabels(
+      {texts::kNonterminal, texts::kNullable, QStringLiteral("FIRST"), QStringLiteral("FOLLOW")});
+  for (int a = 0; a < nonterminals; ++a) {
+    firstFollow_->setItem(a, 0, cellItem(fromStd(pg.nonterminalNames[a])));
+    firstFollow_->setItem(a, 1, cellItem(m.ff.nullable[a] ? texts::kYes : texts::kNo));
+    firstFollow_->setItem(a, 2, cellItem(fromStd(columnsText(pg, m.ff.first[a]))));
+    firstFollow_->setItem(a, 3, cellItem(fromStd(columnsText(pg, m.ff.follow[a]))));
+  }
+
+  ll1_->clear();
+  ll1_->setRowCount(nonterminals);
+  ll1_->setColumnCount(static_cast<int>(pg.columnCount()) + 1);
+  QStringList header{QString()};
+  for (std::uint32_t c = 0; c < pg.columnCount(); ++c) header << fromStd(pg.columnName(c));
+  ll1_->setHorizontalHeaderLabels(header);
+  for (int a = 0; a < nonterminals; ++a) {
+    ll1_->setItem(a, 0, cellItem(fromStd(pg.nonterminalNames[a])));
+    for (std::uint32_t c = 0; c < pg.columnCount(); ++c) {
+      const Ll1Cell* cell = m.ll1.find(static_cast<std::uint32_t>(a), c);
+      QString text;
+      if (cell != nullptr) {
+        for (const std::uint32_t r : cell->rules) {
+          text += (text.isEmpty() ? QString() : QStringLiteral(" | ")) + fromStd(pg.ruleText(r));
+        }
+      }
+      ll1_->setItem(a, static_cast<int>(c) + 1, cellItem(text));
+    }
+  }
+  QString conflictsText;
+  for (const Ll1Conflict& conflict : m.ll1.conflicts) {
+    QTableWidgetItem* item = ll1_->item(static_cast<int>(conflict.cell.nonterminal),
+                                        static_cast<int>(conflict.cell.column) + 1);
+    QString reason = fromStd(conflict.reason);
+    if (conflict.prefix) {
+      std::string prefix;
+      for (const std::uint32_t t : *conflict.prefix) prefix += pg.terminalNames[t];
+      reason +=
+          QStringLiteral("; префикс «%1»").arg(fromStd(prefix.empty() ? pg.emptySymbol : prefix));
+    }
+    item->setBackground(kConflictBrush);
+    item->setToolTip(reason);
+    item->setData(Qt::AccessibleDescriptionRole, reason);
+    conflictsText += QStringLiteral("\n(%1, %2): %3")
+                         .arg(fromStd(pg.nonterminalNames[conflict.cell.nonterminal]),
+                              fromStd(pg.columnName(conflict.cell.column)), reason);
+  }
+  ll1Status_->setText(m.ll1.ll1()
+                          ? texts::kIsLl1
+                          : texts::kLl1Conflicts.arg(m.ll1.conflicts.size()) + conflictsText);
+  showKind(kind_->currentIndex());
+}
+
+void ParsingWindow::withParser(int kind, std::function<void()> then) {
+  if (!model_ || kind < 0) return;
+  if (model_->built(kind)) {
+    then();
+    return;
+  }
+  if (job_->busy()) {
+    pending_ = [this, kind, then] { withParser(kind, then); };
+    return;
+  }
+  const Model* m = model_.get();
+  job_->start([this, m, kind, then](const RunControl& control) -> BackgroundJob::Completion {
+    auto parser = std::make_shared<LrParser>(lrParser(m->pg, m->ff, kKinds[kind], control));
+    return [this, m, kind, then, parser] {
+      if (model_.get() != m) return;
+      if (parser->automaton.status != RunStatus::kOk) {
+        lrStatus_->setText(texts::kCancelled);
+        return;
+      }
+      model_->lr[static_cast<std::size_t>(kind)] = std::move(*parser);
+      then();
+      if (pending_) std::exchange(pending_, nullptr)();
+    };
+  });
+}
+
+void ParsingWindow::showKind(int kind) {
+  withParser(kind, [this, kind] { showBuiltKind(kind); });
+}
+
+void ParsingWindow::showBuiltKind(int kind) {
+  Model& m = *model_;
+  m.shownKind = kind;
+  const ParsingGrammar& pg = m.pg;
+  const LrParser& parser = m.parser(kind);
+  const LrAutomaton& automaton = parser.automaton;
+  std::size_t transitions = 0;
+  for (const LrState& state : automaton.states) transitions += state.transitions.size();
+  const bool small = transitions <= static_cast<std::size_t>(kLargestDrawn);
+  const bool drawn =
+      small && automaton_->setDot(QByteArray::fromStdString(automatonDot(pg, m.ff, parser)));
+  if (drawn) automaton_->fitToWindow();
+  lrStatus_->setText(texts::kStateCount.arg(kind_->itemText(kind))
+                         .arg(automaton.states.size())
+                         .arg(parser.table.conflicts.size()));
+  if (!drawn) {
+    automaton_->setDot({});
+    lrStatus_->setText(lrStatus_->text() + QStringLiteral("; ") +
+                       (small ? texts::kLayoutFailed : texts::kTooLargeToDraw.arg(transitions)));
+  }
+
+  states_->clear();
+  for (std::size_t s = 0; s < automaton.states.size(); ++s) {
+    states_->addItem(texts::kState.arg(s));
+  }
+  std::vector<bool> conflicted(automaton.states.size(), false);
+  for (const LrConflict& c : parser.table.conflicts) conflicted[c.state] = true;
+
+  const int columns = static_cast<int>(pg.columnCount());
+  const int nonterminals = static_cast<int>(pg.augmentedStart());
+  actions_->clear();
+  actions_->setRowCount(static_cast<int>(automaton.states.size()));
+  actions_->setColumnCount(1 + columns + nonterminals);
+  QStringList header{QString()};
+  for (int c = 0; c < columns; ++c) header << fromStd(pg.columnName(static_cast<std::uint32_t>(c)));
+  for (int a = 0; a < nonterminals; ++a) header << fromStd(pg.nonterminalNames[a]);
+  actions_->setHorizontalHeaderLabels(header);
+  for (std::uint32_t s = 0; s < automaton.states.size(); ++s) {
+    const int row = static_cast<int>(s);
+    actions_->setItem(row, 0, cellItem(QString::number(s)));
+    std::vector<QString> cells(static_cast<std::size_t>(columns));
+    std::vector<int> counts(static_cast<std::size_t>(columns), 0);
+    for (const LrAction& action : parser.table.actions[s]) {
+      QString& cell = cells[action.column];
+      cell += (cell.isEmpty() ? QString() : QStringLiteral("/")) + fromStd(actionText(action));
+      ++counts[action.column];
+    }
+    for (int c = 0; c < columns; ++c) {
+      QTableWidgetItem* item = cellItem(cells[static_cast<std::size_t>(c)]);
+      const bool clash = counts[static_cast<std::size_t>(c)] > 1 ||
+                         (kKinds[kind] == LrKind::kLr0 && conflicted[s] &&
+                          !cells[static_cast<std::size_t>(c)].isEmpty());
+      if (clash) {
+        item->setBackground(kConflictBrush);
+        item->setData(Qt::AccessibleDescriptionRole, texts::kConflicts);
+        item->setToolTip(texts::kConflicts);
+      }
+      actions_->setItem(row, 1 + c, item);
+    }
+    for (int a = 0; a < nonterminals; ++a) {
+      const std::uint32_t to = automaton.target(s, pg.symbolOf(static_cast<std::uint32_t>(a)));
+      actions_->setItem(row, 1 + columns + a,
+                        cellItem(to == kNoSymbol ? QString() : QString::number(to)));
+    }
+  }
+
+  conflicts_->clear();
+  if (parser.table.conflicts.empty()) conflicts_->addItem(texts::kNoConflicts);
+  const StatePrefixes prefixes(pg, automaton);
+  for (const LrConflict& c : parser.table.conflicts) {
+    QString rules;
+    for (const std::uint32_t r : c.rules) {
+      rules += (rules.isEmpty() ? QString() : QStringLiteral("; ")) + fromStd(pg.ruleText(r));
+    }
+    const StatePrefix prefix = prefixes.of(c.state);
+    QString chain;
+    if (prefix.chain) {
+      std::string text;
+      for (const std::uint32_t t : *prefix.chain) text += pg.terminalNames[t];
+      chain = QStringLiteral(", цепочка «%1»").arg(fromStd(text));
+    }
+    std::string path;
+    for (const std::uint32_t symbol : prefix.symbols) path += pg.symbolName(symbol);
+    conflicts_->addItem(texts::kConflictLine.arg(c.state).arg(
+        c.column == kNoSymbol ? QString() : QStringLiteral(", ") + fromStd(pg.columnName(c.column)),
+        c.kind == LrConflict::Kind::kShiftReduce ? QStringLiteral("перенос/свёртка")
+                                                 : QStringLiteral("свёртка/свёртка"),
+        rules, fromStd(path), chain));
+  }
+  states_->setCurrentRow(0);
+  emit kindShown();
+}
+
+void ParsingWindow::showState(int state) {
+  if (!model_ || state < 0 || !model_->built(model_->shownKind)) return;
+  Model& m = *model_;
+  const LrParser& parser = m.parser(m.shownKind);
+  if (state >= static_cast<int>(parser.automaton.states.size())) return;
+  QString text;
+  for (const std::string& line :
+       stateItemLines(m.pg, m.ff, parser, static_cast<std::uint32_t>(state))) {
+    text += fromStd(line) + QLatin1Char('\n');
+  }
+  items_->setPlainText(text);
+}
+
+void ParsingWindow::trace() {
+  if (!model_) return;
+  const int chosen = parser_->currentIndex();
+  if (chosen == 0) {
+    traceWith(chosen);
+  } else {
+    withParser(chosen - 1, [this, chosen] { traceWith(chosen); });
+  }
+}
+
+void ParsingWindow::traceWith(int chosen) {
+  Model& m = *model_;
+  const std::string chain = chain_->text().toStdString();
+  trace_->setRowCount(0);
+  openTree_->setEnabled(false);
+  m.trace = ParseTrace();
+  if (chosen == 0) {
+    if (!m.ll1.ll1()) {
+      traceStatus_->setText(texts::kHasConflicts.arg(QStringLiteral("LL(1)")));
+      emit traced();
+      return;
+    }
+    m.trace = traceLl1(m.pg, m.ll1, chain);
+  } else {
+    const LrParser& parser = m.parser(chosen - 1);
+    if (!parser.table.deterministic()) {
+      traceStatus_->setText(texts::kHasConflicts.arg(parser_->currentText()));
+      emit traced();
+      return;
+    }
+    m.trace = traceLr(m.pg, parser, chain);
+  }
+  trace_->setRowCount(static_cast<int>(m.trace.steps.size()));
+  for (std::size_t k = 0; k < m.trace.steps.size(); ++k) {
+    const TraceStep& step = m.trace.steps[k];
+    const int row = static_cast<int>(k);
+    trace_->setItem(row, 0, cellItem(fromStd(step.stack)));
+    trace_->setItem(row, 1, cellItem(fromStd(step.input)));
+    trace_->setItem(row, 2, cellItem(fromStd(step.action)));
+  }
+  trace_->selectRow(0);
+  traceStatus_->setText(m.trace.accepted ? texts::kAccepted : texts::kRejected);
+  openTree_->setEnabled(m.trace.accepted);
+  emit traced();
+}
+
+void ParsingWindow::stepForward() {
+  const int row = trace_->currentRow();
+  if (row + 1 < trace_->rowCount()) trace_->selectRow(row + 1);
+}
+
+void ParsingWindow::stepBack() {
+  const int row = trace_->currentRow();
+  if (row > 0) trace_->selectRow(row - 1);
+}
+
+void ParsingWindow::openTree() {
+  if (!model_ || !model_->trace.accepted) return;
+  auto* dialog = new QDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(texts::kTreeTitle);
+  auto* view = new ParseTreeView(dialog);
+  view->setAccessibleName(texts::kTreeTitle);
+  view->setTree(model_->trace.tree);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addWidget(view);
+  dialog->resize(700, 500);
+  dialog->show();
+  view->fitToWindow();
+}
+
+void ParsingWindow::markOutOfDate() { grammarLine_->markOutOfDate(); }
+
+void ParsingWindow::reportFault(const QString& message) {
+  if (reporter_) {
+    reporter_->reportFault(message);
+  } else {
+    showFault(this, message);
+  }
+}
+
+void ParsingWindow::saveSvg() {
+  const QString path =
+      QFileDialog::getSaveFileName(this, texts::kSaveSvg, {}, QStringLiteral("SVG (*.svg)"));
+  if (!path.isEmpty() && !automaton_->saveSvg(path)) reportFault(texts::kCannotSave.arg(path));
+}
+
+void ParsingWindow::savePng() {
+  const QString path =
+      QFileDialog::getSaveFileName(this, texts::kSavePng, {}, QStringLiteral("PNG (*.png)"));
+  if (!path.isEmpty() && !automaton_->savePng(path)) reportFault(texts::kCannotSave.arg(path));
+}
+
+}  // namespace chaingen::ui
