@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "grammar/core/engine_limits.h"
+#include "grammar/core/run_control.h"
 
 namespace chaingen::detail {
 

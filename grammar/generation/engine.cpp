@@ -7,7 +7,7 @@
 // node; piece_table.h), `FinalLists` (the finalized items a rule walks;
 // final_lists.h), `RulePlans` (the rules split into positions, and
 // each node's limits; rule_plans.h) and the `MemoryBudget`
-// (engine_limits.h). `Engine` is the loop over them, a template over the
+// (run_control.h). `Engine` is the loop over them, a template over the
 // piece representation (pieces.h) and over the task: listing, or the two
 // cheapest trees of every item (2-best), which keeps a second cost an item.
 #include "grammar/generation/engine.h"
@@ -18,7 +18,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "grammar/core/engine_limits.h"
+#include "grammar/core/run_control.h"
 #include "grammar/generation/cost_queue.h"
 #include "grammar/generation/final_lists.h"
 #include "grammar/generation/large_array.h"
@@ -86,7 +86,7 @@ class Engine {
       }
     } catch (const OutOfBudget&) {
       output.status = RunStatus::kOutOfMemory;
-    } catch (const Stopped&) {
+    } catch (const Cancelled&) {
       output.status = RunStatus::kCancelled;
     }
     return output;
@@ -167,7 +167,7 @@ class Engine {
     } catch (const OutOfBudget&) {
       output = {};
       output.status = RunStatus::kOutOfMemory;
-    } catch (const Stopped&) {
+    } catch (const Cancelled&) {
       output = {};
       output.status = RunStatus::kCancelled;
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "grammar/core/engine_limits.h"
+#include "grammar/core/run_control.h"
 #include "grammar/generation/large_array.h"
 
 namespace chaingen::detail {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "grammar/core/engine_limits.h"
+#include "grammar/core/run_control.h"
 #include "grammar/generation/symbol_codes.h"
 
 namespace chaingen::detail {

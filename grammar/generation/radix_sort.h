@@ -4,7 +4,7 @@
 // sort (American flag sort) over keys of packed symbols, made by `KeyPacker`,
 // with no recursion. `sortKeys` orders packed pieces, which compare as
 // numbers, by an LSD radix sort over the bits in which they differ. Both look
-// at `stop` between passes and throw `Stopped` when it is raised.
+// at `stop` between passes and throw `Cancelled` when it is raised.
 #pragma once
 
 #include <atomic>
