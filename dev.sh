@@ -20,6 +20,7 @@ PACKAGES=(cmake make g++ pkg-config libgtest-dev qt6-base-dev qt6-svg-dev libgl-
           graphviz nlohmann-json3-dev)  # graphviz: the tests check the parse trees' DOT with dot
 PACKAGES+=(time)  # bench/listing.sh measures with /usr/bin/time
 PACKAGES+=(xdotool python3)  # the window's smoke test drives the program and its close box
+PACKAGES+=(dbus at-spi2-core python3-pyatspi)  # bench/list_keys_atspi.sh: a listening screen reader
 # libgraphviz-dev: the parsing window lays its automaton out with libgvc;
 # bison: the LR benchmark's other side.
 PACKAGES+=(libgraphviz-dev bison)

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "ui/common/result_list_accessible.h"
+
 namespace chaingen::ui {
 
 namespace {
@@ -33,6 +35,11 @@ ResultListView::ResultListView(int rowHeight, QWidget* parent)
   setHorizontalScrollMode(ScrollPerPixel);
   setTextElideMode(Qt::ElideNone);
   setWordWrap(false);
+  static const bool accessible = [] {
+    QAccessible::installFactory(&ResultListAccessible::create);
+    return true;
+  }();
+  (void)accessible;
 }
 
 int ResultListView::rows() const { return model() ? model()->rowCount(rootIndex()) : 0; }
@@ -95,9 +102,63 @@ void ResultListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 // the rows.
 void ResultListView::doItemsLayout() { QAbstractItemView::doItemsLayout(); }
 
+void ResultListView::selectAll() {
+  QItemSelectionModel* selection = selectionModel();
+  const int count = rows();
+  const SelectionMode mode = selectionMode();
+  if (!selection || count == 0 || mode == NoSelection || mode == SingleSelection) return;
+  selection->select(QItemSelection(model()->index(0, modelColumn(), rootIndex()),
+                                   model()->index(count - 1, modelColumn(), rootIndex())),
+                    QItemSelectionModel::ClearAndSelect);
+}
+
+void ResultListView::setModel(QAbstractItemModel* model) {
+  ++rowChanges_;
+  QListView::setModel(model);
+}
+
+void ResultListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+  ++rowChanges_;
+  QListView::rowsInserted(parent, start, end);
+}
+
+void ResultListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  ++rowChanges_;
+  QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void ResultListView::reset() {
+  ++rowChanges_;
   contentWidth_ = 0;
   QListView::reset();
+}
+
+void ResultListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  if (announcing() && current.isValid() && current.parent() == rootIndex() && hasFocus()) {
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(current.row());
+    announce(event);
+  }
+  QAbstractItemView::currentChanged(current, previous);
+}
+
+void ResultListView::selectionChanged(const QItemSelection& selected,
+                                      const QItemSelection& deselected) {
+  if (announcing()) {
+    // The first row of each change, as QListView announces it.
+    const auto announceFirst = [this](const QItemSelection& rows, QAccessible::Event kind) {
+      for (const QItemSelectionRange& range : rows) {
+        if (range.parent() != rootIndex() || range.isEmpty()) continue;
+        QAccessibleEvent event(this, kind);
+        event.setChild(range.top());
+        announce(event);
+        return;
+      }
+    };
+    announceFirst(selected, QAccessible::SelectionAdd);
+    announceFirst(deselected, QAccessible::SelectionRemove);
+  }
+  QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void ResultListView::updateGeometries() {

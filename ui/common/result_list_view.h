@@ -12,8 +12,14 @@
 // A row shows (and is measured by) its first `kShownCharacters` UTF-16 units
 // only: a loaded file's line can be megabytes long, and laying out all of it
 // froze the window for seconds each time the row was drawn.
+//
+// For assistive tools the list is `ResultListAccessible`, and a move of the
+// current row or of the selection is announced for that row, found by its
+// number (QListView looks it up in a layout this view never makes, and
+// enumerates the selection's rows to find the first).
 #pragma once
 
+#include <QAccessible>
 #include <QListView>
 
 namespace chaingen::ui {
@@ -31,10 +37,19 @@ class ResultListView : public QListView {
   // The widest row measured so far, in pixels.
   int contentWidth() const { return contentWidth_; }
 
+  // Counts the changes that renumber rows (a new model, a reset, rows
+  // inserted or removed); the accessible rows name rows by number.
+  quint64 rowChanges() const { return rowChanges_; }
+
+  void setModel(QAbstractItemModel* model) override;
   QRect visualRect(const QModelIndex& index) const override;
   QModelIndex indexAt(const QPoint& point) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   void doItemsLayout() override;
+  // All rows as one range, in the modes that select more than one row (the
+  // item view's own asks every row whether it is hidden; this view hides
+  // none).
+  void selectAll() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,6 +63,14 @@ class ResultListView : public QListView {
   QRegion visualRegionForSelection(const QItemSelection& selection) const override;
   QSize viewportSizeHint() const override;
   void reset() override;
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+  // Whether to tell assistive tools of moves (while one listens), and the
+  // telling.
+  virtual bool announcing() const { return QAccessible::isActive(); }
+  virtual void announce(QAccessibleEvent& event) { QAccessible::updateAccessibility(&event); }
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
  private:
   int rows() const;
@@ -62,6 +85,7 @@ class ResultListView : public QListView {
 
   int rowHeight_;
   int contentWidth_ = 0;
+  quint64 rowChanges_ = 0;
 };
 
 }  // namespace chaingen::ui

@@ -1,6 +1,7 @@
 // The window's building blocks on their own: the typing-limited edit, the
 // result list, and the default error handler's caption and text.
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
 #include "ui/common/progress_dialog.h"
+#include "ui/common/result_list_accessible.h"
 #include "ui/common/result_list_view.h"
 #include "ui/common/window_placement.h"
 #include "ui/main_window/rule_grid.h"
@@ -39,6 +41,10 @@ class WidgetsTest : public QObject {
   void chainsAreShownWithoutCopies();
   void keyboardSearchFindsChains();
   void hugeTextsAreShownByTheirStart();
+  void listAnnouncesTheRowItMovesTo_data();
+  void listAnnouncesTheRowItMovesTo();
+  void selectingAllWalksNoRows();
+  void listRowsFollowTheModel();
 
   void applicationTitle_data();
   void applicationTitle();
@@ -271,6 +277,189 @@ void WidgetsTest::hugeTextsAreShownByTheirStart() {
   grid.setCell(1, 2, QString(1'000'000, u'a'));
   QCOMPARE(width(grid, grid.model()->index(1, 1)), width(grid, grid.model()->index(0, 1)));
   QCOMPARE(grid.cell(1, 2).size(), 1'000'000);  // the text itself is whole
+}
+
+namespace {
+
+// What an assistive tool is told: each event with the row it names (-1 for
+// the list itself) and that object's name, while the object lives.
+struct Announcement {
+  QAccessible::Event type;
+  int child;
+  QString name;
+};
+
+// Rows "0", "1", ... that count the look-ups of single rows, which a pass
+// over all of them makes.
+class CountingModel : public QAbstractListModel {
+ public:
+  explicit CountingModel(int rows) : rows_(rows) {}
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : rows_;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    return role == Qt::DisplayRole ? QVariant(QString::number(index.row())) : QVariant();
+  }
+  QModelIndex index(int row, int column = 0,
+                    const QModelIndex& parent = QModelIndex()) const override {
+    ++lookups;
+    return QAbstractListModel::index(row, column, parent);
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    ++lookups;
+    return QAbstractListModel::flags(index);
+  }
+  mutable qint64 lookups = 0;
+
+ private:
+  int rows_;
+};
+
+// The result list as it is while a screen reader listens (the offscreen
+// platform has no tool to switch announcing on), with what it tells.
+class ListenedList : public ResultListView {
+ public:
+  ListenedList() : ResultListView(13) {}
+
+  // The last event of the type, or one with child -2 when none came.
+  Announcement last(QAccessible::Event type) const {
+    for (qsizetype i = heard.size() - 1; i >= 0; --i)
+      if (heard[i].type == type) return heard[i];
+    return {type, -2, {}};
+  }
+  QList<Announcement> heard;
+
+ protected:
+  bool announcing() const override { return true; }
+  void announce(QAccessibleEvent& event) override {
+    QAccessibleInterface* object = event.accessibleInterface();
+    heard.append(
+        {event.type(), event.child(), object ? object->text(QAccessible::Name) : QString()});
+  }
+};
+
+// The list shown, active and focused, as the window's is.
+void showFocused(ResultListView& view) {
+  view.resize(200, 13 * 10);
+  view.show();
+  view.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&view));
+  view.setFocus();
+  QVERIFY(view.hasFocus());
+}
+
+}  // namespace
+
+// A screen reader speaks the row a key moves to: the focus and selection
+// events name that row, whose interface gives its chain, for every key.
+// (Looked up in a layout this list never makes, the row was -1, the list
+// itself, and a screen reader heard nothing of the chain.)
+void WidgetsTest::listAnnouncesTheRowItMovesTo_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("row");
+  QTest::newRow("Down") << int(Qt::Key_Down) << 1;
+  QTest::newRow("End") << int(Qt::Key_End) << 99;
+  QTest::newRow("Page Down") << int(Qt::Key_PageDown) << -1;  // a page down
+}
+
+void WidgetsTest::listAnnouncesTheRowItMovesTo() {
+  QFETCH(int, key);
+  QFETCH(int, row);
+  ResultListModel list;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 100; ++i) lines.push_back("a" + std::to_string(i));
+  list.loadLines(lines);
+  ListenedList view;
+  view.setModel(&list);
+  showFocused(view);
+  view.setCurrentIndex(list.index(0));
+  if (row < 0) row = view.viewport()->height() / view.rowHeight();
+  view.heard.clear();
+  QTest::keyClick(&view, static_cast<Qt::Key>(key));
+
+  QCOMPARE(view.currentIndex().row(), row);
+  const QString chain = QString::fromStdString(lines[static_cast<std::size_t>(row)]);
+  const Announcement focus = view.last(QAccessible::Focus);
+  QCOMPARE(focus.child, row);
+  QCOMPARE(focus.name, chain);
+  const Announcement added = view.last(QAccessible::SelectionAdd);
+  QCOMPARE(added.child, row);
+  QCOMPARE(view.last(QAccessible::SelectionRemove).child, 0);
+
+  // What a screen reader asks next about that row and its list.
+  QAccessibleInterface* listInterface = QAccessible::queryAccessibleInterface(&view);
+  QAccessibleInterface* rowInterface = listInterface->child(row);
+  QCOMPARE(rowInterface->role(), QAccessible::ListItem);
+  QCOMPARE(listInterface->indexOfChild(rowInterface), row);
+  QCOMPARE(listInterface->childCount(), 100);
+  QCOMPARE(listInterface->focusChild(), rowInterface);
+  QVERIFY(rowInterface->state().focused);
+  QVERIFY(rowInterface->state().selected);
+  QCOMPARE(rowInterface->parent(), listInterface);
+  QCOMPARE(listInterface->tableInterface()->selectedRows(), QList<int>{row});
+}
+
+// "Выделить все" on millions of rows, then the keys and the questions a
+// screen reader asks after each: none looks rows up one by one (the item
+// view's own select-all asked each row whether it was hidden, its selection
+// events and Qt's accessible list enumerated the selected rows).
+void WidgetsTest::selectingAllWalksNoRows() {
+  constexpr int kRows = 3'000'000;
+  CountingModel model(kRows);
+  ListenedList view;
+  view.setModel(&model);
+  view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  showFocused(view);
+  view.setCurrentIndex(model.index(5));
+  view.heard.clear();
+  QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&view)->tableInterface();
+  QVERIFY(table);
+
+  constexpr qint64 kFew = 1000;  // rows looked up one at a time
+  model.lookups = 0;
+  view.selectAll();
+  QVERIFY2(model.lookups < kFew, qPrintable(QString::number(model.lookups)));
+  QCOMPARE(view.last(QAccessible::SelectionAdd).child, 0);
+
+  model.lookups = 0;
+  QCOMPARE(table->selectedRowCount(), kRows);
+  QCOMPARE(table->selectedCellCount(), kRows);
+  QVERIFY(table->isRowSelected(kRows - 1));
+  QVERIFY(table->isColumnSelected(0));
+  QVERIFY(model.lookups < kFew);
+  QCOMPARE(table->selectedRows().size(), ResultListAccessible::kListedSelection);
+  QCOMPARE(table->selectedRows().back(), ResultListAccessible::kListedSelection - 1);
+
+  model.lookups = 0;
+  QTest::keyClick(&view, Qt::Key_Down);
+  QCOMPARE(table->selectedRowCount(), 1);
+  QCOMPARE(table->selectedRows(), QList<int>{6});
+  QVERIFY2(model.lookups < kFew, qPrintable(QString::number(model.lookups)));
+  QCOMPARE(view.last(QAccessible::Focus).child, 6);
+  QCOMPARE(view.last(QAccessible::SelectionRemove).child, 0);
+
+  // Two ranges that overlap count their rows once.
+  QItemSelection two(model.index(10), model.index(19));
+  two.select(model.index(15), model.index(24));
+  view.selectionModel()->select(two, QItemSelectionModel::ClearAndSelect);
+  QCOMPARE(table->selectedRowCount(), 15);
+}
+
+// A row's interface names the row by number: once the list holds other
+// lines, it gives the new line, and the rows beyond the end are gone.
+void WidgetsTest::listRowsFollowTheModel() {
+  ResultListModel list;
+  list.loadLines({"a", "b", "c"});
+  ResultListView view(13);
+  view.setModel(&list);
+  QAccessibleInterface* listInterface = QAccessible::queryAccessibleInterface(&view);
+  QCOMPARE(listInterface->child(2)->text(QAccessible::Name), QString("c"));
+  list.loadLines({"x", "y"});
+  QCOMPARE(listInterface->childCount(), 2);
+  QCOMPARE(listInterface->child(1)->text(QAccessible::Name), QString("y"));
+  QCOMPARE(listInterface->child(2), nullptr);
+  list.removeAt(0);
+  QCOMPARE(listInterface->child(0)->text(QAccessible::Name), QString("y"));
 }
 
 void WidgetsTest::applicationTitle_data() {
