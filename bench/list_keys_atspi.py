@@ -75,16 +75,16 @@ EVENTS = [
     "object:value-changed",
 ]
 
-# X key symbols of the timed keys, each with the key pressed before it (so
-# that it moves), or None.
-TAB, DOWN, SELECT_ALL = 0xFF09, 0xFF54, 0x61
+# X key symbols of the timed keys, each with the key pressed before each
+# press, so that every press moves the current row.
+TAB, DOWN, SELECT_ALL, HOME, END = 0xFF09, 0xFF54, 0x61, 0xFF50, 0xFF57
 KEYS = [
-    ("End", 0xFF57, 0xFF50),
-    ("Home", 0xFF50, 0xFF57),
-    ("Page Down", 0xFF56, None),
-    ("Page Up", 0xFF55, None),
-    ("Down", 0xFF54, None),
-    ("Up", 0xFF52, None),
+    ("End", END, HOME),
+    ("Home", HOME, END),
+    ("Page Down", 0xFF56, HOME),
+    ("Page Up", 0xFF55, END),
+    ("Down", DOWN, HOME),
+    ("Up", 0xFF52, END),
 ]
 
 
