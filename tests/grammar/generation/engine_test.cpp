@@ -432,6 +432,28 @@ INSTANTIATE_TEST_SUITE_P(
                       {"aaaa"},
                       {4},
                       {3},  // within four steps: first with first, first with second
+                      1},
+        // aa by S=DD in five steps is found first (D is final after two), and
+        // then by S=G in four, with two trees for G.
+        AmbiguityCase{"two_cheaper_trees_found_after_a_dearer_one",
+                      {"SDPGUKVL",
+                       "a",
+                       "2",
+                       "5",
+                       {{"S", "DD"},
+                        {"D", "P"},
+                        {"P", "a"},
+                        {"S", "G"},
+                        {"G", "Ua"},
+                        {"G", "aV"},
+                        {"U", "K"},
+                        {"K", "a"},
+                        {"V", "L"},
+                        {"L", "a"}}},
+                      100,
+                      {"aa"},
+                      {4},
+                      {3},
                       1}),
     [](const testing::TestParamInfo<AmbiguityCase>& row) { return std::string(row.param.name); });
 
