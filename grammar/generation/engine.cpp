@@ -45,7 +45,7 @@ struct SecondBest {
     std::uint32_t cost = kNone;
     unsigned char final = 0;
   };
-  std::vector<Item> items;  // both in one place: a look-up reads one line
+  ChunkedVector<Item> items;  // both in one place: a look-up reads one line
 };
 struct NoSecondBest {};
 struct NoTrees {
@@ -148,45 +148,10 @@ class Engine {
     AmbiguousPieces output;
     try {
       search();
-      std::vector<std::uint32_t> ids;
-      tables_[grammar_.start].forEachId([&](std::uint32_t id) {
-        if (second_.items[id].final == 2) ids.push_back(id);
-      });
-      budget_.charge(ids.size() * sizeof(std::uint32_t));
-      output.total = ids.size();
       if constexpr (Pieces::kPacked) {
-        // Words order the pieces of one length as their texts do: only the
-        // ones shown are turned into text.
-        struct Key {
-          std::uint64_t symbols, word;
-          std::uint32_t id;
-        };
-        budget_.charge(ids.size() * sizeof(Key));
-        std::vector<Key> keys;
-        keys.reserve(ids.size());
-        for (const std::uint32_t id : ids)
-          keys.push_back({pieces_.symbols(id), pieces_.key(id), id});
-        const auto shown = static_cast<std::ptrdiff_t>(std::min(most, keys.size()));
-        std::partial_sort(keys.begin(), keys.begin() + shown, keys.end(),
-                          [](const Key& a, const Key& b) {
-                            return a.symbols != b.symbols ? a.symbols < b.symbols : a.word < b.word;
-                          });
-        keys.resize(static_cast<std::size_t>(shown));
-        for (const Key& key : keys) addAmbiguous(key.id, output);
+        firstPacked(most, output);
       } else {
-        // In id order, a rope's listed parts are bytes already when it is
-        // turned into bytes itself.
-        std::sort(ids.begin(), ids.end());
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-          if ((i & 1023) == 0) checkStop(control_.stop);
-          addAmbiguous(ids[i], output);
-        }
-        const auto shown = static_cast<std::ptrdiff_t>(std::min(most, output.pieces.size()));
-        std::partial_sort(output.pieces.begin(), output.pieces.begin() + shown, output.pieces.end(),
-                          [](const AmbiguousPieces::Piece& a, const AmbiguousPieces::Piece& b) {
-                            return a.symbols != b.symbols ? a.symbols < b.symbols : a.text < b.text;
-                          });
-        output.pieces.resize(static_cast<std::size_t>(shown));
+        firstBytes(most, output);
       }
     } catch (const OutOfBudget&) {
       output = {};
@@ -196,6 +161,61 @@ class Engine {
       output.status = RunStatus::kCancelled;
     }
     return output;
+  }
+
+  // Packed pieces: the start symbol's items are marked in id order, and
+  // words order the pieces of one length as their texts do, so the first
+  // `most` are picked from the words and only they are turned into text.
+  void firstPacked(std::size_t most, AmbiguousPieces& output) requires kTwoBest {
+    struct Key {
+      std::uint64_t symbols, word;
+      std::uint32_t id;
+    };
+    const auto before = [](const Key& a, const Key& b) {
+      return a.symbols != b.symbols ? a.symbols < b.symbols : a.word < b.word;
+    };
+    std::vector<Key> first;  // a heap, the last of them on top
+    for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
+      if ((id & 0xFFFFF) == 0) checkStop(control_.stop);
+      if (!startItems_[id] || second_.items[id].final != 2) continue;
+      ++output.total;
+      if (most == 0) continue;
+      const Key key{pieces_.symbols(id), pieces_.key(id), id};
+      if (first.size() < most) {
+        budget_.charge(sizeof(Key));
+        first.push_back(key);
+        std::push_heap(first.begin(), first.end(), before);
+      } else if (before(key, first.front())) {
+        std::pop_heap(first.begin(), first.end(), before);
+        first.back() = key;
+        std::push_heap(first.begin(), first.end(), before);
+      }
+    }
+    std::sort_heap(first.begin(), first.end(), before);
+    for (const Key& key : first) addAmbiguous(key.id, output);
+  }
+
+  // Pieces in the arena: all of them as text, then the first `most`.
+  void firstBytes(std::size_t most, AmbiguousPieces& output) requires kTwoBest {
+    std::vector<std::uint32_t> ids;
+    tables_[grammar_.start].forEachId([&](std::uint32_t id) {
+      if (second_.items[id].final == 2) ids.push_back(id);
+    });
+    budget_.charge(ids.size() * sizeof(std::uint32_t));
+    output.total = ids.size();
+    // In id order, a rope's listed parts are bytes already when it is
+    // turned into bytes itself.
+    std::sort(ids.begin(), ids.end());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if ((i & 1023) == 0) checkStop(control_.stop);
+      addAmbiguous(ids[i], output);
+    }
+    const auto shown = static_cast<std::ptrdiff_t>(std::min(most, output.pieces.size()));
+    std::partial_sort(output.pieces.begin(), output.pieces.begin() + shown, output.pieces.end(),
+                      [](const AmbiguousPieces::Piece& a, const AmbiguousPieces::Piece& b) {
+                        return a.symbols != b.symbols ? a.symbols < b.symbols : a.text < b.text;
+                      });
+    output.pieces.resize(static_cast<std::size_t>(shown));
   }
 
   // Adds the ambiguous item `id` to `output`, with its text.
@@ -413,7 +433,8 @@ class Engine {
       budget_.charge(pieces_.add(candidate.piece, cost));
       table.insert(slot, candidate.hash, id, budget_);
       if constexpr (kTwoBest) {
-        second_.items.resize(id + 1);
+        // Literal pieces come first, and have no trees.
+        while (second_.items.size() <= id) second_.items.push_back({});
         budget_.charge(sizeof(SecondBest::Item));
         if (candidate.trees == 2) second_.items[id].cost = cost;
       }
