@@ -45,7 +45,7 @@ struct SecondBest {
     std::uint32_t cost = kNone;
     unsigned char final = 0;
   };
-  ChunkedVector<Item> items;  // both in one place: a look-up reads one line
+  std::vector<Item> items;  // both in one place: a look-up reads one line
 };
 struct NoSecondBest {};
 struct NoTrees {
@@ -433,8 +433,7 @@ class Engine {
       budget_.charge(pieces_.add(candidate.piece, cost));
       table.insert(slot, candidate.hash, id, budget_);
       if constexpr (kTwoBest) {
-        // Literal pieces come first, and have no trees.
-        while (second_.items.size() <= id) second_.items.push_back({});
+        second_.items.resize(id + 1);
         budget_.charge(sizeof(SecondBest::Item));
         if (candidate.trees == 2) second_.items[id].cost = cost;
       }
