@@ -72,6 +72,11 @@
 // second tree has a lone first tree, and they fit the limits whenever the
 // dearer one does (the same symbols, fewer steps).
 //
+// Before any search, a grammar whose chains come out sorted by construction
+// (rules u B and u that keep apart by their terminals in front) is listed by
+// a walk down its rules instead (ordered_walk.h gives the argument): no
+// look-up, no queue and no sort.
+//
 // Two tasks share the search: listing (`runEngine`) and the two cheapest
 // distinct trees of every item (`ambiguousWithEngine`, 2-best).
 #pragma once
