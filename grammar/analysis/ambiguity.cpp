@@ -1,8 +1,6 @@
-// Ambiguity within the limits: the engine's 2-best run, ordered shortest
-// first; see ambiguity.h.
+// Ambiguity within the limits: the engine's 2-best run, which gives the
+// first chains shortest first, and their trees counted; see ambiguity.h.
 #include "grammar/analysis/ambiguity.h"
-
-#include <algorithm>
 
 #include "grammar/core/saturating.h"
 #include "grammar/core/text.h"
