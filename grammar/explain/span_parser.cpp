@@ -52,8 +52,9 @@ void SpanParser::parse() {
   pendingWords_.assign(pending_.size() / 64 + 1, 0);
   value_.assign(nodes, kInf);
   ways_.assign(nodes, 0);
-  touched_.assign(nodes, false);
-  componentQueued_.assign(grammar_.components.size(), false);
+  touched_.assign(nodes, 0);
+  componentQueued_.assign(grammar_.components.size(), 0);
+  componentBits_.assign(grammar_.components.size() / 64 + 1, 0);
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastReport = Clock::now();
@@ -170,14 +171,13 @@ void SpanParser::seedPosition(std::uint32_t l) {
 
 void SpanParser::touch(std::uint32_t node) {
   if (touched_[node]) return;
-  touched_[node] = true;
+  touched_[node] = 1;
   touchedNodes_.push_back(node);
   const std::uint32_t c = grammar_.componentOf[node];
   if (componentQueued_[c]) return;
-  componentQueued_[c] = true;
+  componentQueued_[c] = 1;
   queuedComponents_.push_back(c);
-  componentHeap_.push_back(c);
-  std::push_heap(componentHeap_.begin(), componentHeap_.end(), std::greater<>());
+  componentBits_[c / 64] |= std::uint64_t{1} << (c % 64);
 }
 
 // Closes the part [i, l), l > i, from its seeds, and stores its items.
@@ -198,11 +198,13 @@ void SpanParser::closeSpan(std::uint32_t i, std::uint32_t l) {
     if (!row.wide.empty()) row.wide[i] = kInf;
     row.count[i] = 0;
   }
-  while (!componentHeap_.empty()) {
-    std::pop_heap(componentHeap_.begin(), componentHeap_.end(), std::greater<>());
-    const std::uint32_t c = componentHeap_.back();
-    componentHeap_.pop_back();
-    closeComponent(c, i, l);
+  for (std::size_t word = 0; word < componentBits_.size(); ++word) {
+    while (componentBits_[word] != 0) {
+      const auto c = static_cast<std::uint32_t>(
+          word * 64 + static_cast<std::size_t>(std::countr_zero(componentBits_[word])));
+      componentBits_[word] &= componentBits_[word] - 1;
+      closeComponent(c, i, l);
+    }
   }
   storeSpan(i, l);
 }
@@ -247,15 +249,15 @@ void SpanParser::storeSpan(std::uint32_t i, std::uint32_t l) {
   const std::size_t first = entries_.size();
   for (const std::uint32_t v : touchedNodes_) {
     if (value_[v] != kInf && (v < grammar_.nonterminalCount() || grammar_.stored[v])) {
-      checkMemory(sizeof(Entry));
       entries_.push_back({v, i, value_[v], static_cast<std::uint32_t>(ways_[v]), l});
     }
     value_[v] = kInf;
     ways_[v] = 0;
-    touched_[v] = false;
+    touched_[v] = 0;
   }
   touchedNodes_.clear();
-  for (const std::uint32_t c : queuedComponents_) componentQueued_[c] = false;
+  checkMemory((entries_.size() - first) * sizeof(Entry));
+  for (const std::uint32_t c : queuedComponents_) componentQueued_[c] = 0;
   queuedComponents_.clear();
   for (std::size_t e = first; e < entries_.size(); ++e) {
     if (entries_[e].node < grammar_.nonterminalCount()) completeWaiters(entries_[e]);
@@ -448,15 +450,21 @@ void SpanParser::sortBlock(std::uint32_t l) {
   std::copy(sorting_.begin(), sorting_.end(), begin);
 }
 
-// Stored partial entries by left end, then node, then right end: two stable
-// counting sorts of the entries, which come by right end already.
+// Stored partial entries by left end, then node, then right end: a stable
+// counting sort of the entries, which come by right end already, by left end
+// and node together where those keys are few beside the entries (a dense
+// chart), otherwise by node and then by left end.
 void SpanParser::buildStartIndex() {
   std::vector<std::uint32_t> partial;
   for (std::size_t e = 0; e < entries_.size(); ++e) {
     if (grammar_.stored[entries_[e].node]) partial.push_back(static_cast<std::uint32_t>(e));
   }
+  const std::size_t nodes = grammar_.nodeCount;
+  const std::size_t starts = std::size_t{n_} + 1;
+  const bool together = nodes > 0 && starts * nodes <= 2 * partial.size();
   checkMemory(2 * partial.size() * sizeof(std::uint32_t) +
-              (std::size_t{n_} + 2) * sizeof(std::uint32_t));
+              (std::size_t{n_} + 2) * sizeof(std::uint32_t) +
+              (together ? starts * nodes * sizeof(std::uint32_t) : 0));
   std::vector<std::uint32_t> sorted(partial.size());
   std::vector<std::uint32_t> at;
   const auto countingSort = [&](std::size_t keys, auto key) {
@@ -466,11 +474,17 @@ void SpanParser::buildStartIndex() {
     for (const std::uint32_t e : partial) sorted[at[key(entries_[e])]++] = e;
     partial.swap(sorted);
   };
-  countingSort(grammar_.nodeCount, [](const Entry& e) { return std::size_t{e.node}; });
-  countingSort(std::size_t{n_} + 1, [](const Entry& e) { return std::size_t{e.start}; });
-  // After the last sort, at[i] is where left end i + 1 begins.
+  // After the last sort, at[k] is where key k + 1 begins.
   startOffset_.assign(std::size_t{n_} + 2, 0);
-  for (std::size_t i = 0; i <= n_; ++i) startOffset_[i + 1] = at[i];
+  if (together) {
+    countingSort(starts * nodes,
+                 [&](const Entry& e) { return std::size_t{e.start} * nodes + e.node; });
+    for (std::size_t i = 0; i <= n_; ++i) startOffset_[i + 1] = at[(i + 1) * nodes - 1];
+  } else {
+    countingSort(nodes, [](const Entry& e) { return std::size_t{e.node}; });
+    countingSort(starts, [](const Entry& e) { return std::size_t{e.start}; });
+    for (std::size_t i = 0; i <= n_; ++i) startOffset_[i + 1] = at[i];
+  }
   startIndex_ = std::move(partial);
 }
 

@@ -182,10 +182,12 @@ class SpanParser {
   // One part's working values, by graph node.
   std::vector<Cost> value_;
   std::vector<Count> ways_;
-  std::vector<bool> touched_;
+  std::vector<std::uint8_t> touched_;
   std::vector<std::uint32_t> touchedNodes_;
-  std::vector<std::uint32_t> componentHeap_;  // smallest first
-  std::vector<bool> componentQueued_;
+  // Components to close, as bits: edges lead to later components only, so
+  // the smallest first.
+  std::vector<std::uint64_t> componentBits_;
+  std::vector<std::uint8_t> componentQueued_;
   std::vector<std::uint32_t> queuedComponents_;
 };
 
