@@ -73,6 +73,8 @@ void SpanParser::parse() {
       if (++closed % 64 == 0) checkStop();
       const auto start = static_cast<std::uint32_t>(i);
       pending_[start / 64] &= ~(std::uint64_t{1} << (start % 64));
+      // Left ends below it only are queued from now on.
+      pendingTo_ = std::min(pendingTo_, start);
       closeSpan(start, l);
     }
     finishPosition(l);
@@ -116,6 +118,14 @@ void SpanParser::queueStart(std::uint32_t i) {
 }
 
 void SpanParser::queueStarts(std::uint32_t from, std::uint32_t to) {
+  if (pendingTo_ <= pendingFrom_) {
+    pendingFrom_ = from, pendingTo_ = to;
+    return;
+  }
+  if (from <= pendingTo_ && to >= pendingFrom_) {
+    pendingFrom_ = std::min(pendingFrom_, from), pendingTo_ = std::max(pendingTo_, to);
+    return;
+  }
   for (std::uint32_t i = from; i < to;) {
     const std::uint32_t bits = std::min<std::uint32_t>(64 - i % 64, to - i);
     const std::uint64_t mask = bits == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << bits) - 1);
@@ -125,10 +135,17 @@ void SpanParser::queueStarts(std::uint32_t from, std::uint32_t to) {
   }
 }
 
-// The largest pending left end below `limit`, or -1: a word of pending_ at
-// a time, and a word of pendingWords_ (which words may be nonzero) past
-// empty ones.
+// The largest pending left end below `limit`, or -1: in the interval, or in
+// the bits a word of pending_ at a time, and a word of pendingWords_ (which
+// words may be nonzero) past empty ones.
 std::int64_t SpanParser::pendingBelow(std::uint32_t limit) {
+  const std::int64_t inInterval = pendingFrom_ < pendingTo_ && pendingFrom_ < limit
+                                      ? std::int64_t{std::min(pendingTo_, limit)} - 1
+                                      : -1;
+  return std::max(inInterval, pendingBitBelow(limit));
+}
+
+std::int64_t SpanParser::pendingBitBelow(std::uint32_t limit) {
   if (limit == 0) return -1;
   const std::uint32_t last = limit - 1;
   std::size_t word = last / 64;

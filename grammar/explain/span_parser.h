@@ -125,6 +125,7 @@ class SpanParser {
   void queueStart(std::uint32_t i);
   void queueStarts(std::uint32_t from, std::uint32_t to);
   std::int64_t pendingBelow(std::uint32_t limit);
+  std::int64_t pendingBitBelow(std::uint32_t limit);
   void sortBlock(std::uint32_t l);
   void seedPosition(std::uint32_t l);
   void closeSpan(std::uint32_t i, std::uint32_t l);
@@ -178,6 +179,8 @@ class SpanParser {
   // them may be nonzero.
   std::vector<std::uint64_t> pending_;
   std::vector<std::uint64_t> pendingWords_;
+  // And an interval of pending left ends, which a dense run adds to whole.
+  std::uint32_t pendingFrom_ = 0, pendingTo_ = 0;
 
   // One part's working values, by graph node.
   std::vector<Cost> value_;
