@@ -65,6 +65,9 @@ class ChainList {
   void appendEntry(std::size_t entry, std::string& out) const;
 
   std::shared_ptr<const detail::ChainStore> store_;
+  // For long packed lists whose symbols are a byte of text each: the text of
+  // every 16 bits of a key (detail::ChainStore::chunkText).
+  std::vector<std::uint64_t> chunkText_;
   std::vector<std::uint32_t> order_;  // item ids in sorted order
   std::size_t skip_ = 0;
   // The empty chain's text sits at this index of the list, if listed at all.

@@ -76,6 +76,9 @@ struct ChainStore {
     bool ends;  // the piece ends inside this byte
   };
   std::vector<ByteText> byteText;
+  // With `byteText`, and 2 or 4 bits a symbol: the text of each 16 bits of
+  // a key, 8 bytes an entry (16 / bits of them used); empty otherwise.
+  std::vector<std::uint64_t> chunkText() const;
   void setPackedPoints(std::vector<char32_t> codePoints);
   // Writes a packed piece's text at `out` (room for 4 bytes a symbol); returns its end.
   char* writePackedText(std::uint64_t key, char* out) const;

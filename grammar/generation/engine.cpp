@@ -22,6 +22,7 @@
 #include "grammar/generation/cost_queue.h"
 #include "grammar/generation/final_lists.h"
 #include "grammar/generation/large_array.h"
+#include "grammar/generation/ordered_walk.h"
 #include "grammar/generation/piece_table.h"
 #include "grammar/generation/pieces.h"
 #include "grammar/generation/radix_sort.h"
@@ -621,6 +622,9 @@ EngineOutput runEngine(const GrammarState& state, const RunControl& control,
       output.counted = count;
       return output;
     }
+  }
+  if (std::optional<EngineOutput> walked = listInOrder(state, control, memoryLimit, countOnly)) {
+    return std::move(*walked);
   }
   return withEngine<Task::kList, EngineOutput>(
       state, control, memoryLimit, [countOnly](auto& engine) { return engine.list(countOnly); });

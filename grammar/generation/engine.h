@@ -47,6 +47,11 @@
 // than l0 + r1 or l1 + r0, two distinct trees of the same piece, so it is
 // never among the piece's two cheapest.
 //
+// Before any search, a grammar whose chains come out sorted by construction
+// (rules u B and u that keep apart by their terminals in front) is listed by
+// a walk down its rules instead (ordered_walk.h gives the argument): no
+// look-up, no queue and no sort.
+//
 // Two tasks share the search: listing (`runEngine`) and the two cheapest
 // distinct trees of every item (`ambiguousWithEngine`, 2-best).
 #pragma once

@@ -225,10 +225,16 @@ TEST(LimitsTest, MemoryBudgetEndsTheRunWithOutOfMemory) {
   GrammarState state;
   RunControl control;
   control.memoryLimit = 8u << 20;
-  RunResult result = runGeneration(inputFor(binaryStrings("40", "40"), false), state, control);
-  EXPECT_EQ(result.status, RunStatus::kOutOfMemory);
-  EXPECT_EQ(result.message, messages::kOutOfMemory);
-  EXPECT_EQ(result.chainCount, 0);
+  // Chains of 40 symbols are kept as bytes, of 30 as packed words (whose
+  // list is made by copying blocks of it): both are charged.
+  for (const char* length : {"40", "30"}) {
+    SCOPED_TRACE(length);
+    RunResult result =
+        runGeneration(inputFor(binaryStrings(length, length), false), state, control);
+    EXPECT_EQ(result.status, RunStatus::kOutOfMemory);
+    EXPECT_EQ(result.message, messages::kOutOfMemory);
+    EXPECT_EQ(result.chainCount, 0);
+  }
   // The ambiguity search keeps the same budget.
   ASSERT_EQ(readGrammar(inputFor(binaryStrings("40", "40"), false), state), std::nullopt);
   const Ambiguity ambiguity = findAmbiguousChains(state, kAmbiguousChainsShown, control);
@@ -249,6 +255,9 @@ TEST(LimitsTest, StopFlagCancelsAndProgressIsReported) {
   RunResult result = runGeneration(inputFor(binaryStrings("60", "60"), false), state, control);
   EXPECT_EQ(result.status, RunStatus::kCancelled);
   EXPECT_GT(lastReport, 0u);
+  // Packed chains too, listed by copying blocks of the list.
+  EXPECT_EQ(runGeneration(inputFor(binaryStrings("30", "30"), false), state, control).status,
+            RunStatus::kCancelled);
   // The ambiguity search reports and stops the same way.
   stop = false;
   lastReport = 0;
