@@ -53,6 +53,21 @@ void SpanParser::parse() {
   value_.assign(nodes, kInf);
   ways_.assign(nodes, 0);
   touched_.assign(nodes, 0);
+  edgeStart_.assign(nodes + 1, 0);
+  edges_.clear();
+  for (std::size_t v = 0; v < nodes; ++v) {
+    edges_.insert(edges_.end(), grammar_.out[v].begin(), grammar_.out[v].end());
+    edgeStart_[v + 1] = static_cast<std::uint32_t>(edges_.size());
+  }
+  componentStart_.assign(grammar_.components.size() + 1, 0);
+  componentNodes_.clear();
+  cyclic_.assign(grammar_.components.size(), 0);
+  for (std::size_t c = 0; c < grammar_.components.size(); ++c) {
+    const auto& component = grammar_.components[c];
+    componentNodes_.insert(componentNodes_.end(), component.begin(), component.end());
+    componentStart_[c + 1] = static_cast<std::uint32_t>(componentNodes_.size());
+    cyclic_[c] = grammar_.cyclic[c] ? 1 : 0;
+  }
   componentQueued_.assign(grammar_.components.size(), 0);
   componentBits_.assign(grammar_.components.size() / 64 + 1, 0);
 
@@ -227,35 +242,40 @@ void SpanParser::closeSpan(std::uint32_t i, std::uint32_t l) {
 }
 
 void SpanParser::closeComponent(std::uint32_t c, std::uint32_t i, std::uint32_t l) {
-  const auto& component = grammar_.components[c];
-  if (grammar_.cyclic[c]) {
+  const std::uint32_t* first = componentNodes_.data() + componentStart_[c];
+  const std::uint32_t* last = componentNodes_.data() + componentStart_[c + 1];
+  if (cyclic_[c] != 0) {
     bool any = false;
-    for (const std::uint32_t v : component) any = any || value_[v] != kInf;
+    for (const std::uint32_t* v = first; v != last; ++v) any = any || value_[*v] != kInf;
     if (!any) return;
     // Relax the component's own edges as often as it has nodes.
-    for (std::size_t round = 0; round < component.size(); ++round) {
+    for (std::ptrdiff_t round = 0; round < last - first; ++round) {
       bool changed = false;
-      for (const std::uint32_t v : component) {
-        if (value_[v] == kInf) continue;
-        for (const SpanEdge& edge : grammar_.out[v]) {
+      for (const std::uint32_t* v = first; v != last; ++v) {
+        if (value_[*v] == kInf) continue;
+        for (std::uint32_t e = edgeStart_[*v]; e < edgeStart_[*v + 1]; ++e) {
+          const SpanEdge& edge = edges_[e];
           if (!allowed(edge.to, i, l)) continue;
-          const Cost next = addCost(value_[v], edge.weight);
+          const Cost next = addCost(value_[*v], edge.weight);
           if (next < value_[edge.to]) value_[edge.to] = next, changed = true, touch(edge.to);
         }
       }
       if (!changed) break;
     }
-    for (const std::uint32_t v : component) {
-      if (value_[v] != kInf) ways_[v] = kInfiniteCount;
+    for (const std::uint32_t* v = first; v != last; ++v) {
+      if (value_[*v] != kInf) ways_[*v] = kInfiniteCount;
     }
   }
-  for (const std::uint32_t v : component) {
-    if (value_[v] == kInf) continue;
-    for (const SpanEdge& edge : grammar_.out[v]) {
+  for (const std::uint32_t* v = first; v != last; ++v) {
+    const Cost value = value_[*v];
+    if (value == kInf) continue;
+    const Count ways = ways_[*v];
+    for (std::uint32_t e = edgeStart_[*v]; e < edgeStart_[*v + 1]; ++e) {
+      const SpanEdge& edge = edges_[e];
       if (!allowed(edge.to, i, l)) continue;
-      value_[edge.to] = std::min(value_[edge.to], addCost(value_[v], edge.weight));
+      value_[edge.to] = std::min(value_[edge.to], addCost(value, edge.weight));
       if (countTrees_) {
-        ways_[edge.to] = counting_.add(ways_[edge.to], counting_.mul(ways_[v], edge.ways));
+        ways_[edge.to] = counting_.add(ways_[edge.to], counting_.mul(ways, edge.ways));
       }
       touch(edge.to);
     }

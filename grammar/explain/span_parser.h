@@ -182,6 +182,14 @@ class SpanParser {
   // And an interval of pending left ends, which a dense run adds to whole.
   std::uint32_t pendingFrom_ = 0, pendingTo_ = 0;
 
+  // The grammar's graph in flat arrays, read for every part: edges by node
+  // and nodes by component.
+  std::vector<std::uint32_t> edgeStart_;
+  std::vector<SpanEdge> edges_;
+  std::vector<std::uint32_t> componentStart_;
+  std::vector<std::uint32_t> componentNodes_;
+  std::vector<std::uint8_t> cyclic_;
+
   // One part's working values, by graph node.
   std::vector<Cost> value_;
   std::vector<Count> ways_;
