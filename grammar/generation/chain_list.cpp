@@ -166,6 +166,23 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
   }
 }
 
+bool ChainList::sharesKeysWith(const ChainList& other) const {
+  return store_ && other.store_ && store_->packed && other.store_->packed &&
+         store_->bits == other.store_->bits && store_->points == other.store_->points;
+}
+
+std::uint64_t ChainList::keyAt(std::size_t index) const {
+  if (hasEmpty_ && index > emptyIndex_) --index;
+  return store_->keys[index + skip_];
+}
+
+std::size_t ChainList::symbolsAt(std::size_t index) const {
+  const std::uint64_t key = keyAt(index);
+  return key == 0 ? 0
+                  : (64 - static_cast<std::size_t>(__builtin_ctzll(key)) + store_->bits - 1) /
+                        store_->bits;
+}
+
 std::string ChainList::at(std::size_t index) const {
   std::string text;
   appendTo(index, text);

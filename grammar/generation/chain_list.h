@@ -53,6 +53,14 @@ class ChainList {
   // is; nothing when it is not derived or its text equals a listed chain's.
   std::optional<std::size_t> emptyChainIndex() const;
 
+  // Whether both lists hold packed chains over the same terminals; their
+  // `keyAt`s then order the chains of both as the chains are ordered.
+  bool sharesKeysWith(const ChainList& other) const;
+  // The number that orders the chain at `index` (packed lists; not at the
+  // empty chain's index), and its symbols.
+  std::uint64_t keyAt(std::size_t index) const;
+  std::size_t symbolsAt(std::size_t index) const;
+
   // All chains, for tests and small results.
   std::vector<std::string> toVector() const;
 
