@@ -6,8 +6,9 @@
 # For S -> aS|bS|a|b at length = depth 16, 20, 22, 24 and 26 (26 only when
 # the machine has 8 GiB available), the two programs take turns RUNS times
 # (default 3), each writing to /dev/null; the best time of each is shown
-# with their ratio, and chaingen-cli --count against the writer. Then
-# --ambiguous against the plain listing of the same grammar and limits
+# with their ratio, and chaingen-cli --count against the writer. Then the
+# same chains from S -> Sa|Sb|a|b at 20 and 24, which the engine searches
+# and sorts, and --ambiguous against the plain listing of the same grammar and limits
 # (depths that reach every chain up to the length).
 # Peaks come from /usr/bin/time (maximum resident size).
 set -euo pipefail
@@ -66,7 +67,7 @@ echo "S->aS|bS|a|b, length = depth, best of $runs runs, output to /dev/null"
 echo
 echo "| length | chains | output | writer | chaingen-cli | ratio | --count | ratio | peak | peak / output |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
-for length in 16 20 22 24 26; do
+for length in ${LISTING_LENGTHS:-16 20 22 24 26}; do
   if ((length == 26 && available_kib < 8 * 1024 * 1024)); then
     echo "| 26 | - | 3.3 GiB | - | - | - | - | - | - | not run: less than 8 GiB available |"
     continue
@@ -84,6 +85,22 @@ for length in 16 20 22 24 26; do
     "$(ratio "${listing% *}" "$writer_s")× | ${counting% *} s |" \
     "$(ratio "${counting% *}" "$writer_s")× | $(mib "${listing#* }") MiB |" \
     "$(ratio "${listing#* }" "$((output_bytes / 1024))")× |"
+done
+
+# The same language from S -> Sa|Sb|a|b, whose chains do not come out in
+# order by construction: the search, its bookkeeping and the sort.
+echo
+echo "The same chains from S->Sa|Sb|a|b (searched and sorted), against the writer"
+echo
+echo "| length | writer | chaingen-cli | ratio | peak | peak / output |"
+echo "|---|---|---|---|---|---|"
+left_rules=(--nonterminals S --terminals ab --rule S=Sa --rule S=Sb --rule S=a --rule S=b)
+for length in 20 24; do
+  output_bytes=$(( length * (1 << (length + 1)) ))
+  side_by_side "$cli" "${left_rules[@]}" --length "$length" --depth "$length" -- \
+    "$writer" "$length"
+  echo "| $length | ${best[1]% *} s | ${best[0]% *} s | $(ratio "${best[0]% *}" "${best[1]% *}")× |" \
+    "$(mib "${best[0]#* }") MiB | $(ratio "${best[0]#* }" "$((output_bytes / 1024))")× |"
 done
 
 echo

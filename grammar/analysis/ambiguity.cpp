@@ -1,8 +1,6 @@
-// Ambiguity within the limits: the engine's 2-best run, ordered shortest
-// first; see ambiguity.h.
+// Ambiguity within the limits: the engine's 2-best run, which gives the
+// first chains shortest first, and their trees counted; see ambiguity.h.
 #include "grammar/analysis/ambiguity.h"
-
-#include <algorithm>
 
 #include "grammar/core/saturating.h"
 #include "grammar/core/text.h"
@@ -104,33 +102,20 @@ std::optional<std::uint64_t> treesWithin(const WorkbenchGrammar& grammar,
 Ambiguity findAmbiguousChains(const GrammarState& state, std::size_t most,
                               const RunControl& control, bool countTrees) {
   detail::AmbiguousPieces found =
-      detail::ambiguousWithEngine(state, control, memoryLimitOf(control));
+      detail::ambiguousWithEngine(state, control, memoryLimitOf(control), most);
   Ambiguity ambiguity;
   ambiguity.status = found.status;
   if (found.status != RunStatus::kOk) return ambiguity;
-  ambiguity.total = found.pieces.size();
-  // Shortest first, then by code point, as the list orders chains (UTF-8
-  // bytes compare as their code points do).
-  std::vector<std::size_t> order(found.pieces.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const std::size_t shown = std::min(most, order.size());
-  const auto before = [&](std::size_t a, std::size_t b) {
-    const detail::AmbiguousPieces::Piece& x = found.pieces[a];
-    const detail::AmbiguousPieces::Piece& y = found.pieces[b];
-    return x.symbols != y.symbols ? x.symbols < y.symbols : x.text < y.text;
-  };
-  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
-                    before);
+  ambiguity.total = found.total;
   const WorkbenchGrammar grammar = countTrees ? lowerGrammar(state) : WorkbenchGrammar{};
   std::vector<const GrammarRule*> rules;  // each rule once: a copy adds no tree
   for (const GrammarRule& rule : grammar.rules) {
     if (!rule.duplicate) rules.push_back(&rule);
   }
-  for (std::size_t i = 0; i < shown; ++i) {
+  for (detail::AmbiguousPieces::Piece& piece : found.pieces) {
     if (stopRequested(control.stop)) {
       return Ambiguity{RunStatus::kCancelled, {}, 0};
     }
-    detail::AmbiguousPieces::Piece& piece = found.pieces[order[i]];
     std::optional<std::uint64_t> trees;
     if (countTrees) trees = treesWithin(grammar, rules, decodeUtf8(piece.text), state.MaxDepth);
     ambiguity.chains.push_back({piece.text.empty() ? state.EmptySymbol : std::move(piece.text),

@@ -51,8 +51,12 @@ std::size_t lengthOf(std::string_view chain) {
 class Shortest {
  public:
   explicit Shortest(std::size_t keep) : keep_(keep) {}
+  // Whether a chain of `length` symbols would be kept.
+  bool wants(std::size_t length) const {
+    return keep_ != 0 && (kept_.size() < keep_ || length < kept_.back().first);
+  }
   void offer(std::size_t length, std::string_view chain) {
-    if (keep_ == 0 || (kept_.size() == keep_ && length >= kept_.back().first)) return;
+    if (!wants(length)) return;
     const auto place =
         std::upper_bound(kept_.begin(), kept_.end(), length,
                          [](std::size_t value, const auto& entry) { return value < entry.first; });
@@ -137,36 +141,53 @@ GrammarComparison compareGrammars(const GrammarState& first, const GrammarState&
   } else if (emptyB) {
     ++onlyB, shortest[1].offer(0, second.EmptySymbol);
   }
+  // Packed lists over the same terminals compare by their keys, and a
+  // chain's text is made only when it is kept as an example.
+  const bool byKeys = a.sharesKeysWith(b);
   std::string textA, textB;
+  std::uint64_t keyA = 0, keyB = 0;
   std::size_t i = 0, j = 0;
-  const auto load = [](const ChainList& list, std::optional<std::size_t> empty, std::size_t& index,
-                       std::string& text) {
+  const auto load = [byKeys](const ChainList& list, std::optional<std::size_t> empty,
+                             std::size_t& index, std::string& text, std::uint64_t& key) {
     if (empty && index == *empty) ++index;
     if (index >= list.size()) return false;
-    text.clear();
-    list.appendTo(index, text);
+    if (byKeys) {
+      key = list.keyAt(index);
+    } else {
+      text.clear();
+      list.appendTo(index, text);
+    }
     return true;
   };
-  bool hasA = load(a, emptyA, i, textA);
-  bool hasB = load(b, emptyB, j, textB);
+  const auto keep = [&](Shortest& kept, const ChainList& list, std::size_t index,
+                        const std::string& text) {
+    if (!byKeys) return kept.offer(lengthOf(text), text);
+    const std::size_t length = list.symbolsAt(index);
+    if (kept.wants(length)) kept.offer(length, list.at(index));
+  };
+  bool hasA = load(a, emptyA, i, textA, keyA);
+  bool hasB = load(b, emptyB, j, textB, keyB);
   for (std::size_t step = 0; hasA || hasB; ++step) {
     if ((step & 0xFFFF) == 0 && stopRequested(control.stop)) {
       comparison.status = RunStatus::kCancelled;
       comparison.message = std::string(messages::kCancelled);
       return comparison;
     }
-    const int order = !hasB ? -1 : (!hasA ? 1 : compareChains(textA, textB));
+    int order = !hasB ? -1 : (!hasA ? 1 : 0);
+    if (hasA && hasB) {
+      order = byKeys ? (keyA < keyB ? -1 : (keyA > keyB ? 1 : 0)) : compareChains(textA, textB);
+    }
     if (order == 0) {
       ++both;
     } else if (order < 0) {
       ++onlyA;
-      shortest[0].offer(lengthOf(textA), textA);
+      keep(shortest[0], a, i, textA);
     } else {
       ++onlyB;
-      shortest[1].offer(lengthOf(textB), textB);
+      keep(shortest[1], b, j, textB);
     }
-    if (order <= 0) ++i, hasA = load(a, emptyA, i, textA);
-    if (order >= 0) ++j, hasB = load(b, emptyB, j, textB);
+    if (order <= 0) ++i, hasA = load(a, emptyA, i, textA, keyA);
+    if (order >= 0) ++j, hasB = load(b, emptyB, j, textB, keyB);
   }
   comparison.inBoth = both;
   comparison.grammars[0].onlyHere = onlyA;

@@ -47,14 +47,29 @@ void SpanParser::parse() {
   runStart_.assign(std::size_t{n_} + 2, 0);
   predicted_ = BitRows(std::size_t{n_} + 1, grammar_.nonterminalCount());
   if (grammar_.nonterminalCount() > 0) predicted_.merge(0, grammar_.predictStart, 0);
-  seedCost_.assign(grammar_.slotNode.size(), {});
-  seedCount_.assign(grammar_.slotNode.size(), {});
+  seeds_.assign(grammar_.slotNode.size(), {});
   pending_.assign(std::size_t{n_} / 64 + 1, 0);
   pendingWords_.assign(pending_.size() / 64 + 1, 0);
   value_.assign(nodes, kInf);
   ways_.assign(nodes, 0);
-  touched_.assign(nodes, false);
-  componentQueued_.assign(grammar_.components.size(), false);
+  touched_.assign(nodes, 0);
+  edgeStart_.assign(nodes + 1, 0);
+  edges_.clear();
+  for (std::size_t v = 0; v < nodes; ++v) {
+    edges_.insert(edges_.end(), grammar_.out[v].begin(), grammar_.out[v].end());
+    edgeStart_[v + 1] = static_cast<std::uint32_t>(edges_.size());
+  }
+  componentStart_.assign(grammar_.components.size() + 1, 0);
+  componentNodes_.clear();
+  cyclic_.assign(grammar_.components.size(), 0);
+  for (std::size_t c = 0; c < grammar_.components.size(); ++c) {
+    const auto& component = grammar_.components[c];
+    componentNodes_.insert(componentNodes_.end(), component.begin(), component.end());
+    componentStart_[c + 1] = static_cast<std::uint32_t>(componentNodes_.size());
+    cyclic_[c] = grammar_.cyclic[c] ? 1 : 0;
+  }
+  componentQueued_.assign(grammar_.components.size(), 0);
+  componentBits_.assign(grammar_.components.size() / 64 + 1, 0);
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastReport = Clock::now();
@@ -73,6 +88,8 @@ void SpanParser::parse() {
       if (++closed % 64 == 0) checkStop();
       const auto start = static_cast<std::uint32_t>(i);
       pending_[start / 64] &= ~(std::uint64_t{1} << (start % 64));
+      // Left ends below it only are queued from now on.
+      pendingTo_ = std::min(pendingTo_, start);
       closeSpan(start, l);
     }
     finishPosition(l);
@@ -84,17 +101,30 @@ void SpanParser::parse() {
 
 void SpanParser::seed(std::uint32_t node, std::uint32_t i, Cost cost, Count count) {
   const auto slot = static_cast<std::size_t>(grammar_.seedSlot[node]);
-  if (seedCost_[slot].empty()) {
-    checkMemory((std::size_t{n_} + 1) * (sizeof(Cost) + sizeof(std::uint32_t)));
-    seedCost_[slot].assign(std::size_t{n_} + 1, kInf);
-    seedCount_[slot].assign(std::size_t{n_} + 1, 0);
+  SeedRow& row = seeds_[slot];
+  if (row.cost.empty()) {
+    checkMemory((std::size_t{n_} + 1) * (sizeof(std::int32_t) + sizeof(std::uint32_t)));
+    row.cost.assign(std::size_t{n_} + 1, kNoSeed);
+    row.count.assign(std::size_t{n_} + 1, 0);
     liveSlots_.push_back(static_cast<std::uint32_t>(slot));
   }
-  seedCost_[slot][i] = std::min(seedCost_[slot][i], cost);
-  if (countTrees_) {
-    seedCount_[slot][i] = static_cast<std::uint32_t>(counting_.add(seedCount_[slot][i], count));
-  }
+  offerCost(row, i, cost);
+  if (countTrees_) row.count[i] = static_cast<std::uint32_t>(counting_.add(row.count[i], count));
   queueStart(i);
+}
+
+void SpanParser::offerCost(SeedRow& row, std::uint32_t i, Cost cost) {
+  if (cost < kWideSeed) {
+    row.cost[i] = std::min(row.cost[i], static_cast<std::int32_t>(cost));
+    return;
+  }
+  if (cost == kInf) return;
+  if (row.wide.empty()) {
+    checkMemory((std::size_t{n_} + 1) * sizeof(Cost));
+    row.wide.assign(std::size_t{n_} + 1, kInf);
+  }
+  row.cost[i] = std::min(row.cost[i], kWideSeed);
+  row.wide[i] = std::min(row.wide[i], cost);
 }
 
 void SpanParser::queueStart(std::uint32_t i) {
@@ -103,6 +133,14 @@ void SpanParser::queueStart(std::uint32_t i) {
 }
 
 void SpanParser::queueStarts(std::uint32_t from, std::uint32_t to) {
+  if (pendingTo_ <= pendingFrom_) {
+    pendingFrom_ = from, pendingTo_ = to;
+    return;
+  }
+  if (from <= pendingTo_ && to >= pendingFrom_) {
+    pendingFrom_ = std::min(pendingFrom_, from), pendingTo_ = std::max(pendingTo_, to);
+    return;
+  }
   for (std::uint32_t i = from; i < to;) {
     const std::uint32_t bits = std::min<std::uint32_t>(64 - i % 64, to - i);
     const std::uint64_t mask = bits == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << bits) - 1);
@@ -112,10 +150,17 @@ void SpanParser::queueStarts(std::uint32_t from, std::uint32_t to) {
   }
 }
 
-// The largest pending left end below `limit`, or -1: a word of pending_ at
-// a time, and a word of pendingWords_ (which words may be nonzero) past
-// empty ones.
+// The largest pending left end below `limit`, or -1: in the interval, or in
+// the bits a word of pending_ at a time, and a word of pendingWords_ (which
+// words may be nonzero) past empty ones.
 std::int64_t SpanParser::pendingBelow(std::uint32_t limit) {
+  const std::int64_t inInterval = pendingFrom_ < pendingTo_ && pendingFrom_ < limit
+                                      ? std::int64_t{std::min(pendingTo_, limit)} - 1
+                                      : -1;
+  return std::max(inInterval, pendingBitBelow(limit));
+}
+
+std::int64_t SpanParser::pendingBitBelow(std::uint32_t limit) {
   if (limit == 0) return -1;
   const std::uint32_t last = limit - 1;
   std::size_t word = last / 64;
@@ -158,69 +203,79 @@ void SpanParser::seedPosition(std::uint32_t l) {
 
 void SpanParser::touch(std::uint32_t node) {
   if (touched_[node]) return;
-  touched_[node] = true;
+  touched_[node] = 1;
   touchedNodes_.push_back(node);
   const std::uint32_t c = grammar_.componentOf[node];
   if (componentQueued_[c]) return;
-  componentQueued_[c] = true;
+  componentQueued_[c] = 1;
   queuedComponents_.push_back(c);
-  componentHeap_.push_back(c);
-  std::push_heap(componentHeap_.begin(), componentHeap_.end(), std::greater<>());
+  componentBits_[c / 64] |= std::uint64_t{1} << (c % 64);
 }
 
 // Closes the part [i, l), l > i, from its seeds, and stores its items.
 void SpanParser::closeSpan(std::uint32_t i, std::uint32_t l) {
   for (const std::uint32_t slot : liveSlots_) {
-    Cost& cost = seedCost_[slot][i];
-    if (cost == kInf) continue;
+    SeedRow& row = seeds_[slot];
+    // Nothing at this right end seeds a left end from i up again.
+    row.saturatedEnd = std::min(row.saturatedEnd, i);
+    std::int32_t& narrow = row.cost[i];
+    if (narrow == kNoSeed) continue;
     const std::uint32_t node = grammar_.slotNode[slot];
     if (allowed(node, i, l)) {
-      value_[node] = cost;
-      ways_[node] = seedCount_[slot][i];
+      value_[node] = narrow == kWideSeed ? row.wide[i] : Cost{narrow};
+      ways_[node] = row.count[i];
       touch(node);
     }
-    cost = kInf;
-    seedCount_[slot][i] = 0;
+    narrow = kNoSeed;
+    if (!row.wide.empty()) row.wide[i] = kInf;
+    row.count[i] = 0;
   }
-  while (!componentHeap_.empty()) {
-    std::pop_heap(componentHeap_.begin(), componentHeap_.end(), std::greater<>());
-    const std::uint32_t c = componentHeap_.back();
-    componentHeap_.pop_back();
-    closeComponent(c, i, l);
+  for (std::size_t word = 0; word < componentBits_.size(); ++word) {
+    while (componentBits_[word] != 0) {
+      const auto c = static_cast<std::uint32_t>(
+          word * 64 + static_cast<std::size_t>(std::countr_zero(componentBits_[word])));
+      componentBits_[word] &= componentBits_[word] - 1;
+      closeComponent(c, i, l);
+    }
   }
   storeSpan(i, l);
 }
 
 void SpanParser::closeComponent(std::uint32_t c, std::uint32_t i, std::uint32_t l) {
-  const auto& component = grammar_.components[c];
-  if (grammar_.cyclic[c]) {
+  const std::uint32_t* first = componentNodes_.data() + componentStart_[c];
+  const std::uint32_t* last = componentNodes_.data() + componentStart_[c + 1];
+  if (cyclic_[c] != 0) {
     bool any = false;
-    for (const std::uint32_t v : component) any = any || value_[v] != kInf;
+    for (const std::uint32_t* v = first; v != last; ++v) any = any || value_[*v] != kInf;
     if (!any) return;
     // Relax the component's own edges as often as it has nodes.
-    for (std::size_t round = 0; round < component.size(); ++round) {
+    for (std::ptrdiff_t round = 0; round < last - first; ++round) {
       bool changed = false;
-      for (const std::uint32_t v : component) {
-        if (value_[v] == kInf) continue;
-        for (const SpanEdge& edge : grammar_.out[v]) {
+      for (const std::uint32_t* v = first; v != last; ++v) {
+        if (value_[*v] == kInf) continue;
+        for (std::uint32_t e = edgeStart_[*v]; e < edgeStart_[*v + 1]; ++e) {
+          const SpanEdge& edge = edges_[e];
           if (!allowed(edge.to, i, l)) continue;
-          const Cost next = addCost(value_[v], edge.weight);
+          const Cost next = addCost(value_[*v], edge.weight);
           if (next < value_[edge.to]) value_[edge.to] = next, changed = true, touch(edge.to);
         }
       }
       if (!changed) break;
     }
-    for (const std::uint32_t v : component) {
-      if (value_[v] != kInf) ways_[v] = kInfiniteCount;
+    for (const std::uint32_t* v = first; v != last; ++v) {
+      if (value_[*v] != kInf) ways_[*v] = kInfiniteCount;
     }
   }
-  for (const std::uint32_t v : component) {
-    if (value_[v] == kInf) continue;
-    for (const SpanEdge& edge : grammar_.out[v]) {
+  for (const std::uint32_t* v = first; v != last; ++v) {
+    const Cost value = value_[*v];
+    if (value == kInf) continue;
+    const Count ways = ways_[*v];
+    for (std::uint32_t e = edgeStart_[*v]; e < edgeStart_[*v + 1]; ++e) {
+      const SpanEdge& edge = edges_[e];
       if (!allowed(edge.to, i, l)) continue;
-      value_[edge.to] = std::min(value_[edge.to], addCost(value_[v], edge.weight));
+      value_[edge.to] = std::min(value_[edge.to], addCost(value, edge.weight));
       if (countTrees_) {
-        ways_[edge.to] = counting_.add(ways_[edge.to], counting_.mul(ways_[v], edge.ways));
+        ways_[edge.to] = counting_.add(ways_[edge.to], counting_.mul(ways, edge.ways));
       }
       touch(edge.to);
     }
@@ -231,15 +286,15 @@ void SpanParser::storeSpan(std::uint32_t i, std::uint32_t l) {
   const std::size_t first = entries_.size();
   for (const std::uint32_t v : touchedNodes_) {
     if (value_[v] != kInf && (v < grammar_.nonterminalCount() || grammar_.stored[v])) {
-      checkMemory(sizeof(Entry));
       entries_.push_back({v, i, value_[v], static_cast<std::uint32_t>(ways_[v]), l});
     }
     value_[v] = kInf;
     ways_[v] = 0;
-    touched_[v] = false;
+    touched_[v] = 0;
   }
   touchedNodes_.clear();
-  for (const std::uint32_t c : queuedComponents_) componentQueued_[c] = false;
+  checkMemory((entries_.size() - first) * sizeof(Entry));
+  for (const std::uint32_t c : queuedComponents_) componentQueued_[c] = 0;
   queuedComponents_.clear();
   for (std::size_t e = first; e < entries_.size(); ++e) {
     if (entries_[e].node < grammar_.nonterminalCount()) completeWaiters(entries_[e]);
@@ -262,18 +317,17 @@ std::uint32_t mulCounts(std::uint32_t a, std::uint32_t b, std::uint64_t saturate
   return ((a | b) >> 31) != 0 && a != 0 && b != 0 ? kInfiniteCount : product;
 }
 
-// to[t] = min(to[t], from[t] + cost), saturating; without branches, since
-// which side wins is not predictable.
+// to[t] = min(to[t], from[t] + cost), where the sum stays below kWideSeed;
+// without branches, since which side wins is not predictable.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // With AVX2 the minimum of 64-bit numbers runs four at a time.
 __attribute__((target_clones("avx2", "default")))
 #endif
-void relaxCosts(Cost* __restrict to, const std::int16_t* __restrict from, std::size_t size,
-                Cost cost) {
+void relaxCosts(std::int32_t* __restrict to, const std::int16_t* __restrict from,
+                std::size_t size, std::int32_t cost) {
   for (std::size_t t = 0; t < size; ++t) {
-    Cost total = Cost{from[t]} + cost;
-    total = total < kCostCap ? total : kCostCap;
-    const Cost before = to[t];
+    const std::int32_t total = from[t] + cost;
+    const std::int32_t before = to[t];
     to[t] = total < before ? total : before;
   }
 }
@@ -318,6 +372,24 @@ constexpr Cost kHotCostMax = std::numeric_limits<std::int16_t>::max();
 
 }  // namespace
 
+// "More than the cap" added to the counts of [from, to): only to those not
+// yet at it. Left ends are closed from the right, so what was saturated stays
+// one interval, and a dense chart saturates each part once instead of once
+// per split.
+void SpanParser::saturateSeeds(SeedRow& row, std::uint32_t from, std::uint32_t to) {
+  const auto most = static_cast<std::uint32_t>(counting_.saturated);
+  std::uint32_t* counts = row.count.data();
+  std::uint32_t& begin = row.saturatedBegin;
+  std::uint32_t& end = row.saturatedEnd;
+  if (end <= begin || to < begin || from > end) {
+    saturateCounts(counts + from, to - from, most);
+    if (end <= begin || to - from >= end - begin) begin = from, end = to;
+    return;
+  }
+  if (from < begin) saturateCounts(counts + from, begin - from, most), begin = from;
+  if (to > end) saturateCounts(counts + end, to - end, most), end = to;
+}
+
 // C(B, j, l) is done: every stored P(r, k, i, j) waiting for B adds to
 // P(r, k + 1, i, l). The costs and counts here are all of derivable items, so
 // the loop, the hottest of the parse, needs fewer checks than addCost; a run
@@ -327,31 +399,33 @@ void SpanParser::completeWaiters(const Entry& complete) {
   const Cost cost = complete.cost;
   const auto count = complete.count;
   const std::uint64_t saturated = counting_.saturated;
+  // A complete item cheaper than this adds to a hot run's costs in 32 bits.
+  constexpr Cost kHotSeedCost = kWideSeed - kHotCostMax;
   for (const auto& [waiter, target] : grammar_.waiters[complete.node]) {
     const Run* run = runOf(waiter, j);
     if (run == nullptr) continue;
     const Entry* begin = entries_.data() + run->begin;
     const Entry* end = entries_.data() + run->end;
     const auto slot = static_cast<std::size_t>(grammar_.seedSlot[target]);
-    if (seedCost_[slot].empty()) seed(target, begin->start, kInf, 0);
-    Cost* costs = seedCost_[slot].data();
-    std::uint32_t* counts = seedCount_[slot].data();
-    if (run->hot != kNoHot) {
-      const std::uint32_t first = begin->start;
-      const std::size_t size = run->end - run->begin;
-      const std::uint32_t* ways = hotCount_.data() + run->hot;
-      relaxCosts(costs + first, hotCost_.data() + run->hot, size, cost);
+    SeedRow& row = seeds_[slot];
+    if (row.cost.empty()) seed(target, run->firstStart, kInf, 0);
+    std::uint32_t* counts = row.count.data();
+    if (run->hot != kNoHot && cost < kHotSeedCost) {
+      const std::uint32_t first = run->firstStart;
+      const auto last = first + static_cast<std::uint32_t>(run->end - run->begin);
+      relaxCosts(row.cost.data() + first, hotCost_.data() + run->hot, last - first,
+                 static_cast<std::int32_t>(cost));
       if (countTrees_ && run->countable && count == saturated) {
-        saturateCounts(counts + first, size, static_cast<std::uint32_t>(saturated));
+        saturateSeeds(row, first, last);
       } else if (countTrees_) {
-        relaxCounts(counts + first, ways, size, count, saturated);
+        relaxCounts(counts + first, hotCount_.data() + run->hot, last - first, count, saturated);
       }
-      queueStarts(first, first + static_cast<std::uint32_t>(size));
+      queueStarts(first, last);
       continue;
     }
     for (const Entry* head = begin; head != end; ++head) {
       const std::uint32_t i = head->start;
-      costs[i] = std::min(costs[i], std::min(head->cost + cost, kCostCap));
+      offerCost(row, i, std::min(head->cost + cost, kCostCap));
       if (countTrees_)
         counts[i] = addCounts(counts[i], mulCounts(head->count, count, saturated), saturated);
       queueStart(i);
@@ -369,7 +443,7 @@ void SpanParser::finishPosition(std::uint32_t l) {
     while (end < entries_.size() && entries_[end].node == node) ++end;
     const bool contiguous = entries_[end - 1].start - entries_[e].start == end - e - 1;
     checkMemory(sizeof(Run));
-    Run& run = runs_.emplace_back(Run{node, contiguous, e, end, kNoHot});
+    Run& run = runs_.emplace_back(Run{node, entries_[e].start, contiguous, e, end, kNoHot});
     bool small = true;
     for (std::size_t h = e; h < end; ++h) small = small && entries_[h].cost <= kHotCostMax;
     if (contiguous && small && end - e >= kHotRun && grammar_.stored[node] &&
@@ -413,15 +487,21 @@ void SpanParser::sortBlock(std::uint32_t l) {
   std::copy(sorting_.begin(), sorting_.end(), begin);
 }
 
-// Stored partial entries by left end, then node, then right end: two stable
-// counting sorts of the entries, which come by right end already.
+// Stored partial entries by left end, then node, then right end: a stable
+// counting sort of the entries, which come by right end already, by left end
+// and node together where those keys are few beside the entries (a dense
+// chart), otherwise by node and then by left end.
 void SpanParser::buildStartIndex() {
   std::vector<std::uint32_t> partial;
   for (std::size_t e = 0; e < entries_.size(); ++e) {
     if (grammar_.stored[entries_[e].node]) partial.push_back(static_cast<std::uint32_t>(e));
   }
+  const std::size_t nodes = grammar_.nodeCount;
+  const std::size_t starts = std::size_t{n_} + 1;
+  const bool together = nodes > 0 && starts * nodes <= 2 * partial.size();
   checkMemory(2 * partial.size() * sizeof(std::uint32_t) +
-              (std::size_t{n_} + 2) * sizeof(std::uint32_t));
+              (std::size_t{n_} + 2) * sizeof(std::uint32_t) +
+              (together ? starts * nodes * sizeof(std::uint32_t) : 0));
   std::vector<std::uint32_t> sorted(partial.size());
   std::vector<std::uint32_t> at;
   const auto countingSort = [&](std::size_t keys, auto key) {
@@ -431,11 +511,17 @@ void SpanParser::buildStartIndex() {
     for (const std::uint32_t e : partial) sorted[at[key(entries_[e])]++] = e;
     partial.swap(sorted);
   };
-  countingSort(grammar_.nodeCount, [](const Entry& e) { return std::size_t{e.node}; });
-  countingSort(std::size_t{n_} + 1, [](const Entry& e) { return std::size_t{e.start}; });
-  // After the last sort, at[i] is where left end i + 1 begins.
+  // After the last sort, at[k] is where key k + 1 begins.
   startOffset_.assign(std::size_t{n_} + 2, 0);
-  for (std::size_t i = 0; i <= n_; ++i) startOffset_[i + 1] = at[i];
+  if (together) {
+    countingSort(starts * nodes,
+                 [&](const Entry& e) { return std::size_t{e.start} * nodes + e.node; });
+    for (std::size_t i = 0; i <= n_; ++i) startOffset_[i + 1] = at[(i + 1) * nodes - 1];
+  } else {
+    countingSort(nodes, [](const Entry& e) { return std::size_t{e.node}; });
+    countingSort(starts, [](const Entry& e) { return std::size_t{e.start}; });
+    for (std::size_t i = 0; i <= n_; ++i) startOffset_[i + 1] = at[i];
+  }
   startIndex_ = std::move(partial);
 }
 
@@ -473,6 +559,18 @@ const SpanParser::Entry* SpanParser::find(std::uint32_t node, std::uint32_t i,
   return found != last && found->start == i ? found : nullptr;
 }
 
+Cost SpanParser::storedCost(std::uint32_t node, std::uint32_t i, std::uint32_t l) const {
+  const Run* run = runOf(node, l);
+  if (run == nullptr) return kInf;
+  if (run->contiguous) {
+    const std::size_t at = i - std::size_t{run->firstStart};
+    if (i < run->firstStart || at >= run->end - run->begin) return kInf;
+    return run->hot != kNoHot ? Cost{hotCost_[run->hot + at]} : entries_[run->begin + at].cost;
+  }
+  const Entry* found = find(node, i, l);
+  return found ? found->cost : kInf;
+}
+
 std::pair<const std::uint32_t*, const std::uint32_t*> SpanParser::byStart(std::uint32_t node,
                                                                           std::uint32_t i) const {
   const std::uint32_t* begin = startIndex_.data() + startOffset_[i];
@@ -484,7 +582,7 @@ std::pair<const std::uint32_t*, const std::uint32_t*> SpanParser::byStart(std::u
   return {begin, end};
 }
 
-Cost SpanParser::cost(const Item& item) const {
+Cost SpanParser::cost(const Item& item, Cost floor) const {
   if (item.complete) {
     if (item.i == item.l) return grammar_.emptyCost[item.id];
     const Entry* entry = find(item.id, item.i, item.l);
@@ -499,11 +597,11 @@ Cost SpanParser::cost(const Item& item) const {
   }
   // A whole right-hand side: the cheapest of its steps.
   std::vector<Step> options;
-  steps(item, options);
+  steps(item, options, floor);
   Cost best = kInf;
   for (const Step& step : options) {
     Cost total = step.weight;
-    for (int t = 0; t < step.tailCount; ++t) total = addCost(total, cost(step.tails[t]));
+    for (int t = 0; t < step.tailCount; ++t) total = addCost(total, tailCost(step, t));
     best = std::min(best, total);
   }
   return best;
@@ -515,7 +613,7 @@ Count SpanParser::rootCount() const {
   return entry ? entry->count : 0;
 }
 
-void SpanParser::steps(const Item& item, std::vector<Step>& out) const {
+void SpanParser::steps(const Item& item, std::vector<Step>& out, Cost until) const {
   out.clear();
   if (item.complete) {
     for (const std::uint32_t r : grammar_.rulesOf[item.id]) {
@@ -530,20 +628,26 @@ void SpanParser::steps(const Item& item, std::vector<Step>& out) const {
   }
   const GrammarSymbol& symbol = grammar_.rules[item.id].rhs[item.k - 1];
   if (symbol.nonterminal) {
-    splitSteps(item, out);
+    splitSteps(item, out, until);
   } else if (item.l > item.i && static_cast<std::uint32_t>(chain_[item.l - 1]) == symbol.id) {
     out.push_back({0, {{false, item.id, item.k - 1, item.i, item.l - 1}, {}}, 1});
   }
 }
 
 // The first k - 1 symbols derive w[i, j) and the k-th, B, derives w[j, l):
-// j = i first, then every j with both parts stored, from left to right.
-void SpanParser::splitSteps(const Item& item, std::vector<Step>& out) const {
+// j = i first, then every j with both parts stored, from left to right, each
+// with the costs of its parts.
+void SpanParser::splitSteps(const Item& item, std::vector<Step>& out, Cost until) const {
   const std::uint32_t b = grammar_.rules[item.id].rhs[item.k - 1].id;
-  const auto split = [&](std::uint32_t j) {
-    out.push_back({0, {{false, item.id, item.k - 1, item.i, j}, {true, b, 0, j, item.l}}, 2});
+  // Adds the split at j; true when it reaches `until`.
+  const auto split = [&](std::uint32_t j, Cost headCost, Cost tailCost) {
+    out.push_back({0,
+                   {{false, item.id, item.k - 1, item.i, j}, {true, b, 0, j, item.l}},
+                   2,
+                   {headCost, tailCost}});
+    return headCost != kUnknownCost && addCost(headCost, tailCost) == until;
   };
-  split(item.i);
+  split(item.i, kUnknownCost, kUnknownCost);
   if (item.k < 2 || item.l == item.i) return;
   const std::uint32_t head = grammar_.node(item.id, item.k - 1);
   auto [cBegin, cEnd] = blockRange(b, item.l);
@@ -554,14 +658,20 @@ void SpanParser::splitSteps(const Item& item, std::vector<Step>& out) const {
                           [&](std::uint32_t e, std::uint32_t l) { return entries_[e].end < l; });
   if (cEnd - cBegin <= pEnd - pBegin) {
     for (const Entry* c = cBegin; c != cEnd; ++c) {
-      if (find(head, item.i, c->start)) split(c->start);
+      const Cost headCost = storedCost(head, item.i, c->start);
+      if (headCost != kInf && split(c->start, headCost, c->cost)) return;
     }
   } else {
     for (const std::uint32_t* p = pBegin; p != pEnd; ++p) {
-      if (find(b, entries_[*p].end, item.l)) split(entries_[*p].end);
+      const Entry& part = entries_[*p];
+      const Entry* c = find(b, part.end, item.l);
+      if (c != nullptr && split(part.end, part.cost, c->cost)) return;
     }
   }
-  if (grammar_.emptyCost[b] != kInf && find(head, item.i, item.l)) split(item.l);
+  if (grammar_.emptyCost[b] != kInf) {
+    const Cost headCost = storedCost(head, item.i, item.l);
+    if (headCost != kInf) split(item.l, headCost, grammar_.emptyCost[b]);
+  }
 }
 
 }  // namespace chaingen::span

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,12 +48,16 @@ struct Item {
   std::uint32_t l = 0;
 };
 
+inline constexpr Cost kUnknownCost = -1;
+
 // One way to derive an item: a step of `weight` rule applications from at
-// most two items.
+// most two items, with the tails' costs where the parser read them on the way
+// (kUnknownCost otherwise).
 struct Step {
   Cost weight = 0;
   Item tails[2];
   int tailCount = 0;
+  Cost tailCosts[2] = {kUnknownCost, kUnknownCost};
 };
 
 class SpanParser {
@@ -64,14 +69,20 @@ class SpanParser {
   void parse();
 
   Item root() const { return {true, grammar_.start, 0, 0, n_}; }
-  Cost cost(const Item& item) const;
+  // With `floor`, a cost the item is known not to beat, it may stop looking
+  // at the item's steps once one reaches it.
+  Cost cost(const Item& item, Cost floor = kInf) const;
+  Cost tailCost(const Step& step, int t) const {
+    return step.tailCosts[t] != kUnknownCost ? step.tailCosts[t] : cost(step.tails[t]);
+  }
   Count rootCount() const;
 
   // The steps that derive `item`, in a fixed order: the rules of a complete
   // item in table order; for a partial item the split at its left end first,
   // then the others from left to right. Steps that cannot derive it may be
-  // left out.
-  void steps(const Item& item, std::vector<Step>& out) const;
+  // left out. With `until`, the steps may end with the first whose parts'
+  // costs add up to it.
+  void steps(const Item& item, std::vector<Step>& out, Cost until = kInf) const;
 
   const SpanGrammar& grammar() const { return grammar_; }
   const std::u32string& chain() const { return chain_; }
@@ -91,7 +102,8 @@ class SpanParser {
   // The entries of one node in one block.
   struct Run {
     std::uint32_t node;
-    bool contiguous;  // its left ends are consecutive, so found by arithmetic
+    std::uint32_t firstStart;  // its smallest left end, read without the entries
+    bool contiguous;           // its left ends are consecutive, so found by arithmetic
     std::size_t begin, end;
     std::size_t hot;  // where its costs and counts begin in hotCost_ and hotCount_, or kNoHot
     bool countable = false;  // every count is from 1 to the cap plus one
@@ -103,6 +115,8 @@ class SpanParser {
   Range blockRange(std::uint32_t node, std::uint32_t l) const;
   const Run* runOf(std::uint32_t node, std::uint32_t l) const;
   const Entry* find(std::uint32_t node, std::uint32_t i, std::uint32_t l) const;
+  // The cost of a stored entry, from the hot costs where it has them.
+  Cost storedCost(std::uint32_t node, std::uint32_t i, std::uint32_t l) const;
   // The stored entries of `node` with left end `i`, by right end.
   std::pair<const std::uint32_t*, const std::uint32_t*> byStart(std::uint32_t node,
                                                                 std::uint32_t i) const;
@@ -111,6 +125,7 @@ class SpanParser {
   void queueStart(std::uint32_t i);
   void queueStarts(std::uint32_t from, std::uint32_t to);
   std::int64_t pendingBelow(std::uint32_t limit);
+  std::int64_t pendingBitBelow(std::uint32_t limit);
   void sortBlock(std::uint32_t l);
   void seedPosition(std::uint32_t l);
   void closeSpan(std::uint32_t i, std::uint32_t l);
@@ -120,7 +135,7 @@ class SpanParser {
   void completeWaiters(const Entry& complete);
   void finishPosition(std::uint32_t l);
   void buildStartIndex();
-  void splitSteps(const Item& item, std::vector<Step>& out) const;
+  void splitSteps(const Item& item, std::vector<Step>& out, Cost until) const;
 
   const SpanGrammar& grammar_;
   std::u32string chain_;
@@ -142,22 +157,48 @@ class SpanParser {
   std::vector<std::uint32_t> startOffset_;  // by left end: where it begins in startIndex_
   BitRows predicted_;                       // by position: predicted nonterminals
 
-  // Seeds of parts with the current right end, by seed slot and left end.
-  std::vector<std::vector<Cost>> seedCost_;
-  std::vector<std::vector<std::uint32_t>> seedCount_;
+  // The seeds of one slot for parts with the current right end, by left end.
+  // Costs are kept in 32 bits, which the densest loop relaxes eight or
+  // sixteen at a time: kNoSeed, a cost below kWideSeed, or kWideSeed for a
+  // cost of at least that, then exact in `wide` (made when one comes).
+  struct SeedRow {
+    std::vector<std::int32_t> cost;
+    std::vector<Cost> wide;
+    std::vector<std::uint32_t> count;
+    // Left ends whose counts are all the cap plus one or infinitely many:
+    // "more than the cap" added to them changes nothing.
+    std::uint32_t saturatedBegin = 0, saturatedEnd = 0;
+  };
+  static constexpr std::int32_t kNoSeed = std::numeric_limits<std::int32_t>::max();
+  static constexpr std::int32_t kWideSeed = kNoSeed - 1;
+  void offerCost(SeedRow& row, std::uint32_t i, Cost cost);
+  void saturateSeeds(SeedRow& row, std::uint32_t from, std::uint32_t to);
+  std::vector<SeedRow> seeds_;
   std::vector<std::uint32_t> liveSlots_;
   // Left ends with seeds, closed from the largest: bits, and which words of
   // them may be nonzero.
   std::vector<std::uint64_t> pending_;
   std::vector<std::uint64_t> pendingWords_;
+  // And an interval of pending left ends, which a dense run adds to whole.
+  std::uint32_t pendingFrom_ = 0, pendingTo_ = 0;
+
+  // The grammar's graph in flat arrays, read for every part: edges by node
+  // and nodes by component.
+  std::vector<std::uint32_t> edgeStart_;
+  std::vector<SpanEdge> edges_;
+  std::vector<std::uint32_t> componentStart_;
+  std::vector<std::uint32_t> componentNodes_;
+  std::vector<std::uint8_t> cyclic_;
 
   // One part's working values, by graph node.
   std::vector<Cost> value_;
   std::vector<Count> ways_;
-  std::vector<bool> touched_;
+  std::vector<std::uint8_t> touched_;
   std::vector<std::uint32_t> touchedNodes_;
-  std::vector<std::uint32_t> componentHeap_;  // smallest first
-  std::vector<bool> componentQueued_;
+  // Components to close, as bits: edges lead to later components only, so
+  // the smallest first.
+  std::vector<std::uint64_t> componentBits_;
+  std::vector<std::uint8_t> componentQueued_;
   std::vector<std::uint32_t> queuedComponents_;
 };
 

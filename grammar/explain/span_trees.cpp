@@ -11,7 +11,7 @@ namespace {
 
 Cost stepCost(const SpanParser& parser, const Step& step) {
   Cost total = step.weight;
-  for (int t = 0; t < step.tailCount; ++t) total = addCost(total, parser.cost(step.tails[t]));
+  for (int t = 0; t < step.tailCount; ++t) total = addCost(total, parser.tailCost(step, t));
   return total;
 }
 
@@ -19,14 +19,17 @@ Cost stepCost(const SpanParser& parser, const Step& step) {
 // gets the costs of that step's tails.
 void chooseStep(const SpanParser& parser, TreeItem& node, std::vector<Step>& options,
                 Cost tailCosts[2]) {
-  parser.steps(node.item, options);
+  parser.steps(node.item, options, node.cost);
   Cost best = kInf;
   for (std::size_t s = 0; s < options.size(); ++s) {
     const Step& step = options[s];
     Cost costs[2] = {kInf, kInf};
     Cost total = step.weight;
     for (int t = 0; t < step.tailCount; ++t) {
-      costs[t] = parser.cost(step.tails[t]);
+      // A lone tail cannot cost less than the item without its step.
+      costs[t] = step.tailCount == 1 && step.tailCosts[t] == kUnknownCost
+                     ? parser.cost(step.tails[t], node.cost - step.weight)
+                     : parser.tailCost(step, t);
       total = addCost(total, costs[t]);
     }
     if (total < best || total == node.cost) {
@@ -61,8 +64,16 @@ class StepChooser {
     }
     const bool second = want.secondOf >= 0;
     const TreeItem& node = first_[static_cast<std::size_t>(second ? want.secondOf : want.firstOf)];
-    parser_.steps(node.item, options_);
-    const Step step = options_[static_cast<std::size_t>(second ? node.secondStep : node.step)];
+    Step step;
+    if (second && node.secondTail < 0) {
+      parser_.steps(node.item, options_);
+      step = options_[static_cast<std::size_t>(node.secondStep)];
+    } else {
+      // The first tree's step: its tails are the item's tails there.
+      for (const std::int32_t tail : node.tails) {
+        if (tail >= 0) step.tails[step.tailCount++] = first_[static_cast<std::size_t>(tail)].item;
+      }
+    }
     for (int t = 0; t < step.tailCount; ++t) tails[t] = {step.tails[t], -1, -1};
     // The first tree's step again: its tails are items of the first tree.
     if (!second || node.secondTail >= 0) {

@@ -16,6 +16,10 @@ ChainList makeChainList(std::shared_ptr<const ChainStore> store,
   ChainList list;
   list.store_ = std::move(store);
   list.order_ = std::move(sortedIds);
+  // Worth its 512 KiB only for long lists.
+  if (list.store_->packed && list.store_->keys.size() >= (std::size_t{1} << 16)) {
+    list.chunkText_ = list.store_->chunkText();
+  }
   // The empty piece sorts first; it is listed under the empty symbol's text,
   // at that text's sorted place, and only once.
   const bool emptyFirst =
@@ -102,6 +106,10 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
     char buffer[8192];
     constexpr std::size_t kLongest = 4 * 64 + 8 + 1;
     std::size_t used = 0;
+    // Chunks of 16 bits hold 16 / bits symbols; bits is 2 or 4 then.
+    const unsigned bits = store_->bits;
+    const unsigned bitsShift = bits == 4 ? 2 : 1;
+    const unsigned perChunk = 16 / bits;
     for (std::size_t i = first; i < last; ++i) {
       if (used + kLongest > sizeof buffer) {
         out.append(buffer, used);
@@ -115,7 +123,21 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
         continue;
       }
       const std::size_t entry = (hasEmpty_ && i > emptyIndex_ ? i - 1 : i) + skip_;
-      char* end = store_->writePackedText(store_->keys[entry], buffer + used);
+      const std::uint64_t key = store_->keys[entry];
+      char* end = buffer + used;
+      if (!chunkText_.empty()) {
+        // 16 bits of the key at a time, 8 bytes of text each (the slack).
+        const unsigned symbols =
+            key == 0 ? 0
+                     : (64 - static_cast<unsigned>(__builtin_ctzll(key)) + bits - 1) >> bitsShift;
+        for (unsigned chunk = 0; chunk * perChunk < symbols; ++chunk) {
+          const std::uint64_t text = chunkText_[(key >> (48 - 16 * chunk)) & 0xFFFF];
+          std::memcpy(end + chunk * perChunk, &text, sizeof text);
+        }
+        end += symbols;
+      } else {
+        end = store_->writePackedText(key, end);
+      }
       *end++ = '\n';
       used = static_cast<std::size_t>(end - buffer);
     }
@@ -142,6 +164,23 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
     appendTo(i, out);
     out.push_back('\n');
   }
+}
+
+bool ChainList::sharesKeysWith(const ChainList& other) const {
+  return store_ && other.store_ && store_->packed && other.store_->packed &&
+         store_->bits == other.store_->bits && store_->points == other.store_->points;
+}
+
+std::uint64_t ChainList::keyAt(std::size_t index) const {
+  if (hasEmpty_ && index > emptyIndex_) --index;
+  return store_->keys[index + skip_];
+}
+
+std::size_t ChainList::symbolsAt(std::size_t index) const {
+  const std::uint64_t key = keyAt(index);
+  return key == 0 ? 0
+                  : (64 - static_cast<std::size_t>(__builtin_ctzll(key)) + store_->bits - 1) /
+                        store_->bits;
 }
 
 std::string ChainList::at(std::size_t index) const {

@@ -53,6 +53,14 @@ class ChainList {
   // is; nothing when it is not derived or its text equals a listed chain's.
   std::optional<std::size_t> emptyChainIndex() const;
 
+  // Whether both lists hold packed chains over the same terminals; their
+  // `keyAt`s then order the chains of both as the chains are ordered.
+  bool sharesKeysWith(const ChainList& other) const;
+  // The number that orders the chain at `index` (packed lists; not at the
+  // empty chain's index), and its symbols.
+  std::uint64_t keyAt(std::size_t index) const;
+  std::size_t symbolsAt(std::size_t index) const;
+
   // All chains, for tests and small results.
   std::vector<std::string> toVector() const;
 
@@ -65,6 +73,9 @@ class ChainList {
   void appendEntry(std::size_t entry, std::string& out) const;
 
   std::shared_ptr<const detail::ChainStore> store_;
+  // For long packed lists whose symbols are a byte of text each: the text of
+  // every 16 bits of a key (detail::ChainStore::chunkText).
+  std::vector<std::uint64_t> chunkText_;
   std::vector<std::uint32_t> order_;  // item ids in sorted order
   std::size_t skip_ = 0;
   // The empty chain's text sits at this index of the list, if listed at all.

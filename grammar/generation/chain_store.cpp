@@ -3,6 +3,7 @@
 #include "grammar/generation/chain_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "grammar/core/text.h"
@@ -62,6 +63,23 @@ void ChainStore::setPackedPoints(std::vector<char32_t> codePoints) {
       entry.bytes[entry.length++] = rankText[rank - 1].bytes[0];
     }
   }
+}
+
+std::vector<std::uint64_t> ChainStore::chunkText() const {
+  if (byteText.empty() || (bits != 2 && bits != 4)) return {};
+  const unsigned perByte = 8 / bits;
+  std::uint64_t ofByte[256];
+  for (unsigned value = 0; value < 256; ++value) {
+    ofByte[value] = 0;
+    std::memcpy(&ofByte[value], byteText[value].bytes, perByte);
+  }
+  std::vector<std::uint64_t> table(std::size_t{1} << 16);
+  for (unsigned value = 0; value < table.size(); ++value) {
+    std::uint64_t text = ofByte[value >> 8] | (ofByte[value & 0xFF] << (8 * perByte));
+    if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
+    table[value] = text;
+  }
+  return table;
 }
 
 char* ChainStore::writePackedText(std::uint64_t key, char* out) const {

@@ -16,12 +16,20 @@
 
 namespace chaingen::detail {
 
-// A growing array that never moves what it holds: chunks of 2^18 elements,
-// mapped lazily, so a small run touches only a page or two.
+// The least shift of at least 18 whose chunk of (1 << shift) elements of
+// `size` bytes is whole huge pages (2 MiB), so none is half used.
+constexpr std::size_t chunkShift(std::size_t size) {
+  std::size_t shift = 18;
+  while (((std::size_t{1} << shift) * size) % (std::size_t{2} << 20) != 0) ++shift;
+  return shift;
+}
+
+// A growing array that never moves what it holds: chunks of at least 2^18
+// elements, whole huge pages, mapped lazily.
 template <typename T>
 class ChunkedVector {
  public:
-  static constexpr std::size_t kShift = 18;
+  static constexpr std::size_t kShift = chunkShift(sizeof(T));
   static constexpr std::size_t kChunk = std::size_t{1} << kShift;
 
   std::size_t size() const { return size_; }
@@ -76,6 +84,9 @@ struct ChainStore {
     bool ends;  // the piece ends inside this byte
   };
   std::vector<ByteText> byteText;
+  // With `byteText`, and 2 or 4 bits a symbol: the text of each 16 bits of
+  // a key, 8 bytes an entry (16 / bits of them used); empty otherwise.
+  std::vector<std::uint64_t> chunkText() const;
   void setPackedPoints(std::vector<char32_t> codePoints);
   // Writes a packed piece's text at `out` (room for 4 bytes a symbol); returns its end.
   char* writePackedText(std::uint64_t key, char* out) const;

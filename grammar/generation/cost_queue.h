@@ -2,13 +2,14 @@
 // the core.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "grammar/core/run_control.h"
+#include "grammar/generation/large_array.h"
 
 namespace chaingen::detail {
 
@@ -33,11 +34,8 @@ class CostQueue {
     }
     Bucket& bucket = *cached_;
     if (bucket.blocks.empty() || bucket.lastSize == kBlock) {
-      if (freeBlocks_.empty()) {
-        budget_.charge(kBlock * sizeof(Entry));
-        freeBlocks_.push_back(std::make_unique_for_overwrite<Entry[]>(kBlock));
-      }
-      bucket.blocks.push_back(std::move(freeBlocks_.back()));
+      if (freeBlocks_.empty()) addBlocks();
+      bucket.blocks.push_back(freeBlocks_.back());
       freeBlocks_.pop_back();
       bucket.lastSize = 0;
     }
@@ -54,31 +52,46 @@ class CostQueue {
     if (cached_ == &next->second) cached_ = nullptr;
     buckets_.erase(next);
     for (std::size_t b = 0; b < batch.blocks.size(); ++b) {
-      const Entry* block = batch.blocks[b].get();
+      const Entry* block = batch.blocks[b];
       const std::size_t size = b + 1 < batch.blocks.size() ? kBlock : batch.lastSize;
       for (std::size_t i = 0; i < size; ++i) visit(cost, block[i]);
     }
-    for (auto& block : batch.blocks) freeBlocks_.push_back(std::move(block));
+    for (Entry* block : batch.blocks) freeBlocks_.push_back(block);
   }
 
   void release() {
     buckets_.clear();
     cached_ = nullptr;
     freeBlocks_ = decltype(freeBlocks_)();
+    slabs_ = decltype(slabs_)();
   }
 
  private:
   static constexpr std::size_t kBlock = 8192;
+  // Blocks come in slabs of 1, 2, 4 ... and then 32 blocks (a huge page,
+  // 2 MiB), so a small run takes little and a large one few page faults.
+  static constexpr std::size_t kMostBlocksPerSlab = 32;
   struct Bucket {
-    std::vector<std::unique_ptr<Entry[]>> blocks;  // all full but the last
+    std::vector<Entry*> blocks;  // all full but the last
     std::size_t lastSize = 0;
   };
+
+  void addBlocks() {
+    const std::size_t blocks =
+        std::min(kMostBlocksPerSlab, std::size_t{1} << std::min<std::size_t>(slabs_.size(), 5));
+    budget_.charge(blocks * kBlock * sizeof(Entry));
+    slabs_.emplace_back(blocks * kBlock);
+    for (std::size_t b = blocks; b-- > 0;) {
+      freeBlocks_.push_back(slabs_.back().data() + b * kBlock);
+    }
+  }
 
   MemoryBudget& budget_;
   std::map<std::uint64_t, Bucket> buckets_;
   Bucket* cached_ = nullptr;  // the bucket of the last cost pushed
   std::uint64_t cachedCost_ = 0;
-  std::vector<std::unique_ptr<Entry[]>> freeBlocks_;
+  std::vector<Entry*> freeBlocks_;
+  std::vector<LargeArray<Entry>> slabs_;
 };
 
 }  // namespace chaingen::detail

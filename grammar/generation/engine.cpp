@@ -22,6 +22,7 @@
 #include "grammar/generation/cost_queue.h"
 #include "grammar/generation/final_lists.h"
 #include "grammar/generation/large_array.h"
+#include "grammar/generation/ordered_walk.h"
 #include "grammar/generation/piece_table.h"
 #include "grammar/generation/pieces.h"
 #include "grammar/generation/radix_sort.h"
@@ -39,6 +40,7 @@ enum class Task {
 
 // What a 2-best run keeps besides the least costs: the cost of each item's
 // second-cheapest distinct tree, and how many of its two trees are final.
+// (Both are final at once when they cost the same; see engine.h.)
 struct SecondBest {
   struct Item {
     std::uint32_t cost = kNone;
@@ -47,6 +49,10 @@ struct SecondBest {
   std::vector<Item> items;  // both in one place: a look-up reads one line
 };
 struct NoSecondBest {};
+struct NoTrees {
+  constexpr NoTrees() = default;
+  constexpr explicit NoTrees(unsigned char) {}
+};
 
 template <PieceRepresentation Pieces, Task kTask>
 class Engine {
@@ -138,31 +144,15 @@ class Engine {
   }
 
   // The start symbol's items whose second-cheapest tree is within the
-  // limits.
-  AmbiguousPieces ambiguous() requires kTwoBest {
+  // limits: how many, and the first `most` in list order.
+  AmbiguousPieces ambiguous(std::size_t most) requires kTwoBest {
     AmbiguousPieces output;
     try {
       search();
-      std::vector<std::uint32_t> ids;
-      tables_[grammar_.start].forEachId([&](std::uint32_t id) {
-        if (second_.items[id].final == 2) ids.push_back(id);
-      });
-      // In id order, a rope's listed parts are bytes already when it is
-      // turned into bytes itself; packed pieces need no order.
-      if constexpr (!Pieces::kPacked) std::sort(ids.begin(), ids.end());
-      for (std::size_t i = 0; i < ids.size(); ++i) {
-        if ((i & 1023) == 0) checkStop(control_.stop);
-        const std::uint32_t id = ids[i];
-        std::string text;
-        if constexpr (Pieces::kPacked) {
-          store_->appendPackedText(pieces_.key(id), text);
-        } else {
-          budget_.charge(pieces_.settle(id));
-          store_->appendText(store_->piece(id), text);
-        }
-        budget_.charge(text.size() + sizeof(AmbiguousPieces::Piece));
-        output.pieces.push_back(
-            {std::move(text), pieces_.symbols(id), pieces_.cost(id), second_.items[id].cost});
+      if constexpr (Pieces::kPacked) {
+        firstPacked(most, output);
+      } else {
+        firstBytes(most, output);
       }
     } catch (const OutOfBudget&) {
       output = {};
@@ -172,6 +162,75 @@ class Engine {
       output.status = RunStatus::kCancelled;
     }
     return output;
+  }
+
+  // Packed pieces: the start symbol's items are marked in id order, and
+  // words order the pieces of one length as their texts do, so the first
+  // `most` are picked from the words and only they are turned into text.
+  void firstPacked(std::size_t most, AmbiguousPieces& output) requires kTwoBest {
+    struct Key {
+      std::uint64_t symbols, word;
+      std::uint32_t id;
+    };
+    const auto before = [](const Key& a, const Key& b) {
+      return a.symbols != b.symbols ? a.symbols < b.symbols : a.word < b.word;
+    };
+    std::vector<Key> first;  // a heap, the last of them on top
+    for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
+      if ((id & 0xFFFFF) == 0) checkStop(control_.stop);
+      if (!startItems_[id] || second_.items[id].final != 2) continue;
+      ++output.total;
+      if (most == 0) continue;
+      const Key key{pieces_.symbols(id), pieces_.key(id), id};
+      if (first.size() < most) {
+        budget_.charge(sizeof(Key));
+        first.push_back(key);
+        std::push_heap(first.begin(), first.end(), before);
+      } else if (before(key, first.front())) {
+        std::pop_heap(first.begin(), first.end(), before);
+        first.back() = key;
+        std::push_heap(first.begin(), first.end(), before);
+      }
+    }
+    std::sort_heap(first.begin(), first.end(), before);
+    for (const Key& key : first) addAmbiguous(key.id, output);
+  }
+
+  // Pieces in the arena: all of them as text, then the first `most`.
+  void firstBytes(std::size_t most, AmbiguousPieces& output) requires kTwoBest {
+    std::vector<std::uint32_t> ids;
+    tables_[grammar_.start].forEachId([&](std::uint32_t id) {
+      if (second_.items[id].final == 2) ids.push_back(id);
+    });
+    budget_.charge(ids.size() * sizeof(std::uint32_t));
+    output.total = ids.size();
+    // In id order, a rope's listed parts are bytes already when it is
+    // turned into bytes itself.
+    std::sort(ids.begin(), ids.end());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if ((i & 1023) == 0) checkStop(control_.stop);
+      addAmbiguous(ids[i], output);
+    }
+    const auto shown = static_cast<std::ptrdiff_t>(std::min(most, output.pieces.size()));
+    std::partial_sort(output.pieces.begin(), output.pieces.begin() + shown, output.pieces.end(),
+                      [](const AmbiguousPieces::Piece& a, const AmbiguousPieces::Piece& b) {
+                        return a.symbols != b.symbols ? a.symbols < b.symbols : a.text < b.text;
+                      });
+    output.pieces.resize(static_cast<std::size_t>(shown));
+  }
+
+  // Adds the ambiguous item `id` to `output`, with its text.
+  void addAmbiguous(std::uint32_t id, AmbiguousPieces& output) requires kTwoBest {
+    std::string text;
+    if constexpr (Pieces::kPacked) {
+      store_->appendPackedText(pieces_.key(id), text);
+    } else {
+      budget_.charge(pieces_.settle(id));
+      store_->appendText(store_->piece(id), text);
+    }
+    budget_.charge(text.size() + sizeof(AmbiguousPieces::Piece));
+    output.pieces.push_back(
+        {std::move(text), pieces_.symbols(id), pieces_.cost(id), second_.items[id].cost});
   }
 
  private:
@@ -184,6 +243,8 @@ class Engine {
     std::uint32_t hash = 0;
     std::uint64_t cost = 0;
     typename Pieces::Candidate piece{};
+    // 2-best: the candidate's trees at its cost, 1 or 2 (two or more).
+    [[no_unique_address]] std::conditional_t<kTwoBest, unsigned char, NoTrees> trees{};
   };
 
   // The cheapest-first loop: every item is finalized at its least cost, and
@@ -203,12 +264,15 @@ class Engine {
       queue_.popCheapest([&](std::uint64_t cost, const CostQueue::Entry& entry) {
         // Entries whose item got cheaper since are stale.
         if constexpr (kTwoBest) {
-          unsigned char& done = second_.items[entry.id].final;
-          if (done == 0 && pieces_.cost(entry.id) == cost) {
-            done = 1;
-            finalize(entry.node, refOf(entry.id, 0));
-          } else if (done == 1 && second_.items[entry.id].cost == cost) {
-            done = 2;
+          SecondBest::Item& item = second_.items[entry.id];
+          if (item.final == 0 && pieces_.cost(entry.id) == cost) {
+            // Every tree of this cost is known by now (a candidate costs
+            // more than its parts): a second one as cheap is final too.
+            const bool both = item.cost == cost;
+            item.final = both ? 2 : 1;
+            finalize(entry.node, both ? twoTreesOf(entry.id) : refOf(entry.id, 0));
+          } else if (item.final == 1 && item.cost == cost) {
+            item.final = 2;
             finalize(entry.node, refOf(entry.id, 1));
           }
         } else if (pieces_.cost(entry.id) == cost) {
@@ -293,6 +357,7 @@ class Engine {
     entry.node = node;
     entry.hash = hash;
     entry.cost = cost;
+    if constexpr (kTwoBest) entry.trees = offerTrees_;
   }
 
   // A candidate of a node whose candidates are all distinct (see
@@ -371,20 +436,23 @@ class Engine {
       if constexpr (kTwoBest) {
         second_.items.resize(id + 1);
         budget_.charge(sizeof(SecondBest::Item));
+        if (candidate.trees == 2) second_.items[id].cost = cost;
       }
       queue_.push(candidate.node, id, cost);
     } else if constexpr (kTwoBest) {
-      // Every candidate is a tree of its own: the two cheapest are kept.
+      // Each candidate is one tree, or two of the same cost, that no other
+      // candidate is: the two cheapest are kept.
       const std::uint32_t id = *known;
-      std::uint32_t& second = second_.items[id].cost;
-      if (second_.items[id].final == 0 && cost < pieces_.cost(id)) {
+      SecondBest::Item& item = second_.items[id];
+      if (item.final == 0 && cost < pieces_.cost(id)) {
         // The best so far becomes the second; its queue entry serves it.
-        second = pieces_.cost(id);
+        item.cost = candidate.trees == 2 ? cost : pieces_.cost(id);
         pieces_.setCost(id, cost);
         queue_.push(candidate.node, id, cost);
-      } else if (second_.items[id].final < 2 && cost < second) {
-        second = cost;
-        queue_.push(candidate.node, id, cost);
+      } else if (item.final < 2 && cost < item.cost) {
+        // The first tree's own queue entry serves a second one as cheap.
+        item.cost = cost;
+        if (item.final == 1 || cost != pieces_.cost(id)) queue_.push(candidate.node, id, cost);
       }
     } else if (cost < pieces_.cost(*known)) {
       pieces_.setCost(*known, cost);
@@ -393,28 +461,33 @@ class Engine {
   }
 
   // A finalized tree of an item: its id, and in 2-best runs which of its
-  // two trees (bit 0).
+  // two trees (bit 0: the second), or both when they cost the same (bit 1).
   using Ref = std::conditional_t<kTwoBest, std::uint64_t, std::uint32_t>;
+  static constexpr Ref kSecondTree = 1;
+  static constexpr Ref kTwoTrees = 2;
   static Ref refOf(std::uint32_t id, unsigned tree) {
     if constexpr (kTwoBest) {
-      return (Ref{id} << 1) | tree;
+      return (Ref{id} << 2) | tree;
     } else {
       return id;
     }
   }
+  static Ref twoTreesOf(std::uint32_t id) requires kTwoBest { return (Ref{id} << 2) | kTwoTrees; }
   static std::uint32_t idOf(Ref ref) {
     if constexpr (kTwoBest) {
-      return static_cast<std::uint32_t>(ref >> 1);
+      return static_cast<std::uint32_t>(ref >> 2);
     } else {
       return ref;
     }
   }
   std::uint32_t costOf(Ref ref) const {
     if constexpr (kTwoBest) {
-      if ((ref & 1) != 0) return second_.items[idOf(ref)].cost;
+      if ((ref & kSecondTree) != 0) return second_.items[idOf(ref)].cost;
     }
     return pieces_.cost(idOf(ref));
   }
+  // 2-best: the trees a ref stands for, 1 or 2.
+  static unsigned char treesOf(Ref ref) requires kTwoBest { return (ref & kTwoTrees) != 0 ? 2 : 1; }
 
   // The item's cost is final: list it, then combine it with the finalized
   // pieces next to it in every rule where it occurs. Each pair is combined
@@ -422,7 +495,11 @@ class Engine {
   void finalize(std::uint32_t node, Ref ref) {
     tick();
     const std::uint32_t id = idOf(ref);
-    if (node == grammar_.start && ref == refOf(id, 0)) listStart(id);
+    if constexpr (kTwoBest) {
+      if (node == grammar_.start && (ref & kSecondTree) == 0) listStart(id);
+    } else if (node == grammar_.start) {
+      listStart(id);
+    }
     if (rules_.recorded[node]) record(node, ref);
     if (node >= grammar_.nonterminalCount) {
       const Use& partial = rules_.partials[node - grammar_.nonterminalCount];
@@ -438,6 +515,7 @@ class Engine {
         if (static_cast<std::int64_t>(pieces_.symbols(id)) + plan.prefixLength +
                 plan.positions[0].literalLength <=
             rules_.maxLength[plan.lhs]) {
+          if constexpr (kTwoBest) offerTrees_ = treesOf(ref);
           offer(plan.lhs, std::uint64_t{costOf(ref)} + plan.applyCost);
         }
       } else if (use.position == 0) {
@@ -531,11 +609,14 @@ class Engine {
   // The candidate of positions 0..j from a left piece and a right piece.
   void join(std::uint32_t planIndex, std::size_t j, Ref left, Ref right) {
     if constexpr (kTwoBest) {
-      // Two second trees make a tree no cheaper than the first left tree
-      // with the second right one, or the second left with the first right:
-      // two distinct trees of the same piece, so it is never one of the two
-      // cheapest.
-      if ((left & right & 1) != 0) return;
+      // A second tree is joined only with a lone first tree: with another
+      // second tree, or with two trees of one cost, the first tree in its
+      // place makes two trees as cheap (engine.h).
+      const auto dominated = [](Ref second, Ref other) {
+        return (second & kSecondTree) != 0 && (other & (kSecondTree | kTwoTrees)) != 0;
+      };
+      if (dominated(left, right) || dominated(right, left)) return;
+      offerTrees_ = treesOf(left) * treesOf(right) > 1 ? 2 : 1;
     }
     const Plan& plan = rules_.plans[planIndex];
     const Position& position = plan.positions[j];
@@ -584,6 +665,8 @@ class Engine {
   std::size_t deferredCount_ = 0;
 
   [[no_unique_address]] std::conditional_t<kTwoBest, SecondBest, NoSecondBest> second_;
+  // 2-best: the trees of the candidate `offer` is given (see `Deferred`).
+  [[no_unique_address]] std::conditional_t<kTwoBest, unsigned char, NoTrees> offerTrees_{1};
 
   std::uint64_t ticks_ = 0;
   std::uint64_t found_ = 0;
@@ -622,14 +705,17 @@ EngineOutput runEngine(const GrammarState& state, const RunControl& control,
       return output;
     }
   }
+  if (std::optional<EngineOutput> walked = listInOrder(state, control, memoryLimit, countOnly)) {
+    return std::move(*walked);
+  }
   return withEngine<Task::kList, EngineOutput>(
       state, control, memoryLimit, [countOnly](auto& engine) { return engine.list(countOnly); });
 }
 
 AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl& control,
-                                    std::uint64_t memoryLimit) {
+                                    std::uint64_t memoryLimit, std::size_t most) {
   return withEngine<Task::kAmbiguity, AmbiguousPieces>(
-      state, control, memoryLimit, [](auto& engine) { return engine.ambiguous(); });
+      state, control, memoryLimit, [most](auto& engine) { return engine.ambiguous(most); });
 }
 
 }  // namespace chaingen::detail

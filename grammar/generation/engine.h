@@ -42,10 +42,40 @@
 // such a one, chains and trees are one to one, and a count needs no search
 // (tree_count.h).
 //
-// A 2-best run combines no two second trees: with l0 <= l1 and r0 <= r1 the
-// costs of the first and second trees of the two parts, l1 + r1 is no less
-// than l0 + r1 or l1 + r0, two distinct trees of the same piece, so it is
-// never among the piece's two cheapest.
+// A 2-best run keeps the costs of each item's two cheapest distinct trees.
+// A finalized entry stands for one tree, or for two distinct trees of the
+// same cost (its multiplicity, 1 or 2), and each candidate likewise: a join
+// carries the product of its parts' multiplicities, capped at 2, since two
+// is all the run counts. The trees of different candidates of an item are
+// distinct, so adding their multiplicities at their costs and keeping the
+// two cheapest gives the item's two cheapest trees: two candidates differ in
+// the rule, in how the piece is split among the rule's nonterminals, or in
+// the entry of some part, and distinct trees of a part make distinct trees
+// of the whole; so a join of two entries of one tree each is one tree, and
+// one with an entry of two trees is two. Every candidate costs more than
+// each of its parts (a rule is one step), so when an item's first tree is
+// finalized at cost c, every tree of cost c is known: if the second costs c
+// too, both are final at once and the item is finalized once, with
+// multiplicity 2; otherwise the first is finalized alone and the second
+// later, each with multiplicity 1. Where all trees of a piece have the same
+// number of steps (S -> SS | a, E -> E+E | E*E | (E) | a) every item is
+// thus finalized once, as in a listing, and each pair of parts is joined
+// once.
+//
+// A second tree is joined only with a lone first tree (multiplicity 1). Let
+// l0 <= l1 be the costs of the first and second trees of one part. Joined
+// with the other part's second tree r1 (its first r0 <= r1), l1 + r1 is no
+// less than l0 + r1 or l1 + r0; joined with an entry of two trees of cost r,
+// l1 + r is no less than l0 + r, which is two trees. Either way two other
+// distinct trees of the same piece cost no more, so the join is never among
+// the piece's two cheapest. Those cheaper joins are made: an item with a
+// second tree has a lone first tree, and they fit the limits whenever the
+// dearer one does (the same symbols, fewer steps).
+//
+// Before any search, a grammar whose chains come out sorted by construction
+// (rules u B and u that keep apart by their terminals in front) is listed by
+// a walk down its rules instead (ordered_walk.h gives the argument): no
+// look-up, no queue and no sort.
 //
 // Two tasks share the search: listing (`runEngine`) and the two cheapest
 // distinct trees of every item (`ambiguousWithEngine`, 2-best).
@@ -77,8 +107,9 @@ EngineOutput runEngine(const GrammarState& state, const RunControl& control,
                        std::uint64_t memoryLimit, bool countOnly = false);
 
 // The start symbol's pieces that have two distinct trees of at most
-// MaxDepth steps each (kept per item as its two cheapest trees, 2-best), in
-// no particular order.
+// MaxDepth steps each (kept per item as its two cheapest trees, 2-best): how
+// many, and the first `most` of them, shortest first and then by code point
+// (as the list orders chains).
 struct AmbiguousPieces {
   struct Piece {
     std::string text;  // UTF-8; the empty chain is ""
@@ -88,8 +119,9 @@ struct AmbiguousPieces {
   };
   RunStatus status = RunStatus::kOk;
   std::vector<Piece> pieces;
+  std::uint64_t total = 0;  // all of them
 };
 AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl& control,
-                                    std::uint64_t memoryLimit);
+                                    std::uint64_t memoryLimit, std::size_t most);
 
 }  // namespace chaingen::detail

@@ -51,12 +51,20 @@ class LargeArray {
     LargeArray array;
     if (capacity == 0) return array;
     array.size_ = capacity;
-    array.bytes_ = array.mapped_ = std::max(capacity * sizeof(T), kMapped);
+    array.bytes_ = std::max(capacity * sizeof(T), kMapped);
+    // Huge pages as in the constructor: one fault, not 512, per 2 MiB written.
+    const bool huge = array.bytes_ >= kHugePage;
+    array.mapped_ = huge ? array.bytes_ + kHugePage : array.bytes_;
     void* memory = mmap(nullptr, array.mapped_, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
     array.base_ = memory;
-    array.data_ = static_cast<T*>(memory);
+    auto address = reinterpret_cast<std::uintptr_t>(memory);
+    if (huge) {
+      address = (address + kHugePage - 1) & ~(kHugePage - 1);
+      madvise(reinterpret_cast<void*>(address), array.bytes_, MADV_HUGEPAGE);
+    }
+    array.data_ = reinterpret_cast<T*>(address);
     return array;
   }
   void truncate(std::size_t size) {

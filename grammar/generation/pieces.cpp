@@ -32,20 +32,25 @@ std::uint64_t hashBytes(std::string_view bytes) {
   return h;
 }
 
-void BytePieces::setUp(const std::vector<char32_t>& points) {
-  store_.identity = asciiCodes(points);
-  store_.width = store_.identity ? 1 : codeWidth(points.size());
-  if (!store_.identity) store_.points = points;
-  codes_.resize(points.size());
+std::vector<std::string> setUpByteCodes(ChainStore& store, const std::vector<char32_t>& points) {
+  store.identity = asciiCodes(points);
+  store.width = store.identity ? 1 : codeWidth(points.size());
+  if (!store.identity) store.points = points;
+  std::vector<std::string> codes(points.size());
   for (std::size_t index = 0; index < points.size(); ++index) {
-    std::string& code = codes_[index];
-    if (store_.identity) {
+    std::string& code = codes[index];
+    if (store.identity) {
       code.assign(1, static_cast<char>(points[index]));
     } else {
-      code.assign(store_.width, '\0');
-      writeCode(index, store_.width, code.data());
+      code.assign(store.width, '\0');
+      writeCode(index, store.width, code.data());
     }
   }
+  return codes;
+}
+
+void BytePieces::setUp(const std::vector<char32_t>& points) {
+  codes_ = setUpByteCodes(store_, points);
 }
 
 namespace {

@@ -48,6 +48,10 @@ concept PieceRepresentation = requires(P pieces, const P& view, typename P::Cand
 // A fast hash of a byte string.
 std::uint64_t hashBytes(std::string_view bytes);
 
+// Gives `store` the byte codes of the terminals `points` (code points,
+// ascending; symbol_codes.h) and returns each terminal's code.
+std::vector<std::string> setUpByteCodes(ChainStore& store, const std::vector<char32_t>& points);
+
 // Pieces up to `kInline` bytes are copied whole into the arena. A longer one
 // made of stored pieces is kept as the list of those pieces (a rope), so a
 // long right side grows its pieces a symbol at a time without copying them

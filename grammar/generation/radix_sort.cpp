@@ -40,6 +40,9 @@ std::uint64_t KeyPacker::key(std::string_view piece, std::size_t depth) const {
 
 namespace {
 
+// The bits of the first pass of a long list of words.
+constexpr int kTopBits = 12;
+
 #pragma pack(push, 4)
 struct KeyedId {
   std::uint64_t key;  // the piece's next symbols, packed; see KeyPacker
@@ -47,22 +50,22 @@ struct KeyedId {
 };
 #pragma pack(pop)
 
-// LSD radix sort of 64-bit words, over the bits in which they differ. The
-// passes go back and forth between the two arrays; the answer is whether the
-// sorted words ended up in `buffer` (an odd number of passes), so that no
-// pass is spent copying them back.
+// LSD radix sort of 64-bit words, over the bits in which they differ,
+// `kBits` of them a pass. The passes go back and forth between the two
+// arrays; the answer is whether the sorted words ended up in `buffer` (an
+// odd number of passes), so that no pass is spent copying them back.
+// `counts` is working memory, kept between calls.
+template <int kBits>
 bool radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n,
-                    const std::atomic<bool>* stop) {
-  // Only the bits in which the words differ need sorting: 11 of them a pass.
+                    const std::atomic<bool>* stop, std::vector<std::size_t>& counts) {
   std::uint64_t differing = 0;
   for (std::size_t i = 0; i < n; ++i) differing |= data[i] ^ data[0];
   if (differing == 0) return false;
   const int low = __builtin_ctzll(differing);
   const int high = 64 - __builtin_clzll(differing);
-  constexpr int kBits = 11;
   constexpr std::size_t kBuckets = std::size_t{1} << kBits;
   const int passes = (high - low + kBits - 1) / kBits;
-  std::vector<std::size_t> counts(static_cast<std::size_t>(passes) * kBuckets);
+  counts.assign(static_cast<std::size_t>(passes) * kBuckets, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t word = data[i] >> low;
     for (int pass = 0; pass < passes; ++pass) {
@@ -94,13 +97,52 @@ bool radixSortWords(std::uint64_t* data, std::uint64_t* buffer, std::size_t n,
 std::size_t sortBytesPerPiece() { return sizeof(KeyedId); }
 
 void sortKeys(LargeArray<std::uint64_t>& keys, const std::atomic<bool>* stop) {
-  if (keys.size() < 2) return;
-  if (keys.size() < 256) {
+  const std::size_t n = keys.size();
+  if (n < 2) return;
+  if (n < 256) {
     std::sort(keys.begin(), keys.end());
     return;
   }
-  LargeArray<std::uint64_t> buffer(keys.size());
-  if (radixSortWords(keys.data(), buffer.data(), keys.size(), stop)) keys = std::move(buffer);
+  LargeArray<std::uint64_t> buffer(n);
+  std::uint64_t differing = 0;
+  for (const std::uint64_t key : keys) differing |= key ^ keys[0];
+  const int high = differing == 0 ? 0 : 64 - __builtin_clzll(differing);
+  std::vector<std::size_t> counts;
+  if (n < (std::size_t{1} << 16) || high <= kTopBits) {
+    if (radixSortWords<11>(keys.data(), buffer.data(), n, stop, counts)) keys = std::move(buffer);
+    return;
+  }
+  // Long lists: one pass over the whole list by the top 12 of the bits in
+  // which the keys differ, then each part (a few thousand keys on average)
+  // sorted on its own while it is in the cache.
+  const int shift = high - kTopBits;
+  std::vector<std::size_t> offsets((std::size_t{1} << kTopBits) + 1);
+  const auto digit = [shift](std::uint64_t key) {
+    return static_cast<std::size_t>(key >> shift) & ((std::size_t{1} << kTopBits) - 1);
+  };
+  for (const std::uint64_t key : keys) ++offsets[digit(key) + 1];
+  std::size_t largest = 0;
+  for (std::size_t d = 1; d < offsets.size(); ++d) {
+    largest = std::max(largest, offsets[d]);
+    offsets[d] += offsets[d - 1];
+  }
+  checkStop(stop);
+  {
+    std::vector<std::size_t> next(offsets.begin(), offsets.end() - 1);
+    for (const std::uint64_t key : keys) buffer[next[digit(key)]++] = key;
+  }
+  keys = LargeArray<std::uint64_t>();
+  std::vector<std::uint64_t> scratch(largest);
+  for (std::size_t d = 0; d + 1 < offsets.size(); ++d) {
+    std::uint64_t* part = buffer.data() + offsets[d];
+    const std::size_t size = offsets[d + 1] - offsets[d];
+    if (size < 64) {
+      std::sort(part, part + size);
+    } else if (radixSortWords<11>(part, scratch.data(), size, stop, counts)) {
+      std::copy(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(size), part);
+    }
+  }
+  keys = std::move(buffer);
 }
 
 void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,

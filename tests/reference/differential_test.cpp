@@ -335,6 +335,21 @@ TEST(Differential, RulesWithOneNonterminalAgree) {
       {"erasing start", "SA", {{"S", "aA"}, {"S", "#"}, {"A", "bA"}, {"A", "b"}}},
       {"two steps a symbol", "SA", {{"S", "aA"}, {"S", "b"}, {"A", "bS"}, {"A", "a"}}},
       {"the start inside another", "SA", {{"S", "aA"}, {"S", "b"}, {"A", "Sb"}, {"A", "a"}}},
+      // Rules of terminals and a last nonterminal, apart by their terminals
+      // in front or not: the chains come sorted by construction only when
+      // no rule's terminals begin the next one's.
+      {"a finite automaton",
+       "SA",
+       {{"S", "aA"}, {"S", "bS"}, {"S", "#"}, {"A", "aS"}, {"A", "bA"}}},
+      {"terminals that begin another rule's", "S", {{"S", "aS"}, {"S", "abS"}, {"S", "b"}}},
+      {"a rule's terminals alone, erasing after them",
+       "SA",
+       {{"S", "aA"}, {"S", "a"}, {"A", "bA"}, {"A", "#"}}},
+      {"a rule's terminals alone, no erasing after them",
+       "SA",
+       {{"S", "aA"}, {"S", "a"}, {"A", "bA"}, {"A", "b"}}},
+      {"a unit rule alone", "SA", {{"S", "A"}, {"A", "aA"}, {"A", "b"}, {"A", "bb"}}},
+      {"two nonterminals in a row", "SAB", {{"S", "aAB"}, {"A", "aA"}, {"A", "b"}, {"B", "b"}}},
   };
   const std::pair<int, int> limits[] = {{6, 8}, {6, 6}, {8, 5}, {4, 9}};
   for (const Case& known : cases) {

@@ -238,6 +238,34 @@ TEST(SpanParserTest, AgreesWithTheDenseParserOnLongChains) {
        "a",
        {{"S", "SSS"}, {"S", "SS"}, {"S", "a"}},
        std::string(120, 'a')},
+      // Parts with a b have infinitely many trees, the others more than the
+      // cap: both side by side in the same runs.
+      {"saturated next to infinite counts",
+       "SCD",
+       "ab",
+       {{"S", "SS"}, {"S", "SSS"}, {"S", "a"}, {"S", "C"}, {"C", "b"}, {"C", "D"}, {"D", "C"}},
+       std::string(40, 'a') + "b" + std::string(30, 'a') + "b" + std::string(20, 'a')},
+      // B derives c in six ways, more than a cap of 5: the shortest parts
+      // that end with a c already have more trees than the cap.
+      {"more than the cap from one symbol",
+       "SBCDEFGH",
+       "ac",
+       {{"S", "SS"},
+        {"S", "SB"},
+        {"S", "a"},
+        {"B", "C"},
+        {"B", "D"},
+        {"B", "E"},
+        {"B", "F"},
+        {"B", "G"},
+        {"B", "H"},
+        {"C", "c"},
+        {"D", "c"},
+        {"E", "c"},
+        {"F", "c"},
+        {"G", "c"},
+        {"H", "c"}},
+       std::string(10, 'a') + "cccc" + std::string(10, 'a') + "cccc"},
   };
   for (const LongCase& c : cases) {
     RunInput input = sampleInput();
@@ -250,10 +278,54 @@ TEST(SpanParserTest, AgreesWithTheDenseParserOnLongChains) {
     GrammarState state;
     ASSERT_EQ(readGrammar(input, state), std::nullopt) << c.name;
     for (const std::string& chain : {c.chain, c.chain.substr(1), c.chain + c.chain.substr(0, 1)}) {
-      const ChainExplanation got = explainChain(state, chain);
-      const ChainExplanation want = reference::explainChainDense(state, chain);
-      EXPECT_EQ(difference(got, want), "") << c.name << " chain of " << chain.size();
+      for (const std::uint64_t cap : {std::uint64_t{5}, std::uint64_t{1'000'000}}) {
+        ExplainOptions options;
+        options.treeCountCap = cap;
+        const ChainExplanation got = explainChain(state, chain, {}, options);
+        const ChainExplanation want = reference::explainChainDense(state, chain, {}, options);
+        EXPECT_EQ(difference(got, want), "")
+            << c.name << " chain of " << chain.size() << ", cap " << cap;
+      }
     }
+  }
+}
+
+// Items that cost more than 32 bits hold, in runs long enough to be combined
+// in bulk and in short ones: A derives the empty chain in (5^15 - 1) / 4
+// steps, and every part that ends after the b has Q -> Ab in its tree.
+TEST(SpanParserTest, CostsPastThirtyTwoBits) {
+  RunInput input = sampleInput();
+  input.nonterminals = "SQABCDEFGHIJKLMNO";
+  input.terminals = "ab";
+  input.chainLength = "100";
+  input.depth = "5000";
+  input.rules = {{"S", "SS"}, {"S", "SQ"}, {"S", "a"}, {"Q", "Ab"}};
+  for (char x = 'A'; x < 'O'; ++x) {
+    input.rules.push_back({std::string(1, x), std::string(5, static_cast<char>(x + 1))});
+  }
+  input.rules.push_back({"O", "#"});
+  GrammarState state;
+  ASSERT_EQ(readGrammar(input, state), std::nullopt);
+  constexpr std::int64_t kEmptyA = 7'629'394'531;  // (5^15 - 1) / 4
+  ExplainOptions options;
+  options.countTrees = false;  // trees of billions of steps are not built
+  options.buildTrees = false;
+  struct CostCase {
+    std::string chain;
+    std::int64_t steps;
+  };
+  const std::vector<CostCase> cases = {
+      {"ab", 3 + kEmptyA},
+      {std::string(12, 'a') + "b", 25 + kEmptyA},
+      {std::string(12, 'a') + "b" + std::string(12, 'a'), 49 + kEmptyA},
+      {std::string(12, 'a') + "bab" + std::string(9, 'a') + "b", 49 + 3 * kEmptyA},
+  };
+  for (const CostCase& c : cases) {
+    const ChainExplanation got = explainChain(state, c.chain, {}, options);
+    const ChainExplanation want = reference::explainChainDense(state, c.chain, {}, options);
+    EXPECT_EQ(got.check.verdict, Verdict::kTooDeep) << c.chain;
+    EXPECT_EQ(got.check.steps, c.steps) << c.chain;
+    EXPECT_EQ(difference(got, want), "") << c.chain;
   }
 }
 

@@ -225,10 +225,16 @@ TEST(LimitsTest, MemoryBudgetEndsTheRunWithOutOfMemory) {
   GrammarState state;
   RunControl control;
   control.memoryLimit = 8u << 20;
-  RunResult result = runGeneration(inputFor(binaryStrings("40", "40"), false), state, control);
-  EXPECT_EQ(result.status, RunStatus::kOutOfMemory);
-  EXPECT_EQ(result.message, messages::kOutOfMemory);
-  EXPECT_EQ(result.chainCount, 0);
+  // Chains of 40 symbols are kept as bytes, of 30 as packed words (whose
+  // list is made by copying blocks of it): both are charged.
+  for (const char* length : {"40", "30"}) {
+    SCOPED_TRACE(length);
+    RunResult result =
+        runGeneration(inputFor(binaryStrings(length, length), false), state, control);
+    EXPECT_EQ(result.status, RunStatus::kOutOfMemory);
+    EXPECT_EQ(result.message, messages::kOutOfMemory);
+    EXPECT_EQ(result.chainCount, 0);
+  }
   // The ambiguity search keeps the same budget.
   ASSERT_EQ(readGrammar(inputFor(binaryStrings("40", "40"), false), state), std::nullopt);
   const Ambiguity ambiguity = findAmbiguousChains(state, kAmbiguousChainsShown, control);
@@ -249,6 +255,9 @@ TEST(LimitsTest, StopFlagCancelsAndProgressIsReported) {
   RunResult result = runGeneration(inputFor(binaryStrings("60", "60"), false), state, control);
   EXPECT_EQ(result.status, RunStatus::kCancelled);
   EXPECT_GT(lastReport, 0u);
+  // Packed chains too, listed by copying blocks of the list.
+  EXPECT_EQ(runGeneration(inputFor(binaryStrings("30", "30"), false), state, control).status,
+            RunStatus::kCancelled);
   // The ambiguity search reports and stops the same way.
   stop = false;
   lastReport = 0;
@@ -355,7 +364,106 @@ INSTANTIATE_TEST_SUITE_P(
                       {"aaa", "aab", "aba"},
                       {5, 5, 5},
                       {2, 2, 2},
-                      8}),
+                      8},
+        AmbiguityCase{"two_trees_of_one_cost_with_operators",
+                      {"S", "+a", "5", "5", {{"S", "S+S"}, {"S", "a"}}},
+                      100,
+                      {"a+a+a"},
+                      {5},
+                      {2},
+                      1},
+        // aa: S=aa in one step, or S=aS and S=a in two; aaa: two or three.
+        AmbiguityCase{"second_tree_dearer",
+                      {"S", "a", "3", "3", {{"S", "aS"}, {"S", "a"}, {"S", "aa"}}},
+                      100,
+                      {"aa", "aaa"},
+                      {2, 3},
+                      {2, 2},
+                      2},
+        AmbiguityCase{"depth_cuts_the_dearer_second_tree",
+                      {"S", "a", "3", "2", {{"S", "aS"}, {"S", "a"}, {"S", "aa"}}},
+                      100,
+                      {"aa"},
+                      {2},
+                      {2},
+                      1},
+        AmbiguityCase{"empty_rule_makes_the_dearer_tree",
+                      {"SA", "a", "1", "2", {{"S", "aA"}, {"S", "a"}, {"A", "#"}}},
+                      100,
+                      {"a"},
+                      {2},
+                      {2},
+                      1},
+        // The two trees of aaa for A, both of five steps, carried up.
+        AmbiguityCase{"two_trees_of_a_part_through_a_unit_rule",
+                      {"SA", "a", "3", "6", {{"S", "A"}, {"A", "AA"}, {"A", "a"}}},
+                      100,
+                      {"aaa"},
+                      {6},
+                      {2},
+                      1},
+        AmbiguityCase{"depth_cuts_two_trees_of_a_part",
+                      {"SA", "a", "3", "5", {{"S", "A"}, {"A", "AA"}, {"A", "a"}}},
+                      100,
+                      {},
+                      {},
+                      {},
+                      0},
+        AmbiguityCase{"two_trees_of_a_part_beside_a_terminal",
+                      {"SA", "ab", "4", "6", {{"S", "Ab"}, {"A", "AA"}, {"A", "a"}}},
+                      100,
+                      {"aaab"},
+                      {6},
+                      {2},
+                      1},
+        AmbiguityCase{"two_trees_of_a_part_joined_with_one",
+                      {"SAB", "ab", "4", "7", {{"S", "AB"}, {"A", "AA"}, {"A", "a"}, {"B", "b"}}},
+                      100,
+                      {"aaab"},
+                      {7},
+                      {2},
+                      1},
+        // A makes aa in one step (A=aa) or two (A=aC, C=a).
+        AmbiguityCase{"second_tree_of_a_part_joined_with_one",
+                      {"SABC",
+                       "ab",
+                       "3",
+                       "4",
+                       {{"S", "AB"}, {"A", "aa"}, {"A", "aC"}, {"C", "a"}, {"B", "b"}}},
+                      100,
+                      {"aab"},
+                      {4},
+                      {2},
+                      1},
+        AmbiguityCase{"second_trees_of_both_parts",
+                      {"SAC", "a", "4", "4", {{"S", "AA"}, {"A", "aa"}, {"A", "aC"}, {"C", "a"}}},
+                      100,
+                      {"aaaa"},
+                      {4},
+                      {3},  // within four steps: first with first, first with second
+                      1},
+        // aa by S=DD in five steps is found first (D is final after two), and
+        // then by S=G in four, with two trees for G.
+        AmbiguityCase{"two_cheaper_trees_found_after_a_dearer_one",
+                      {"SDPGUKVL",
+                       "a",
+                       "2",
+                       "5",
+                       {{"S", "DD"},
+                        {"D", "P"},
+                        {"P", "a"},
+                        {"S", "G"},
+                        {"G", "Ua"},
+                        {"G", "aV"},
+                        {"U", "K"},
+                        {"K", "a"},
+                        {"V", "L"},
+                        {"L", "a"}}},
+                      100,
+                      {"aa"},
+                      {4},
+                      {3},
+                      1}),
     [](const testing::TestParamInfo<AmbiguityCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -102,8 +102,12 @@ INSTANTIATE_TEST_SUITE_P(Pieces, SortPiecesTest,
 
 TEST(SortKeysTest, AgreesWithStdSort) {
   std::mt19937_64 random(11);
-  for (const std::size_t n : {0, 1, 100, 5000}) {
-    for (const std::uint64_t common : {std::uint64_t{0}, ~std::uint64_t{0} << 20}) {
+  // Lists long enough to be split by their top bits first, with keys that
+  // differ in few bits, in many, and all in one part.
+  for (const std::size_t n : {0, 1, 100, 5000, 200000}) {
+    for (const std::uint64_t common :
+         {std::uint64_t{0}, ~std::uint64_t{0} << 20, ~std::uint64_t{0} << 10,
+          (~std::uint64_t{0} << 40) | 0xFFFFF}) {
       LargeArray<std::uint64_t> keys(n);
       for (auto& key : keys) key = (random() & ~common) | (0xA5A5A5A5A5A5A5A5ull & common);
       std::vector<std::uint64_t> expected(keys.begin(), keys.end());
