@@ -195,8 +195,6 @@ class Listener:
 class Keyboard:
     """Keys pressed through the X server's test extension, as a keyboard would."""
 
-    CONTROL_L = 0xFFE3
-
     def __init__(self):
         self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
         self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
@@ -216,23 +214,29 @@ class Keyboard:
         self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
 
     def press(self, keysym, control=False):
+        """Presses the key; gives the time it went down."""
         if control:
-            self._key(self.CONTROL_L, True)
+            # xdotool sets the modifier as the keymap wants it; its start
+            # (a few milliseconds) counts in the time.
+            pressed = time.monotonic()
+            subprocess.run(["xdotool", "key", "ctrl+" + chr(keysym)], check=True)
+            return pressed
+        pressed = time.monotonic()
         self._key(keysym, True)
         self._key(keysym, False)
-        if control:
-            self._key(self.CONTROL_L, False)
         self.x11.XFlush(self.display)
+        return pressed
 
 
 KEYBOARD = None
 
 
 def press(keysym, control=False):
+    """Presses the key (with Control); gives the time it went down."""
     global KEYBOARD
     if KEYBOARD is None:
         KEYBOARD = Keyboard()
-    KEYBOARD.press(keysym, control)
+    return KEYBOARD.press(keysym, control)
 
 
 def settle(listener, quiet):
@@ -251,8 +255,7 @@ def time_key(listener, keysym, control=False, quiet=0.3, limit=10.0):
     row, names (None, "the list itself")."""
     settle(listener, 0.05)
     listener.clear()
-    started = time.monotonic()
-    press(keysym, control)
+    started = press(keysym, control)
     end = started + limit
     while time.monotonic() < end and not listener.focused:
         pump(0.001)
@@ -366,7 +369,7 @@ def main():
         if after_all:
             print("\nafter \"Выделить все\" (Ctrl+A) before each press")
         print(f"{'key':<12} {'first s':>9} {'focus s':>9} {'last s':>9} {'goal s':>7}  announced")
-        keys = KEYS if after_all else KEYS + [("Ctrl+A", SELECT_ALL, DOWN)]
+        keys = KEYS if after_all else KEYS + [("Ctrl+A", SELECT_ALL, HOME)]
         for name, keysym, before in keys:
             select_all = keysym == SELECT_ALL
             slowest = [0.0, 0.0, 0.0]
