@@ -75,17 +75,20 @@ EVENTS = [
     "object:value-changed",
 ]
 
-# X key symbols of the timed keys, each with the key pressed before each
-# press, so that every press moves the current row.
+# X key symbols of the timed keys, each with the keys pressed before each
+# press, so that every press changes the current row or the selection (a key
+# that changes neither sends no event).
 TAB, DOWN, SELECT_ALL, HOME, END = 0xFF09, 0xFF54, 0x61, 0xFF50, 0xFF57
 KEYS = [
-    ("End", END, HOME),
-    ("Home", HOME, END),
-    ("Page Down", 0xFF56, HOME),
-    ("Page Up", 0xFF55, END),
-    ("Down", DOWN, HOME),
-    ("Up", 0xFF52, END),
+    ("End", END, (HOME,)),
+    ("Home", HOME, (END,)),
+    ("Page Down", 0xFF56, (HOME,)),
+    ("Page Up", 0xFF55, (END,)),
+    ("Down", DOWN, (HOME,)),
+    ("Up", 0xFF52, (END,)),
 ]
+# Ctrl+A after one row alone is selected.
+SELECT_ALL_KEY = ("Ctrl+A", SELECT_ALL, (HOME, DOWN))
 
 
 def pump(seconds):
@@ -369,14 +372,14 @@ def main():
         if after_all:
             print("\nafter \"Выделить все\" (Ctrl+A) before each press")
         print(f"{'key':<12} {'first s':>9} {'focus s':>9} {'last s':>9} {'goal s':>7}  announced")
-        keys = KEYS if after_all else KEYS + [("Ctrl+A", SELECT_ALL, HOME)]
+        keys = KEYS if after_all else KEYS + [SELECT_ALL_KEY]
         for name, keysym, before in keys:
             select_all = keysym == SELECT_ALL
             slowest = [0.0, 0.0, 0.0]
             rows = []
             for _ in range(arguments.rounds):
-                if before is not None:
-                    time_key(listener, before)
+                for key in before:
+                    time_key(listener, key)
                 if after_all:
                     time_key(listener, SELECT_ALL, control=True)
                 *times, row = time_key(listener, keysym, control=select_all)
