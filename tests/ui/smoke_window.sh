@@ -73,19 +73,44 @@ check_window() {
   esac
 }
 
-# A long run (the sample grammar at length and depth 999), then the close box
-# once the progress dialog is up: the program ends. It takes a tenth of a
-# second on an idle machine; the limit leaves room for a loaded one, and a
-# close box that went unheard leaves the program running for good.
-check_close_during_run() {
-  "$program" &
-  pid=$!
+# "Загрузить язык", then `$1` typed in the file dialog and Enter; returns
+# once the dialog is gone. Focus is on the button again then.
+load_file() {
   window=$(wait_for_window "$caption" 300) || fail "no window captioned \"$caption\" appeared"
   xdotool windowfocus --sync "$window"
-  # From the terminal alphabet field: eight Tabs to the length, two to the
-  # depth, one back to "Правосторонний вывод".
-  xdotool key --delay 20 Tab Tab Tab Tab Tab Tab Tab Tab ctrl+a 9 9 9 Tab Tab ctrl+a 9 9 9 \
-    shift+Tab space
+  # From the terminal alphabet field, six Tabs to "Загрузить язык".
+  xdotool key --delay 20 Tab Tab Tab Tab Tab Tab space
+  dialog=$(wait_for_window "Open" 100) || fail "no file dialog appeared"
+  xdotool windowfocus --sync "$dialog"
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+  # On a loaded machine the popup may already be up and take that Enter, as
+  # it would a user's; the next one chooses the file.
+  tries=0
+  while xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -le 20 ] || fail "the file dialog did not close on Enter"
+    sleep 0.2
+    xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && xdotool key Return
+  done
+}
+
+# A long run, then the close box once the progress dialog is up: the program
+# ends. The run lists S -> Sb | Ab, A -> Aa | a at length and depth 999 (half
+# a million chains that the search has to find and sort, seconds of work);
+# ending takes a tenth of a second on an idle machine. The limit leaves room
+# for a loaded one, and a close box that went unheard leaves the program
+# running for good.
+check_close_during_run() {
+  folder=$(mktemp -d)
+  printf 'VN=SA\nVT=ab\nS0=S\nS=Sb\nS=Ab\nA=Aa\nA=a\n' >"$folder/long.txt"
+  (cd "$folder" && exec "$program") &
+  pid=$!
+  load_file long.txt
+  xdotool windowfocus --sync "$window"
+  # From "Загрузить язык": two Tabs to the length, two to the depth, one
+  # back to "Правосторонний вывод".
+  xdotool key --delay 20 Tab Tab ctrl+a 9 9 9 Tab Tab ctrl+a 9 9 9 shift+Tab space
   wait_for_window "$progress_caption" 100 >/dev/null || fail "no progress dialog appeared"
   python3 "$here/wm_close.py" "$window" || fail "could not send WM_DELETE_WINDOW"
   started=$(date +%s%N)
@@ -93,6 +118,7 @@ check_close_during_run() {
   ended=$(date +%s%N)
   wait "$pid"
   status=$?
+  rm -rf "$folder"
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
   echo "smoke_window: the close box over the progress dialog ended the program" \
     "($(((ended - started) / 1000000)) ms)"
@@ -107,23 +133,7 @@ check_file_dialog() {
   done
   (cd "$folder" && exec "$program") &
   pid=$!
-  window=$(wait_for_window "$caption" 300) || fail "no window captioned \"$caption\" appeared"
-  xdotool windowfocus --sync "$window"
-  # From the terminal alphabet field, six Tabs to "Загрузить язык".
-  xdotool key --delay 20 Tab Tab Tab Tab Tab Tab space
-  dialog=$(wait_for_window "Open" 100) || fail "no file dialog appeared"
-  xdotool windowfocus --sync "$dialog"
-  xdotool type --delay 10 sample.txt
-  xdotool key Return
-  # On a loaded machine the popup may already be up and take that Enter, as
-  # it would a user's; the next one chooses the file.
-  tries=0
-  while xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -le 20 ] || fail "the file dialog did not close on Enter"
-    sleep 0.2
-    xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && xdotool key Return
-  done
+  load_file sample.txt
   sleep 1
   # "Выход" sits at 384, 124 in the window, 137 by 25.
   eval "$(xdotool getwindowgeometry --shell "$window")"
