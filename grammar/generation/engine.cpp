@@ -675,11 +675,12 @@ class Engine {
 
 // Runs `work` on the engine that suits the grammar's terminals and the length
 // limit: packed words when every piece fits one, strings otherwise.
+// `built` is the grammar's lowering when the caller has it already.
 template <Task kTask, class Output, class Work>
 Output withEngine(const GrammarState& state, const RunControl& control, std::uint64_t memoryLimit,
-                  Work&& work) {
+                  Work&& work, std::optional<Grammar> built = std::nullopt) {
   try {
-    Grammar grammar = buildGrammar(state);
+    Grammar grammar = built ? std::move(*built) : buildGrammar(state);
     if (control.compactPieces &&
         PackedPieces::fits(grammar.terminalPoints.size(), state.MaxChainLength)) {
       Engine<PackedPieces, kTask> engine(std::move(grammar), state, control, memoryLimit);
@@ -705,11 +706,21 @@ EngineOutput runEngine(const GrammarState& state, const RunControl& control,
       return output;
     }
   }
-  if (std::optional<EngineOutput> walked = listInOrder(state, control, memoryLimit, countOnly)) {
-    return std::move(*walked);
+  std::optional<Grammar> grammar;
+  try {
+    grammar = buildGrammar(state);
+    if (std::optional<EngineOutput> walked =
+            listInOrder(*grammar, state, control, memoryLimit, countOnly)) {
+      return std::move(*walked);
+    }
+  } catch (const std::bad_alloc&) {
+    EngineOutput output;
+    output.status = RunStatus::kOutOfMemory;
+    return output;
   }
   return withEngine<Task::kList, EngineOutput>(
-      state, control, memoryLimit, [countOnly](auto& engine) { return engine.list(countOnly); });
+      state, control, memoryLimit, [countOnly](auto& engine) { return engine.list(countOnly); },
+      std::move(grammar));
 }
 
 AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl& control,

@@ -335,10 +335,18 @@ class Walk {
 
 }  // namespace
 
-std::optional<EngineOutput> listInOrder(const GrammarState& state, const RunControl& control,
-                                        std::uint64_t memoryLimit, bool countOnly) {
+std::optional<EngineOutput> listInOrder(const Grammar& built, const GrammarState& state,
+                                        const RunControl& control, std::uint64_t memoryLimit,
+                                        bool countOnly) {
   if (state.MaxChainLength < 0 || state.MaxDepth < 0) return std::nullopt;
-  Grammar grammar = buildGrammar(state);
+  // Most grammars fail on their shape alone: a nonterminal before the end
+  // of a right side.
+  for (const Rule& rule : built.rules) {
+    for (std::size_t i = 0; i + 1 < rule.rhs.size(); ++i) {
+      if (rule.rhs[i].nonterminal) return std::nullopt;
+    }
+  }
+  Grammar grammar = built;
   const auto lengths = static_cast<std::uint64_t>(state.MaxChainLength) + 1;
   const std::uint64_t nodes = std::max<std::uint64_t>(grammar.nonterminalCount, 1);
   if (lengths > kMostCells / nodes ||

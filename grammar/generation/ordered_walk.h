@@ -35,12 +35,15 @@
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/run_control.h"
 #include "grammar/generation/engine.h"
+#include "grammar/generation/engine_grammar.h"
 
 namespace chaingen::detail {
 
 // The sorted list (or, with `countOnly`, the count) for a grammar of that
 // form; nothing for any other grammar, or when its table would be too big.
-std::optional<EngineOutput> listInOrder(const GrammarState& state, const RunControl& control,
-                                        std::uint64_t memoryLimit, bool countOnly);
+// `grammar` is the lowering of `state` (engine_grammar.h).
+std::optional<EngineOutput> listInOrder(const Grammar& grammar, const GrammarState& state,
+                                        const RunControl& control, std::uint64_t memoryLimit,
+                                        bool countOnly);
 
 }  // namespace chaingen::detail
