@@ -6,6 +6,7 @@
 
 #include "grammar/core/text.h"
 #include "grammar/generation/chain_store.h"
+#include "grammar/generation/symbol_codes.h"
 
 namespace chaingen {
 
@@ -106,9 +107,9 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
     char buffer[8192];
     constexpr std::size_t kLongest = 4 * 64 + 8 + 1;
     std::size_t used = 0;
-    // Chunks of 16 bits hold 16 / bits symbols; bits is 2 or 4 then.
+    // Chunks of 16 bits hold 16 / bits symbols; bits is 2 or 4 then, known
+    // here so that no division is left in the loop.
     const unsigned bits = store_->bits;
-    const unsigned bitsShift = bits == 4 ? 2 : 1;
     const unsigned perChunk = 16 / bits;
     for (std::size_t i = first; i < last; ++i) {
       if (used + kLongest > sizeof buffer) {
@@ -127,9 +128,8 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
       char* end = buffer + used;
       if (!chunkText_.empty()) {
         // 16 bits of the key at a time, 8 bytes of text each (the slack).
-        const unsigned symbols =
-            key == 0 ? 0
-                     : (64 - static_cast<unsigned>(__builtin_ctzll(key)) + bits - 1) >> bitsShift;
+        const auto symbols = static_cast<unsigned>(bits == 2 ? detail::packedSymbols(key, 2)
+                                                             : detail::packedSymbols(key, 4));
         for (unsigned chunk = 0; chunk * perChunk < symbols; ++chunk) {
           const std::uint64_t text = chunkText_[(key >> (48 - 16 * chunk)) & 0xFFFF];
           std::memcpy(end + chunk * perChunk, &text, sizeof text);
@@ -177,10 +177,7 @@ std::uint64_t ChainList::keyAt(std::size_t index) const {
 }
 
 std::size_t ChainList::symbolsAt(std::size_t index) const {
-  const std::uint64_t key = keyAt(index);
-  return key == 0 ? 0
-                  : (64 - static_cast<std::size_t>(__builtin_ctzll(key)) + store_->bits - 1) /
-                        store_->bits;
+  return detail::packedSymbols(keyAt(index), store_->bits);
 }
 
 std::string ChainList::at(std::size_t index) const {

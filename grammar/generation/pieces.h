@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "grammar/generation/chain_store.h"
+#include "grammar/generation/symbol_codes.h"
 
 namespace chaingen::detail {
 
@@ -189,10 +190,7 @@ class PackedPieces {
   void release() { items_ = {}; }
 
  private:
-  std::uint64_t lengthOf(std::uint64_t key) const {
-    return key == 0 ? 0
-                    : (64 - static_cast<std::uint64_t>(__builtin_ctzll(key)) + bits_ - 1) / bits_;
-  }
+  std::uint64_t lengthOf(std::uint64_t key) const { return packedSymbols(key, bits_); }
 
 #pragma pack(push, 4)
   struct PackedItem {

@@ -54,4 +54,9 @@ inline unsigned bitsPerSymbol(std::size_t terminals) {
   return bits;
 }
 
+// Symbols in a word of packed ranks of `bits` each (0 past the end).
+inline std::uint64_t packedSymbols(std::uint64_t key, unsigned bits) {
+  return key == 0 ? 0 : (64 - static_cast<std::uint64_t>(__builtin_ctzll(key)) + bits - 1) / bits;
+}
+
 }  // namespace chaingen::detail
