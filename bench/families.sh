@@ -116,7 +116,7 @@ for row in "${rows[@]}"; do
   n=$large
   count=$(median <"$work/count")
   bylength=$(median <"$work/bylength")
-  echo "| $name | $n | ${at[$n,chains]} | $(ratio "${at[$n,list]}" "${at[$n,writer]}")× (${at[$n,list]} s) |" \
+  echo "| ${name//|/\\|} | $n | ${at[$n,chains]} | $(ratio "${at[$n,list]}" "${at[$n,writer]}")× (${at[$n,list]} s) |" \
     "$([[ -n $before ]] && echo "$(ratio "${at[$n,before]}" "${at[$n,writer]}")× (${at[$n,before]} s)" || echo -) |" \
     "$(ratio "$((at[$n,peak] * 1024))" "${at[$n,bytes]}") |" \
     "$(growth "${at[$small,list]}" "${at[$n,list]}" "${at[$small,chains]}" "${at[$n,chains]}") |" \

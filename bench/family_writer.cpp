@@ -29,79 +29,87 @@ namespace {
 
 constexpr int kNone = -1;
 
-struct Family {
-  const char* name;
-  const char* letters;  // in byte order
-  int start;
-  bool empty;                     // the empty chain is listed (as "#")
-  int (*step)(int state, char c);  // the next state, or kNone
-  bool (*accepts)(int state);
-  int (*least)(int state);  // fewest symbols to an accepted state
+// Each family: its letters in byte order, its start state, whether the
+// empty chain is listed, the move on a letter (kNone: no chain goes on so),
+// whether a state ends a chain, and the fewest symbols from a state to one
+// that does. Templates, so that the walk is as fast as a writer can be.
+struct Binary {
+  static constexpr const char* kLetters = "ab";
+  static constexpr int kStart = 0;
+  static constexpr bool kEmpty = false;
+  static int step(int, char) { return 0; }
+  static bool accepts(int) { return true; }
+  static int least(int) { return 0; }
 };
 
 // Dyck words: the state is the number of open parentheses.
-int dyckStep(int open, char c, char opening) {
-  if (c == opening) return open + 1;
-  return open > 0 ? open - 1 : kNone;
-}
-
-// Expressions: state = open * 2 + (1 when an operand comes next).
-int expressionStep(int state, char c) {
-  const int open = state / 2;
-  if (state % 2 == 1) {
-    if (c == 'a') return open * 2;
-    if (c == '(') return (open + 1) * 2 + 1;
-    return kNone;
+template <char kOpen, char kClose, bool kWithEmpty>
+struct Dyck {
+  static constexpr char kLetterPair[3] = {kOpen, kClose, '\0'};
+  static constexpr const char* kLetters = kLetterPair;
+  static constexpr int kStart = 0;
+  static constexpr bool kEmpty = kWithEmpty;
+  static int step(int open, char c) {
+    if (c == kOpen) return open + 1;
+    return open > 0 ? open - 1 : kNone;
   }
-  if (c == '+' || c == '*') return open * 2 + 1;
-  if (c == ')' && open > 0) return (open - 1) * 2;
-  return kNone;
-}
-
-const Family kFamilies[] = {
-    {"binary", "ab", 0, false, [](int, char) { return 0; }, [](int) { return true; },
-     [](int) { return 0; }},
-    {"dyck", "()", 0, true, [](int s, char c) { return dyckStep(s, c, '('); },
-     [](int s) { return s == 0; }, [](int s) { return s; }},
-    {"dyck-ab", "ab", 0, false, [](int s, char c) { return dyckStep(s, c, 'a'); },
-     [](int s) { return s == 0; }, [](int s) { return s; }},
-    {"expressions", "()*+a", 1, false, expressionStep, [](int s) { return s == 0; },
-     [](int s) { return s / 2 + s % 2; }},
+  static bool accepts(int open) { return open == 0; }
+  static int least(int open) { return open; }
 };
 
-}  // namespace
+// Expressions: state = open parentheses * 2 + (1 when an operand comes next).
+struct Expressions {
+  static constexpr const char* kLetters = "()*+a";
+  static constexpr int kStart = 1;
+  static constexpr bool kEmpty = false;
+  static int step(int state, char c) {
+    const int open = state / 2;
+    if (state % 2 == 1) {
+      if (c == 'a') return open * 2;
+      if (c == '(') return (open + 1) * 2 + 1;
+      return kNone;
+    }
+    if (c == '+' || c == '*') return open * 2 + 1;
+    if (c == ')' && open > 0) return (open - 1) * 2;
+    return kNone;
+  }
+  static bool accepts(int state) { return state == 0; }
+  static int least(int state) { return state / 2 + state % 2; }
+};
 
-int main(int argc, char** argv) {
-  const Family* family = nullptr;
-  for (const Family& known : kFamilies) {
-    if (argc == 3 && std::strcmp(argv[1], known.name) == 0) family = &known;
+class Output {
+ public:
+  Output() { buffer_.reserve(kBuffer + 2048); }
+  void line(const std::string& chain) {
+    buffer_ += chain;
+    buffer_ += '\n';
+    if (buffer_.size() >= kBuffer) flush();
   }
-  const long longest = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 0;
-  if (family == nullptr || longest < 1 || longest > 1000) {
-    std::fprintf(stderr,
-                 "usage: chaingen-family-writer binary|dyck|dyck-ab|expressions N (1 to 1000)\n");
-    return 2;
-  }
-  constexpr std::size_t kBuffer = std::size_t{1} << 20;
-  std::string buffer;
-  buffer.reserve(kBuffer + 2048);
-  const auto flush = [&] {
-    for (std::size_t done = 0; done < buffer.size();) {
-      const ssize_t wrote = write(STDOUT_FILENO, buffer.data() + done, buffer.size() - done);
+  void flush() {
+    for (std::size_t done = 0; done < buffer_.size();) {
+      const ssize_t wrote = write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
       if (wrote <= 0) std::exit(1);
       done += static_cast<std::size_t>(wrote);
     }
-    buffer.clear();
-  };
-  const std::size_t letters = std::strlen(family->letters);
-  const auto limit = static_cast<std::size_t>(longest);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = std::size_t{1} << 20;
+  std::string buffer_;
+};
+
+template <class Family>
+void writeFamily(std::size_t limit) {
+  Output out;
+  const std::size_t letters = std::strlen(Family::kLetters);
   struct Frame {
     int state;
     std::size_t next;  // the next letter to try
   };
-  std::vector<Frame> stack{{family->start, 0}};
+  std::vector<Frame> stack{{Family::kStart, 0}};
   std::string chain;
-  if (family->empty && family->accepts(family->start)) buffer += "#\n";
+  if (Family::kEmpty && Family::accepts(Family::kStart)) out.line("#");
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (chain.size() == limit || top.next == letters) {
@@ -109,19 +117,32 @@ int main(int argc, char** argv) {
       if (!chain.empty()) chain.pop_back();
       continue;
     }
-    const char c = family->letters[top.next++];
-    const int state = family->step(top.state, c);
-    if (state == kNone || chain.size() + 1 + static_cast<std::size_t>(family->least(state)) > limit) {
+    const char c = Family::kLetters[top.next++];
+    const int state = Family::step(top.state, c);
+    if (state == kNone ||
+        chain.size() + 1 + static_cast<std::size_t>(Family::least(state)) > limit) {
       continue;
     }
     chain += c;
     stack.push_back({state, 0});
-    if (family->accepts(state)) {
-      buffer += chain;
-      buffer += '\n';
-      if (buffer.size() >= kBuffer) flush();
-    }
+    if (Family::accepts(state)) out.line(chain);
   }
-  flush();
-  return 0;
+  out.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string family = argc == 3 ? argv[1] : "";
+  const long longest = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 0;
+  const auto limit = static_cast<std::size_t>(longest);
+  if (longest >= 1 && longest <= 1000) {
+    if (family == "binary") return writeFamily<Binary>(limit), 0;
+    if (family == "dyck") return writeFamily<Dyck<'(', ')', true>>(limit), 0;
+    if (family == "dyck-ab") return writeFamily<Dyck<'a', 'b', false>>(limit), 0;
+    if (family == "expressions") return writeFamily<Expressions>(limit), 0;
+  }
+  std::fprintf(stderr,
+               "usage: chaingen-family-writer binary|dyck|dyck-ab|expressions N (1 to 1000)\n");
+  return 2;
 }

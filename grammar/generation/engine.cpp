@@ -357,13 +357,6 @@ class Engine {
     entry.hash = hash;
     entry.cost = cost;
     if constexpr (kTwoBest) entry.trees = offerTrees_;
-    // Half a ring later its slot is in the cache: the item it names is
-    // fetched then, half a ring before the look-up reads it.
-    if (deferredCount_ > kDeferred / 2) {
-      const Deferred& half =
-          deferred_[(deferredHead_ + deferredCount_ - 1 - kDeferred / 2) % kDeferred];
-      tables_[half.node].prefetchMatches(half.hash, [&](std::uint32_t id) { pieces_.prefetch(id); });
-    }
   }
 
   // A candidate of a node whose candidates are all distinct (see

@@ -28,20 +28,6 @@ class PieceTable {
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
 
-  // The second stage of a look-up, once the slots for `hash` are in the
-  // cache: each id stored there under the same hash is handed to `fetch`
-  // (which prefetches its item), so that the look-up's check of it does not
-  // wait on memory either. Reads the first few slots only.
-  template <class Fetch>
-  void prefetchMatches(std::uint32_t hash, Fetch&& fetch) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash & mask, probes = 0; probes < 4; slot = (slot + 1) & mask, ++probes) {
-      const std::uint64_t entry = slots_[slot];
-      if (entry == 0) return;
-      if ((entry >> 32) == hash) fetch(static_cast<std::uint32_t>((entry & 0xFFFFFFFFu) - 1));
-    }
-  }
-
   // The id under `hash` that `same(id)` accepts, or nothing; `slot` is then
   // where it would go.
   template <class Same>

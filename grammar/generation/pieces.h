@@ -44,8 +44,6 @@ concept PieceRepresentation = requires(P pieces, const P& view, typename P::Cand
   { view.cost(id) } -> std::same_as<std::uint32_t>;
   pieces.setCost(id, id);
   { view.symbols(id) } -> std::same_as<std::uint64_t>;
-  // Asks for the item's memory ahead of a look-up that will read it.
-  view.prefetch(id);
 };
 
 // A fast hash of a byte string.
@@ -114,7 +112,6 @@ class BytePieces {
   std::uint32_t cost(std::uint32_t id) const { return store_.items[id].cost; }
   void setCost(std::uint32_t id, std::uint32_t cost) { store_.items[id].cost = cost; }
   std::uint64_t symbols(std::uint32_t id) const { return store_.items[id].bytes / store_.width; }
-  void prefetch(std::uint32_t id) const { __builtin_prefetch(&store_.items[id]); }
 
   // Makes the item's bytes lie in the arena, as the chain list reads them;
   // returns the bytes that took.
@@ -189,7 +186,6 @@ class PackedPieces {
   void setCost(std::uint32_t id, std::uint32_t cost) { items_[id].cost = cost; }
   std::uint64_t symbols(std::uint32_t id) const { return lengthOf(items_[id].key); }
   Candidate key(std::uint32_t id) const { return items_[id].key; }
-  void prefetch(std::uint32_t id) const { __builtin_prefetch(&items_[id]); }
   std::uint64_t symbolsOf(Candidate key) const { return lengthOf(key); }
   void release() { items_ = {}; }
 
