@@ -1,6 +1,7 @@
 // JSON objects for --analyze, --compare and --check.
 #include "cli/json_output.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace chaingen::cli {
@@ -151,9 +152,10 @@ std::string comparisonJson(const GrammarComparison& comparison, std::string_view
   return dump(json);
 }
 
-std::string checkJson(const std::string& chain, const ChainCheck& check,
-                      const std::vector<std::string>& derivation, std::string_view emptySymbol) {
-  const bool derivable = isDerivable(check);
+namespace {
+
+// The verdict on one chain as JSON, without its derivation.
+Json checkObject(std::string_view chain, const ChainCheck& check, std::string_view emptySymbol) {
   Json json{{"chain", chainText(chain, emptySymbol)},
             {"verdict", verdictName(check.verdict)},
             {"text", verdictText(check)},
@@ -162,17 +164,67 @@ std::string checkJson(const std::string& chain, const ChainCheck& check,
             {"maxChainLength", check.maxChainLength},
             {"maxDepth", check.maxDepth}};
   if (check.verdict == Verdict::kForeignSymbol) json["symbol"] = check.symbol;
-  if (derivable) {
+  if (isDerivable(check)) {
     json["steps"] = check.steps;
-    // The forms as the text shows them, but the last, the chain, as a chain.
-    Json forms(derivation);
-    if (!derivation.empty()) forms.back() = chainText(derivation.back(), emptySymbol);
-    json["derivation"] = forms;
     json["trees"] = treesJson(check.trees);
     json["secondSteps"] = check.secondSteps >= 0 ? Json(check.secondSteps) : Json(nullptr);
     json["secondWithinDepth"] = check.secondWithinDepth;
   }
-  return dump(json);
+  return json;
+}
+
+}  // namespace
+
+std::string checkJson(std::string_view chain, const ChainCheck& check,
+                      std::string_view emptySymbol) {
+  return dump(checkObject(chain, check, emptySymbol));
+}
+
+std::string checkJsonLine(std::string_view chain, const ChainCheck& check,
+                          std::string_view emptySymbol) {
+  return checkObject(chain, check, emptySymbol)
+             .dump(-1, ' ', false, Json::error_handler_t::replace) +
+         "\n";
+}
+
+std::string CheckJsonWriter::head(std::string_view chain, const ChainCheck& check,
+                                  std::string_view emptySymbol) {
+  emptySymbol_ = emptySymbol;
+  open_ = isDerivable(check);
+  Json json = checkObject(chain, check, emptySymbol);
+  if (!open_) return dump(json);
+  json["derivation"] = Json::array();
+  std::string text = dump(json);
+  text.resize(text.size() - std::string_view("]\n}\n").size());  // open the empty array
+  return text;
+}
+
+std::string CheckJsonWriter::form(std::string_view form) {
+  std::string text = forms_ == 0 ? "\n    " : ",\n    ";
+  ++forms_;
+  // A form is the tree's symbols, each encoded from its code point, so it is
+  // valid UTF-8; most need no escape, and a long derivation is written much
+  // faster without the library's escaping.
+  const bool plain = std::none_of(form.begin(), form.end(), [](char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
+  if (plain) {
+    text += '"';
+    text += form;
+    text += '"';
+  } else {
+    text += Json(form).dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  return text;
+}
+
+std::string CheckJsonWriter::lastForm(std::string_view form) {
+  return this->form(chainText(form, emptySymbol_));
+}
+
+std::string CheckJsonWriter::tail() const {
+  if (!open_) return {};
+  return forms_ == 0 ? "]\n}\n" : "\n  ]\n}\n";
 }
 
 std::string ambiguityJson(const Ambiguity& ambiguity, const std::vector<TreeCount>& trees,

@@ -19,6 +19,7 @@ inline constexpr std::string_view kTooManyRules =
     "можно задать не более 20 правил; все правила читаются с --all-rules";
 inline constexpr std::string_view kMemoryLimit = "--memory-limit: нужно положительное число МиБ";
 inline constexpr std::string_view kUnknownOption = "неизвестный параметр ";
+inline constexpr std::string_view kMoreHelp = "Подробнее: chaingen-cli --help";
 inline constexpr std::string_view kRuleWithFile = "--rule нельзя использовать вместе с FILE";
 inline constexpr std::string_view kFormatValue = "--format: нужно text, dot или json";
 inline constexpr std::string_view kDotAlone = "--format dot задаётся только с --tree или --lr";

@@ -39,27 +39,6 @@ std::string compact(const Json& json) {
   return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-// Output goes out a block at a time; false when it could not be written.
-class Output {
- public:
-  ~Output() { flush(); }
-  bool add(std::string_view text) {
-    buffer_.append(text);
-    return buffer_.size() < (1u << 16) || flush();
-  }
-  bool flush() {
-    ok_ = ok_ && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) == buffer_.size() &&
-          std::fflush(stdout) == 0;
-    buffer_.clear();
-    return ok_;
-  }
-  bool ok() { return flush(); }
-
- private:
-  std::string buffer_;
-  bool ok_ = true;
-};
-
 // A grammar file loaded over the options, as the positional FILE is: the
 // file's alphabets, start symbol and rules, then whatever the options set.
 // Only regular files are read, so that a named pipe in a folder cannot hold
@@ -132,9 +111,7 @@ std::string checkLineJson(const std::string& chain, const ChainCheck& check,
              {"text", checkText(check)},
              {"listed", false}});
   }
-  Json json = Json::parse(checkJson(chain, check, {}, emptySymbol), nullptr, false);
-  json.erase("derivation");
-  return compact(json);
+  return checkJsonLine(chain, check, emptySymbol);
 }
 
 const char* gradeName(int verdict) {
@@ -324,7 +301,7 @@ int runGrade(const Options& request) {
         json["chain"] = difference->chain;  // the empty chain is "" in JSON
         json["inReference"] = difference->grammar == 1;
         Json other = Json::parse(
-            checkJson(difference->chain, difference->otherCheck, {},
+            checkJson(difference->chain, difference->otherCheck,
                       difference->grammar == 1 ? state.EmptySymbol : referenceState.EmptySymbol),
             nullptr, false);
         json["otherVerdict"] = other["verdict"];
@@ -382,7 +359,7 @@ int runSampledCompare(const Options& request) {
                Json::parse(comparisonJson(result.listing, first->EmptySymbol), nullptr, false)}};
     if (result.difference) {
       Json other = Json::parse(
-          checkJson(result.difference->chain, result.difference->otherCheck, {},
+          checkJson(result.difference->chain, result.difference->otherCheck,
                     result.difference->grammar == 1 ? second.EmptySymbol : first->EmptySymbol),
           nullptr, false);
       json["difference"] = {{"chain", result.difference->chain},
