@@ -30,14 +30,19 @@ std::optional<int> loadFile(const std::string& path, RunInput& input) {
     printError(*loaded.error);
     return 1;
   }
-  if (loaded.firstDropped) {
-    printError(messages::droppedRules(path, loaded.firstDropped->line, loaded.firstDropped->text));
-  }
+  warnAboutLoad(path, loaded);
   input.nonterminals = state.Nonterminals;
   input.terminals = state.Terminals;
   input.startSymbol = state.StartSymbol;
   input.rules = std::move(loaded.rows);
   return std::nullopt;
+}
+
+void warnAboutLoad(const std::string& path, const LoadedRules& loaded) {
+  if (loaded.facts.nulLine != 0) printError(messages::nulCut(path, loaded.facts.nulLine));
+  if (loaded.firstDropped) {
+    printError(messages::droppedRules(path, loaded.firstDropped->line, loaded.firstDropped->text));
+  }
 }
 
 std::optional<GrammarState> readState(const RunInput& input) {

@@ -14,6 +14,7 @@
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/run_control.h"
 #include "grammar/explain/chain_parser.h"
+#include "grammar_file/grammar_file.h"
 
 namespace chaingen::cli {
 
@@ -25,6 +26,10 @@ void printError(std::string_view text);
 // when rule lines past the 20th were not read. Prints the fault and gives 1
 // when the file cannot be read.
 std::optional<int> loadFile(const std::string& path, RunInput& input);
+
+// Warns on standard error about what a load of `path` passed over: rule
+// lines past the 20th, a NUL byte that ended the text early.
+void warnAboutLoad(const std::string& path, const LoadedRules& loaded);
 
 // The grammar for work on the chains; prints its fault and gives nothing
 // when it has one.

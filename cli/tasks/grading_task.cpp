@@ -39,12 +39,16 @@ std::string compact(const Json& json) {
   return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+// Whether a file that is not a grammar text (empty, UTF-16, binary, or cut
+// by a NUL byte) is a fault, as it is for grading, or loads as it reads.
+enum class TextOnly { kNo, kYes };
+
 // A grammar file loaded over the options, as the positional FILE is: the
 // file's alphabets, start symbol and rules, then whatever the options set.
 // Only regular files are read, so that a named pipe in a folder cannot hold
 // the grading up.
 std::optional<std::string> loadOver(const Options& request, const std::string& path,
-                                    RunInput& input) {
+                                    RunInput& input, TextOnly textOnly = TextOnly::kNo) {
   input = request.input;
   GrammarState state;
   const RunInput sample = sampleInput();
@@ -53,10 +57,14 @@ std::optional<std::string> loadOver(const Options& request, const std::string& p
   state.StartSymbol = sample.startSymbol;
   LoadedRules loaded = loadGrammarFile(path, state, FileKinds::kRegularOnly,
                                        input.allRules ? RuleRows::kAll : RuleRows::kGrid);
-  if (loaded.error) return loaded.error;
-  if (loaded.firstDropped) {
-    printError(messages::droppedRules(path, loaded.firstDropped->line, loaded.firstDropped->text));
+  if (textOnly == TextOnly::kYes) {
+    // The shape of the bytes says more than a rule line read out of them.
+    const TextFacts& facts = loaded.facts;
+    std::string reason = messages::notText(facts.shape, facts.nulLine, facts.controlLine);
+    if (!reason.empty()) return reason;
   }
+  if (loaded.error) return loaded.error;
+  warnAboutLoad(path, loaded);
   input.nonterminals = request.nonterminals.value_or(state.Nonterminals);
   input.terminals = request.terminals.value_or(state.Terminals);
   input.startSymbol = request.start.value_or(state.StartSymbol);
@@ -65,11 +73,23 @@ std::optional<std::string> loadOver(const Options& request, const std::string& p
 }
 
 // The lines of a stream one at a time, of any length; CR LF ends a line as
-// LF does.
+// LF does. A UTF-8 byte-order mark before the first line is dropped, as a
+// grammar file's is.
 class LineReader {
  public:
   explicit LineReader(std::FILE* file) : file_(file) {}
   bool next(std::string& line) {
+    const bool more = read(line);
+    if (first_ && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+    first_ = false;
+    return more;
+  }
+  bool failed() const { return std::ferror(file_) != 0; }
+
+ private:
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+  bool read(std::string& line) {
     line.clear();
     for (;;) {
       if (at_ == end_) {
@@ -94,10 +114,9 @@ class LineReader {
     if (line.back() == '\r') line.pop_back();
     return true;
   }
-  bool failed() const { return std::ferror(file_) != 0; }
 
- private:
   std::FILE* file_;
+  bool first_ = true;
   char block_[1 << 16];
   std::size_t at_ = 0, end_ = 0;
 };
@@ -236,7 +255,8 @@ int runSample(const Options& request) {
 int runGrade(const Options& request) {
   const std::string& reference = request.reference;
   RunInput referenceInput;
-  if (std::optional<std::string> fault = loadOver(request, reference, referenceInput)) {
+  if (std::optional<std::string> fault =
+          loadOver(request, reference, referenceInput, TextOnly::kYes)) {
     printError(std::string(messages::kReferenceGrammar) + *fault);
     return 1;
   }
@@ -268,7 +288,7 @@ int runGrade(const Options& request) {
     std::uint64_t sampled = 0;
     RunInput input;
     GrammarState state;
-    if (std::optional<std::string> fault = loadOver(request, path, input)) {
+    if (std::optional<std::string> fault = loadOver(request, path, input, TextOnly::kYes)) {
       details = *fault;
     } else if (std::optional<std::string> bad = readGrammar(input, state)) {
       details = *bad;
