@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "grammar/core/text.h"
+
 namespace chaingen::cli {
 namespace {
 
@@ -152,6 +154,44 @@ std::string comparisonJson(const GrammarComparison& comparison, std::string_view
   return dump(json);
 }
 
+void appendJsonContents(std::string& out, std::string_view text, bool knownUtf8) {
+  // Most texts need no escape, and a long one is written much faster
+  // without the library's escaping.
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
+  if (plain && (knownUtf8 || isValidUtf8(text))) {
+    out += text;
+    return;
+  }
+  const std::string quoted = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  out.append(quoted, 1, quoted.size() - 2);
+}
+
+std::string JsonStringWriter::piece(std::string_view text) {
+  held_ += text;
+  // An incomplete sequence at the end waits for the bytes that finish it.
+  std::size_t cut = held_.size();
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, held_.size()); ++back) {
+    const auto byte = static_cast<unsigned char>(held_[held_.size() - back]);
+    if (byte < 0xC0) continue;
+    const std::size_t length = byte >= 0xF0 ? 4 : (byte >= 0xE0 ? 3 : 2);
+    if (length > back) cut = held_.size() - back;
+    break;
+  }
+  std::string out;
+  appendJsonContents(out, std::string_view(held_).substr(0, cut), false);
+  held_.erase(0, cut);
+  return out;
+}
+
+std::string JsonStringWriter::finish() {
+  std::string out;
+  appendJsonContents(out, held_, false);
+  held_.clear();
+  return out;
+}
+
 namespace {
 
 // The verdict on one chain as JSON, without its derivation.
@@ -200,21 +240,12 @@ std::string CheckJsonWriter::head(std::string_view chain, const ChainCheck& chec
 }
 
 std::string CheckJsonWriter::form(std::string_view form) {
-  std::string text = forms_ == 0 ? "\n    " : ",\n    ";
+  std::string text = forms_ == 0 ? "\n    \"" : ",\n    \"";
   ++forms_;
   // A form is the tree's symbols, each encoded from its code point, so it is
-  // valid UTF-8; most need no escape, and a long derivation is written much
-  // faster without the library's escaping.
-  const bool plain = std::none_of(form.begin(), form.end(), [](char c) {
-    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-  });
-  if (plain) {
-    text += '"';
-    text += form;
-    text += '"';
-  } else {
-    text += Json(form).dump(-1, ' ', false, Json::error_handler_t::replace);
-  }
+  // valid UTF-8.
+  appendJsonContents(text, form, true);
+  text += '"';
   return text;
 }
 

@@ -29,6 +29,23 @@ std::string checkJson(std::string_view chain, const ChainCheck& check,
 std::string checkJsonLine(std::string_view chain, const ChainCheck& check,
                           std::string_view emptySymbol);
 
+// Appends `text` as the inside of a JSON string (no quotes): escaped, and
+// what is not UTF-8 replaced by U+FFFD, as the library does; `knownUtf8`
+// skips the check for a text made of the grammar's symbols.
+void appendJsonContents(std::string& out, std::string_view text, bool knownUtf8);
+
+// The inside of one JSON string written a piece at a time, for a text too
+// long to hold: a piece may end inside a UTF-8 sequence, which then waits
+// for the next piece.
+class JsonStringWriter {
+ public:
+  std::string piece(std::string_view text);
+  std::string finish();  // what still waits; no closing quote
+
+ private:
+  std::string held_;
+};
+
 // --check written as it goes: the verdict's members, then the derivation (the
 // start symbol, then each form) a form at a time, the last one as a chain,
 // so that a long derivation is never held whole.

@@ -1,14 +1,9 @@
-// --check-file, --sample, --grade and --compare with --sample.
-
-#include <sys/stat.h>
+// --sample, --grade and --compare with --sample.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <thread>
 
 #include "cli/grading_messages.h"
 #include "cli/json_output.h"
@@ -28,12 +23,6 @@ namespace chaingen::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// --check-file reads up to this many lines or bytes at a time and checks
-// them on up to this many threads.
-constexpr std::size_t kBatchLines = 4096;
-constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
-constexpr unsigned kCheckThreads = 4;
 
 std::string compact(const Json& json) {
   return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -72,67 +61,6 @@ std::optional<std::string> loadOver(const Options& request, const std::string& p
   return std::nullopt;
 }
 
-// The lines of a stream one at a time, of any length; CR LF ends a line as
-// LF does. A UTF-8 byte-order mark before the first line is dropped, as a
-// grammar file's is.
-class LineReader {
- public:
-  explicit LineReader(std::FILE* file) : file_(file) {}
-  bool next(std::string& line) {
-    const bool more = read(line);
-    if (first_ && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
-    first_ = false;
-    return more;
-  }
-  bool failed() const { return std::ferror(file_) != 0; }
-
- private:
-  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-  bool read(std::string& line) {
-    line.clear();
-    for (;;) {
-      if (at_ == end_) {
-        if (std::feof(file_) || std::ferror(file_)) break;
-        end_ = std::fread(block_, 1, sizeof block_, file_);
-        at_ = 0;
-        if (end_ == 0) break;
-      }
-      const void* found = std::memchr(block_ + at_, '\n', end_ - at_);
-      const std::size_t stop =
-          found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - block_)
-                           : end_;
-      line.append(block_ + at_, stop - at_);
-      at_ = stop;
-      if (found != nullptr) {
-        ++at_;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
-      }
-    }
-    if (line.empty()) return false;
-    if (line.back() == '\r') line.pop_back();
-    return true;
-  }
-
-  std::FILE* file_;
-  bool first_ = true;
-  char block_[1 << 16];
-  std::size_t at_ = 0, end_ = 0;
-};
-
-std::string checkLineJson(const std::string& chain, const ChainCheck& check,
-                          std::string_view emptySymbol) {
-  if (check.status != RunStatus::kOk) {
-    return compact(
-        Json{{"chain", chain},
-             {"verdict", check.status == RunStatus::kCancelled ? "cancelled" : "out-of-memory"},
-             {"text", checkText(check)},
-             {"listed", false}});
-  }
-  return checkJsonLine(chain, check, emptySymbol);
-}
-
 const char* gradeName(int verdict) {
   return verdict == 0 ? "equal" : (verdict == 3 ? "differs" : "error");
 }
@@ -149,75 +77,6 @@ std::string csvField(std::string_view text) {
 }
 
 }  // namespace
-
-int runCheckFile(const Options& request) {
-  const std::string& path = request.chainFile;
-  const std::optional<GrammarState> state = readState(request.input);
-  if (!state) return 1;
-  std::FILE* file = stdin;
-  if (path != "-") {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      printError(std::string(messages::kCannotReadChains) + path + ": " + std::strerror(EISDIR));
-      return 1;
-    }
-    file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-      printError(std::string(messages::kCannotOpenFile) + path);
-      return 1;
-    }
-  }
-  const bool json = request.format == Format::kJson;
-  const ChainChecker checker(*state, json);
-  RunControl control;
-  control.memoryLimit = request.memoryLimit;
-  LineReader reader(file);
-  Output out;
-  bool allListed = true, fault = false, written = true;
-  // A batch at a time: its chains are checked side by side, then written in
-  // their order, so the memory stays that of one batch.
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kCheckThreads);
-  std::vector<std::string> batch;
-  std::vector<std::string_view> valid;
-  for (bool more = true; more && written;) {
-    batch.clear();
-    std::size_t bytes = 0;
-    std::string line;
-    while (batch.size() < kBatchLines && bytes < kBatchBytes && (more = reader.next(line))) {
-      bytes += line.size();
-      batch.push_back(std::move(line));
-    }
-    valid.clear();
-    for (const std::string& chain : batch) {
-      if (isValidUtf8(chain)) valid.push_back(chain);
-    }
-    const std::vector<ChainCheck> checks = checker.checkAll(valid, control, threads);
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < batch.size() && written; ++i) {
-      const std::string& chain = batch[i];
-      if (next == valid.size() || valid[next].data() != chain.data()) {
-        fault = true;
-        written = out.add(json ? compact(Json{{"chain", chain},
-                                              {"verdict", "not-utf8"},
-                                              {"text", messages::kNotUtf8Line},
-                                              {"listed", false}})
-                               : chain + "\t" + std::string(messages::kNotUtf8Line) + "\n");
-        continue;
-      }
-      const ChainCheck& check = checks[next++];
-      allListed = allListed && check.status == RunStatus::kOk && check.verdict == Verdict::kListed;
-      written = out.add(json ? checkLineJson(chain, check, state->EmptySymbol)
-                             : chain + "\t" + checkText(check) + "\n");
-    }
-  }
-  if (reader.failed()) {
-    printError(std::string(messages::kCannotReadChains) + path + ": " + std::strerror(errno));
-    fault = true;
-  }
-  if (file != stdin) std::fclose(file);
-  if (!written || !out.ok()) return cannotWrite();
-  return fault ? 1 : (allListed ? 0 : 3);
-}
 
 int runSample(const Options& request) {
   const std::optional<GrammarState> state = readState(request.input);
