@@ -69,10 +69,11 @@ class LineReader {
       const std::size_t stop = found != nullptr ? static_cast<const char*>(found) - block_ : end_;
       std::string_view piece(from, stop - at_);
       at_ = stop + (found != nullptr ? 1 : 0);
-      if (found != nullptr && piece.ends_with('\r')) piece.remove_suffix(1);
-      if (pendingCr_ && (!piece.empty() || found == nullptr) && !sink("\r")) return false;
-      pendingCr_ = found == nullptr && piece.ends_with('\r');
-      if (pendingCr_) piece.remove_suffix(1);
+      // A CR held back from the last piece is the line end's own when LF
+      // comes right after it; a CR that ends this piece is held back.
+      if (pendingCr_ && !(found != nullptr && piece.empty()) && !sink("\r")) return false;
+      pendingCr_ = false;
+      if (piece.ends_with('\r')) piece.remove_suffix(1), pendingCr_ = found == nullptr;
       if (!sink(piece)) return false;
       if (found != nullptr) return true;
     }
