@@ -105,7 +105,7 @@ void TransformTest::chainOpensInTheMainWindow() {
   TransformWindow* window = transformed(form, {Transformation::kReduce, Transformation::kCnf});
   QVERIFY(window);
   QCOMPARE(window->resultText(),
-           QStringLiteral("VN=SABC\nVT=ab\nS0=S\nS=AC\nS=AB\nA=a\nB=b\nC=SB\n"));
+           QStringLiteral("VN=SBCD\nVT=ab\nS0=S\nS=BD\nS=BC\nB=a\nC=b\nD=SC\n"));
   QVERIFY(window->misfitLabel()->isHidden());
   window->openButton()->click();
   QCOMPARE(nonterminalsField(form)->text(), QStringLiteral("SABC"));
