@@ -7,9 +7,8 @@
 // an empty right side), after the steps with --steps, each line starting
 // with its transformation's name. --classify prints one line per property.
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "cli/messages.h"
 #include "cli/task_support.h"
@@ -56,9 +55,11 @@ std::optional<WorkbenchGrammar> readLowered(const Options& options, RunInput& in
 // file has no key for the empty symbol, and a run reads 20 rules unless told.
 std::string reloadOptions(const TransformGrammar& grammar) {
   std::string options;
-  const bool erases = std::any_of(grammar.rules.begin(), grammar.rules.end(), [](const auto& rules) {
-    return std::any_of(rules.begin(), rules.end(), [](const Alternative& r) { return r.empty(); });
-  });
+  const bool erases =
+      std::any_of(grammar.rules.begin(), grammar.rules.end(), [](const auto& rules) {
+        return std::any_of(rules.begin(), rules.end(),
+                           [](const Alternative& r) { return r.empty(); });
+      });
   if (erases && grammar.emptySymbol != sampleInput().emptySymbol) {
     options = "--empty " + grammar.emptySymbol;
   }

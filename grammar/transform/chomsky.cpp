@@ -55,8 +55,7 @@ bool chainOfPairs(TransformGrammar& grammar, std::uint32_t left, const Alternati
 
 }  // namespace
 
-std::optional<std::string> toChomskyForm(TransformGrammar& grammar,
-                                         TransformRun& run) {
+std::optional<std::string> toChomskyForm(TransformGrammar& grammar, TransformRun& run) {
   constexpr std::string_view kName = "cnf";
   if (std::optional<std::string> fault = reduceGrammar(grammar, run)) return fault;
   FreshSymbols fresh(grammar);

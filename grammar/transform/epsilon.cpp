@@ -62,8 +62,7 @@ std::optional<std::vector<Alternative>> withoutNullables(const Alternative& righ
 
 }  // namespace
 
-std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
-                                            TransformRun& run) {
+std::optional<std::string> removeEmptyRules(TransformGrammar& grammar, TransformRun& run) {
   constexpr std::string_view kName = "epsilon";
   const std::size_t n = grammar.nonterminals.size();
   const std::vector<bool> nullable = nullableSet(grammar);
@@ -72,8 +71,7 @@ std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
     if (nullable[id]) nullableIds.push_back(id);
   }
   if (nullableIds.empty()) {
-    addStep(run, kName,
-            "Пустых правил нет: ни из одного нетерминала не выводится пустая цепочка");
+    addStep(run, kName, "Пустых правил нет: ни из одного нетерминала не выводится пустая цепочка");
     return std::nullopt;
   }
 

@@ -122,8 +122,7 @@ void removeUnreachable(TransformGrammar& grammar, TransformRun& run) {
 
 }  // namespace
 
-std::optional<std::string> toGreibachForm(TransformGrammar& grammar,
-                                          TransformRun& run) {
+std::optional<std::string> toGreibachForm(TransformGrammar& grammar, TransformRun& run) {
   if (std::optional<std::string> fault = reduceGrammar(grammar, run)) return fault;
   if (std::optional<std::string> fault = substituteInOrder(grammar, run, kName)) return fault;
   const std::optional<std::vector<std::uint32_t>> order = firstSymbolOrder(grammar);

@@ -31,8 +31,7 @@ std::optional<std::string> chooseEmptySymbol(const TransformGrammar& grammar, Fr
 
 }  // namespace
 
-std::optional<std::string> factorLeft(TransformGrammar& grammar,
-                                      TransformRun& run) {
+std::optional<std::string> factorLeft(TransformGrammar& grammar, TransformRun& run) {
   constexpr std::string_view kName = "left-factor";
   FreshSymbols fresh(grammar);
   std::size_t total = grammar.ruleCount();

@@ -52,8 +52,7 @@ bool needsReduceForLeftRecursion(const TransformGrammar& grammar) {
   return false;
 }
 
-std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
-                                             TransformRun& run,
+std::optional<std::string> substituteInOrder(TransformGrammar& grammar, TransformRun& run,
                                              std::string_view transform) {
   const std::size_t n = grammar.nonterminals.size();
   std::size_t total = grammar.ruleCount();
@@ -175,8 +174,7 @@ std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
 
 using namespace transform;
 
-std::optional<std::string> removeLeftRecursion(TransformGrammar& grammar,
-                                               TransformRun& run) {
+std::optional<std::string> removeLeftRecursion(TransformGrammar& grammar, TransformRun& run) {
   constexpr std::string_view kName = "left-recursion";
   if (needsReduceForLeftRecursion(grammar)) {
     addStep(run, kName,

@@ -150,8 +150,7 @@ TextRule textRule(const TransformGrammar& grammar, std::uint32_t left, const Alt
   return {grammar.name(left), grammar.rightText(right)};
 }
 
-TransformStep& addStep(TransformRun& run, std::string_view transform,
-                       std::string text) {
+TransformStep& addStep(TransformRun& run, std::string_view transform, std::string text) {
   run.chargeText(text.size());
   TransformStep& step = run.steps.emplace_back();
   step.transform = transform;
@@ -173,8 +172,7 @@ std::optional<std::string> sizeFault(std::size_t rules) {
   return std::nullopt;
 }
 
-std::optional<std::uint32_t> TerminalNonterminals::of(std::uint32_t terminal,
-                                                      TransformRun& run,
+std::optional<std::uint32_t> TerminalNonterminals::of(std::uint32_t terminal, TransformRun& run,
                                                       std::string_view transform) {
   if (const auto made = made_.find(terminal); made != made_.end()) return made->second;
   const std::optional<char32_t> symbol = fresh_.next();

@@ -43,8 +43,7 @@ TextRule textRule(const TransformGrammar& grammar, std::uint32_t left, const Alt
 
 // A step with its text, charged to the run; rules are added to it by the
 // caller.
-TransformStep& addStep(TransformRun& run, std::string_view transform,
-                       std::string text);
+TransformStep& addStep(TransformRun& run, std::string_view transform, std::string text);
 // "A→aB, A→b".
 std::string ruleList(const std::vector<TextRule>& rules);
 

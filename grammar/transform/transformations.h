@@ -74,20 +74,13 @@ TransformResult applyTransformations(const TransformGrammar& grammar,
 // Each transformation alone, on `grammar` in place; the steps are appended
 // to the run. They give the message when refused, and throw `RunStopped`
 // when the run's budget runs out or its stop flag is raised.
-std::optional<std::string> removeUseless(TransformGrammar& grammar,
-                                         TransformRun& run);
-std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
-                                            TransformRun& run);
-std::optional<std::string> removeUnitRules(TransformGrammar& grammar,
-                                           TransformRun& run);
-std::optional<std::string> reduceGrammar(TransformGrammar& grammar,
-                                         TransformRun& run);
-std::optional<std::string> toChomskyForm(TransformGrammar& grammar,
-                                         TransformRun& run);
-std::optional<std::string> toGreibachForm(TransformGrammar& grammar,
-                                          TransformRun& run);
-std::optional<std::string> removeLeftRecursion(TransformGrammar& grammar,
-                                               TransformRun& run);
+std::optional<std::string> removeUseless(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> removeEmptyRules(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> removeUnitRules(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> reduceGrammar(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> toChomskyForm(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> toGreibachForm(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> removeLeftRecursion(TransformGrammar& grammar, TransformRun& run);
 std::optional<std::string> factorLeft(TransformGrammar& grammar, TransformRun& run);
 
 // The language check: the chains of the original grammar (as read, with

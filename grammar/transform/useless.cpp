@@ -12,8 +12,7 @@ namespace chaingen {
 
 using namespace transform;
 
-std::optional<std::string> removeUseless(TransformGrammar& grammar,
-                                         TransformRun& run) {
+std::optional<std::string> removeUseless(TransformGrammar& grammar, TransformRun& run) {
   constexpr std::string_view kName = "useless";
   const std::size_t n = grammar.nonterminals.size();
   const std::vector<bool> reachableBefore = reachableSet(grammar);
