@@ -222,21 +222,7 @@ TEST(ParseTrace, Ll1StepsTreeWithErasingRulesAndError) {
   EXPECT_EQ(empty.steps.front().input, "⊣");
 }
 
-// A random grammar over S, A, B and a, b, c, with erasing rules now and then.
-testing::TestGrammar randomGrammar(std::mt19937& random) {
-  std::vector<std::string> rules;
-  const std::string nonterminals = "SAB", symbols = "SABabc";
-  for (const char left : nonterminals) {
-    const int alternatives = 1 + static_cast<int>(random() % 3);
-    for (int k = 0; k < alternatives; ++k) {
-      const int length = static_cast<int>(random() % 4);
-      std::string right;
-      for (int i = 0; i < length; ++i) right += symbols[random() % symbols.size()];
-      rules.push_back(std::string(1, left) + "=" + (right.empty() ? "#" : right));
-    }
-  }
-  return grammarOf(nonterminals, "abc", rules);
-}
+using testing::randomGrammar;
 
 // A random grammar that is seldom reduced: Z has no rule but Z → Z, ZZ or
 // Za now and then (no form it derives starts with a terminal), and B may
