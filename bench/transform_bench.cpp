@@ -241,8 +241,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::vector<std::size_t> chains = quick ? std::vector<std::size_t>{500, 1000}
-                                                : std::vector<std::size_t>{5000, 10000, 20000};
+  const std::vector<std::size_t> chains =
+      quick ? std::vector<std::size_t>{500, 1000} : std::vector<std::size_t>{5000, 10000, 20000};
   for (std::size_t n : chains) {
     const TransformGrammar grammar = lowered(unitChain(n));
     const std::string label = "unit chain of " + std::to_string(n);
