@@ -11,6 +11,9 @@
 #include <set>
 
 #include "grammar/core/text.h"
+#include "grammar/parsing/first_follow.h"
+#include "grammar/parsing/ll1_table.h"
+#include "grammar/parsing/parsing_grammar.h"
 #include "grammar/transform/classification.h"
 #include "grammar/transform/transformations.h"
 #include "grammar_file/grammar_file.h"
@@ -165,6 +168,27 @@ TEST(TransformPropertiesTest, NormalFormsAsAStudentWritesThem) {
     ASSERT_EQ(gnf.error, std::nullopt);
     EXPECT_TRUE(classifyGrammar(gnf.grammar).reduced) << listed(ruleSet(gnf.grammar));
   }
+}
+
+// The LL(1) line is the parsing room's verdict, whether the grammar is
+// classified on its own lowering (--classify) or lowered as its file loads
+// back (a transformation's result).
+TEST(TransformPropertiesTest, TheLl1LineIsTheLl1TablesVerdict) {
+  std::mt19937 random(4141);
+  int ll1 = 0;
+  for (int round = 0; round < 400; ++round) {
+    const RunInput input = randomGrammar(random);
+    GrammarState state;
+    ASSERT_EQ(readGrammar(input, state), std::nullopt);
+    const WorkbenchGrammar workbench = lowerGrammar(state, &input);
+    const ParsingGrammar pg = parsingGrammar(workbench);
+    const bool verdict = ll1Table(pg, firstFollow(pg)).ll1();
+    const TransformGrammar grammar = fromWorkbench(workbench);
+    EXPECT_EQ(classifyGrammar(grammar, &workbench).ll1, verdict) << listed(ruleSet(grammar));
+    EXPECT_EQ(classifyGrammar(grammar).ll1, verdict) << listed(ruleSet(grammar));
+    ll1 += verdict;
+  }
+  EXPECT_GT(ll1, 20);
 }
 
 // S→X1, X1→X2, …, Xn→a over CJK nonterminals.
