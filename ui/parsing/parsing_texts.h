@@ -46,6 +46,11 @@ inline const QString kRejected = QStringLiteral("Цепочка отвергну
 inline const QString kHasConflicts =
     QStringLiteral("В таблице %1 есть конфликты, разбор не выполняется");
 inline const QString kLayoutFailed = QStringLiteral("Не удалось разместить граф автомата");
+inline const QString kLayingOut = QStringLiteral("Размещение графа автомата…");
+inline const QString kDrawingCancelled = QStringLiteral("Рисование графа отменено");
+inline const QString kNotDrawnYet = QStringLiteral("Граф автомата ещё не нарисован");
+inline const QString kClose = QStringLiteral("Закрыть");
+inline const QString kTabs = QStringLiteral("Разделы синтаксического анализа");
 inline const QString kCannotSave = QStringLiteral("Не удалось записать файл «%1»");
 inline const QString kBuilding = QStringLiteral("Построено состояний: %1");
 inline const QString kCancelled = QStringLiteral("Построение прервано");

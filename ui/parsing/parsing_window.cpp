@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -65,7 +67,15 @@ QTableWidget* makeTable(const QString& name) {
 QPushButton* makeButton(const QString& text) {
   auto* button = new QPushButton(text);
   button->setAccessibleName(text);
+  // Enter presses a focused button, as Space does (and as in the other windows).
+  button->setAutoDefault(true);
   return button;
+}
+
+// A status line that wraps instead of widening the window.
+void makeWrapping(QLabel* label) {
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 }  // namespace
@@ -99,8 +109,8 @@ ParsingWindow::ParsingWindow(ErrorReporter* reporter, QWidget* parent)
   auto* ll1Layout = new QVBoxLayout(ll1Page);
   ll1Layout->addWidget(ll1_);
   ll1Layout->addWidget(ll1Status_);
-  ll1Status_->setWordWrap(true);
-  ll1Status_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  makeWrapping(ll1Status_);
+  tabs_->setAccessibleName(texts::kTabs);
   tabs_->addTab(firstFollow_, texts::kFirstFollowTab);
   tabs_->addTab(ll1Page, texts::kLl1Tab);
   tabs_->addTab(makeLrTab(), texts::kLrTab);
@@ -113,9 +123,17 @@ ParsingWindow::ParsingWindow(ErrorReporter* reporter, QWidget* parent)
       MessageBoxReporter(this).reportRaised(message);
     }
   });
+  connect(automaton_, &AutomatonView::drawn, this,
+          [this](AutomatonView::Outcome outcome) { drawingOver(static_cast<int>(outcome)); });
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* close = buttons->addButton(texts::kClose, QDialogButtonBox::RejectRole);
+  close->setAutoDefault(true);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grammarLine_);
-  layout->addWidget(tabs_);
+  layout->addWidget(tabs_, 1);
+  layout->addWidget(buttons);
   resize(1100, 760);
 }
 
@@ -139,6 +157,8 @@ QWidget* ParsingWindow::makeLrTab() {
   conflicts_ = new QListWidget;
   conflicts_->setAccessibleName(texts::kConflicts);
   lrStatus_ = new QLabel;
+  lrStatus_->setObjectName(QStringLiteral("lrStatus"));
+  makeWrapping(lrStatus_);
 
   auto* kindLabel = new QLabel(texts::kKind);
   kindLabel->setBuddy(kind_);
@@ -148,11 +168,13 @@ QWidget* ParsingWindow::makeLrTab() {
   auto* saveSvg = makeButton(texts::kSaveSvg);
   auto* savePng = makeButton(texts::kSavePng);
   auto* bar = new QHBoxLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{kindLabel, kind_, zoomIn, zoomOut, fit, saveSvg,
-                                                    savePng, lrStatus_}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{kindLabel, kind_, zoomIn, zoomOut, fit, saveSvg, savePng}) {
     bar->addWidget(w);
   }
   bar->addStretch();
+  drawingButtons_ = {zoomIn, zoomOut, fit, saveSvg, savePng};
+  setDrawingButtons(texts::kNotDrawnYet);
 
   auto* side = new QSplitter(Qt::Vertical);
   side->addWidget(states_);
@@ -171,7 +193,8 @@ QWidget* ParsingWindow::makeLrTab() {
   whole->setStretchFactor(1, 2);
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(bar);
-  layout->addWidget(whole);
+  layout->addWidget(lrStatus_);
+  layout->addWidget(whole, 1);
 
   connect(kind_, &QComboBox::currentIndexChanged, this, &ParsingWindow::showKind);
   connect(zoomIn, &QPushButton::clicked, automaton_, &AutomatonView::zoomIn);
@@ -202,6 +225,7 @@ QWidget* ParsingWindow::makeTraceTab() {
   trace_->setHorizontalHeaderLabels({texts::kStack, texts::kInput, texts::kAction});
   trace_->setSelectionBehavior(QAbstractItemView::SelectRows);
   traceStatus_ = new QLabel;
+  makeWrapping(traceStatus_);
   auto* chainLabel = new QLabel(texts::kChain);
   chainLabel->setBuddy(chain_);
   auto* parserLabel = new QLabel(texts::kParser);
@@ -226,6 +250,8 @@ QWidget* ParsingWindow::makeTraceTab() {
 void ParsingWindow::analyze(const RunInput& input) {
   job_->abandon();
   pending_ = nullptr;
+  automaton_->clear();
+  setDrawingButtons(texts::kNotDrawnYet);
   model_ = std::make_unique<Model>();
   Model& m = *model_;
   if (readGrammar(input, m.state)) return;
@@ -330,17 +356,22 @@ void ParsingWindow::showBuiltKind(int kind) {
   const LrAutomaton& automaton = parser.automaton;
   std::size_t transitions = 0;
   for (const LrState& state : automaton.states) transitions += state.transitions.size();
-  const bool small = transitions <= static_cast<std::size_t>(kLargestDrawn);
-  const bool drawn =
-      small && automaton_->setDot(QByteArray::fromStdString(automatonDot(pg, m.ff, parser)));
-  if (drawn) automaton_->fitToWindow();
-  lrStatus_->setText(texts::kStateCount.arg(kind_->itemText(kind))
-                         .arg(automaton.states.size())
-                         .arg(parser.table.conflicts.size()));
-  if (!drawn) {
-    automaton_->setDot({});
-    lrStatus_->setText(lrStatus_->text() + QStringLiteral("; ") +
-                       (small ? texts::kLayoutFailed : texts::kTooLargeToDraw.arg(transitions)));
+  lrSummary_ = texts::kStateCount.arg(kind_->itemText(kind))
+                   .arg(automaton.states.size())
+                   .arg(parser.table.conflicts.size());
+  lrStatus_->setText(lrSummary_);
+  const bool drawable = transitions <= static_cast<std::size_t>(kLargestDrawn);
+  if (drawable) {
+    setDrawingButtons(texts::kNotDrawnYet);
+    automaton_->draw(QByteArray::fromStdString(automatonDot(pg, m.ff, parser)),
+                     transitions <= static_cast<std::size_t>(kLargestFullLayout)
+                         ? GraphLayout::kFull
+                         : GraphLayout::kQuick);
+  } else {
+    automaton_->clear();
+    const QString why = texts::kTooLargeToDraw.arg(transitions);
+    setDrawingButtons(why);
+    lrStatus_->setText(lrSummary_ + QStringLiteral("; ") + why);
   }
 
   states_->clear();
@@ -412,6 +443,32 @@ void ParsingWindow::showBuiltKind(int kind) {
         rules, fromStd(path), chain));
   }
   states_->setCurrentRow(0);
+  if (!automaton_->isDrawing()) emit kindShown();
+}
+
+void ParsingWindow::setDrawingButtons(const QString& whyNot) {
+  for (QPushButton* button : drawingButtons_) {
+    button->setEnabled(whyNot.isEmpty());
+    button->setToolTip(whyNot);
+    button->setAccessibleDescription(whyNot);
+  }
+}
+
+// The drawing of the shown kind is over: the kind is shown whole.
+void ParsingWindow::drawingOver(int outcome) {
+  switch (static_cast<AutomatonView::Outcome>(outcome)) {
+    case AutomatonView::Outcome::kDrawn:
+      setDrawingButtons({});
+      break;
+    case AutomatonView::Outcome::kFailed:
+      setDrawingButtons(texts::kLayoutFailed);
+      lrStatus_->setText(lrSummary_ + QStringLiteral("; ") + texts::kLayoutFailed);
+      break;
+    case AutomatonView::Outcome::kCancelled:
+      setDrawingButtons(texts::kDrawingCancelled);
+      lrStatus_->setText(lrSummary_ + QStringLiteral("; ") + texts::kDrawingCancelled);
+      break;
+  }
   emit kindShown();
 }
 
@@ -510,12 +567,14 @@ void ParsingWindow::reportFault(const QString& message) {
 }
 
 void ParsingWindow::saveSvg() {
+  if (!automaton_->hasPicture()) return;
   const QString path =
       QFileDialog::getSaveFileName(this, texts::kSaveSvg, {}, QStringLiteral("SVG (*.svg)"));
   if (!path.isEmpty() && !automaton_->saveSvg(path)) reportFault(texts::kCannotSave.arg(path));
 }
 
 void ParsingWindow::savePng() {
+  if (!automaton_->hasPicture()) return;
   const QString path =
       QFileDialog::getSaveFileName(this, texts::kSavePng, {}, QStringLiteral("PNG (*.png)"));
   if (!path.isEmpty() && !automaton_->savePng(path)) reportFault(texts::kCannotSave.arg(path));
