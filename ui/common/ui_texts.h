@@ -25,6 +25,9 @@ inline const QString kDepthLabel = QStringLiteral("Глубина рекурси
 inline const QString kEmptySymbolLabel = QStringLiteral("Пустой символ");
 inline const QString kAuthorLabel = QStringLiteral("Выполнил Тревамил");
 
+// The result list's name for a screen reader.
+inline const QString kResultListName = QStringLiteral("Цепочки");
+
 // Buttons.
 inline const QString kLoadButton = QStringLiteral("Загрузить язык");
 inline const QString kLeftmostButton = QStringLiteral("Левосторонний вывод");

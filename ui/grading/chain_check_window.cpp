@@ -119,7 +119,8 @@ ChainCheckWindow::ChainCheckWindow(ErrorReporter* reporter, QWidget* parent)
   connect(table_, &QAbstractItemView::doubleClicked, this, [this] { exploreCurrent(); });
 
   counts_->setObjectName(QStringLiteral("counts"));
-  counts_->setAccessibleName(texts::kCheckFileCounts);
+  // Read by its text; the caption describes it.
+  counts_->setAccessibleDescription(texts::kCheckFileCounts);
   counts_->setWordWrap(true);
   counts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

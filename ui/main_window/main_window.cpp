@@ -220,6 +220,9 @@ void MainWindow::createControls() {
     edit->setAccessibleName(label->text());
     label->setBuddy(edit);
   }
+  // And the grid after its caption, the list after what it holds.
+  ruleGrid_->setAccessibleName(rulesLabel_->text());
+  resultList_->setAccessibleName(texts::kResultListName);
 
   QWidget* const tabOrder[] = {terminalsField_,   leftmostButton_, nonterminalsField_,
                                startSymbolField_, resultList_,     emptySymbolField_,

@@ -63,10 +63,12 @@ QLabel* captionFor(const QString& text, QWidget* buddy) {
   return label;
 }
 
-QLabel* kindLabel(const QString& name, const QString& accessibleName) {
+// A screen reader reads the label's text as its name, and the caption as
+// its description.
+QLabel* kindLabel(const QString& name, const QString& caption) {
   auto* label = new QLabel;
   label->setObjectName(name);
-  label->setAccessibleName(accessibleName);
+  label->setAccessibleDescription(caption);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   label->setFocusPolicy(Qt::StrongFocus);
   label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
