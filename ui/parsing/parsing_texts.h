@@ -29,6 +29,7 @@ inline const QString kAutomaton = QStringLiteral("Граф автомата");
 inline const QString kItems = QStringLiteral("Пункты состояния");
 inline const QString kActionGoto = QStringLiteral("Таблица ACTION и GOTO");
 inline const QString kConflicts = QStringLiteral("Конфликты");
+inline const QString kCellConflict = QStringLiteral("Конфликт %1, правила %2");
 inline const QString kNoConflicts = QStringLiteral("Конфликтов нет");
 inline const QString kStateCount = QStringLiteral("%1: состояний %2, конфликтов %3");
 inline const QString kChain = QStringLiteral("Цепочка:");

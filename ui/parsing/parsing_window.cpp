@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <array>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -31,6 +32,7 @@
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
+#include "ui/explorer/parse_tree_dialog.h"
 #include "ui/explorer/parse_tree_view.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_texts.h"
@@ -76,6 +78,18 @@ QPushButton* makeButton(const QString& text) {
 void makeWrapping(QLabel* label) {
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+QString conflictKind(const LrConflict& c) {
+  return c.kind == LrConflict::Kind::kShiftReduce ? QStringLiteral("перенос/свёртка")
+                                                  : QStringLiteral("свёртка/свёртка");
+}
+
+// A conflict as its cell says it: the kind and the rules it reduces by.
+QString conflictText(const ParsingGrammar& pg, const LrConflict& c) {
+  QStringList rules;
+  for (const std::uint32_t r : c.rules) rules << fromStd(pg.ruleText(r));
+  return texts::kCellConflict.arg(conflictKind(c), rules.join(QStringLiteral("; ")));
 }
 
 }  // namespace
@@ -378,8 +392,12 @@ void ParsingWindow::showBuiltKind(int kind) {
   for (std::size_t s = 0; s < automaton.states.size(); ++s) {
     states_->addItem(texts::kState.arg(s));
   }
-  std::vector<bool> conflicted(automaton.states.size(), false);
-  for (const LrConflict& c : parser.table.conflicts) conflicted[c.state] = true;
+  // Each state's conflicts in words, by column (kNoSymbol: the whole state).
+  std::map<std::pair<std::uint32_t, std::uint32_t>, QString> clashes;
+  for (const LrConflict& c : parser.table.conflicts) {
+    QString& text = clashes[{c.state, c.column}];
+    text += (text.isEmpty() ? QString() : QStringLiteral("; ")) + conflictText(pg, c);
+  }
 
   const int columns = static_cast<int>(pg.columnCount());
   const int nonterminals = static_cast<int>(pg.augmentedStart());
@@ -402,13 +420,13 @@ void ParsingWindow::showBuiltKind(int kind) {
     }
     for (int c = 0; c < columns; ++c) {
       QTableWidgetItem* item = cellItem(cells[static_cast<std::size_t>(c)]);
-      const bool clash = counts[static_cast<std::size_t>(c)] > 1 ||
-                         (kKinds[kind] == LrKind::kLr0 && conflicted[s] &&
-                          !cells[static_cast<std::size_t>(c)].isEmpty());
-      if (clash) {
+      auto clash = clashes.find({s, static_cast<std::uint32_t>(c)});
+      if (clash == clashes.end() && !cells[static_cast<std::size_t>(c)].isEmpty())
+        clash = clashes.find({s, kNoSymbol});
+      if (clash != clashes.end()) {
         item->setBackground(kConflictBrush);
-        item->setData(Qt::AccessibleDescriptionRole, texts::kConflicts);
-        item->setToolTip(texts::kConflicts);
+        item->setData(Qt::AccessibleDescriptionRole, clash->second);
+        item->setToolTip(clash->second);
       }
       actions_->setItem(row, 1 + c, item);
     }
@@ -438,9 +456,7 @@ void ParsingWindow::showBuiltKind(int kind) {
     for (const std::uint32_t symbol : prefix.symbols) path += pg.symbolName(symbol);
     conflicts_->addItem(texts::kConflictLine.arg(c.state).arg(
         c.column == kNoSymbol ? QString() : QStringLiteral(", ") + fromStd(pg.columnName(c.column)),
-        c.kind == LrConflict::Kind::kShiftReduce ? QStringLiteral("перенос/свёртка")
-                                                 : QStringLiteral("свёртка/свёртка"),
-        rules, fromStd(path), chain));
+        conflictKind(c), rules, fromStd(path), chain));
   }
   states_->setCurrentRow(0);
   if (!automaton_->isDrawing()) emit kindShown();
@@ -543,17 +559,10 @@ void ParsingWindow::stepBack() {
 
 void ParsingWindow::openTree() {
   if (!model_ || !model_->trace.accepted) return;
-  auto* dialog = new QDialog(this);
+  auto* dialog = new ParseTreeDialog(model_->trace.tree, texts::kTreeTitle, chain_->text(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(texts::kTreeTitle);
-  auto* view = new ParseTreeView(dialog);
-  view->setAccessibleName(texts::kTreeTitle);
-  view->setTree(model_->trace.tree);
-  auto* layout = new QVBoxLayout(dialog);
-  layout->addWidget(view);
-  dialog->resize(700, 500);
   dialog->show();
-  view->fitToWindow();
+  dialog->view()->fitToWindow();
 }
 
 void ParsingWindow::markOutOfDate() { grammarLine_->markOutOfDate(); }

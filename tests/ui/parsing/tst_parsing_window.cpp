@@ -11,11 +11,14 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
 #include "ui/common/grammar_line.h"
+#include "ui/explorer/parse_tree_dialog.h"
+#include "ui/explorer/parse_tree_view.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_window.h"
 #include "ui/workbench/workbench_menu.h"
@@ -111,7 +114,9 @@ void ParsingWindowTest::eachKindShowsItsAutomatonTableAndConflicts() {
            QStringLiteral("состояние 2, =: перенос/свёртка, правила R → L; путь «L», цепочка «a»"));
   QTableWidgetItem* cell = window.actionTable()->item(2, 1);  // state 2, column "="
   QCOMPARE(cell->text(), QStringLiteral("s6/r5"));
-  QVERIFY(!cell->data(Qt::AccessibleDescriptionRole).toString().isEmpty());
+  const QString clash = QStringLiteral("Конфликт перенос/свёртка, правила R → L");
+  QCOMPARE(cell->toolTip(), clash);
+  QCOMPARE(cell->data(Qt::AccessibleDescriptionRole).toString(), clash);
   window.stateList()->setCurrentRow(2);
   QCOMPARE(window.itemsView()->toPlainText(), QStringLiteral("S → L·=R\nR → L·, {=, ⊣}\n"));
 
@@ -256,6 +261,24 @@ void ParsingWindowTest::traceStepsAndOpensTheTree() {
   window.stepBack();
   QCOMPARE(trace->currentRow(), 1);
   QVERIFY(window.openTreeButton()->isEnabled());
+  // The tree as the explorer shows one: zoom, saving, and the tree as text.
+  window.openTreeButton()->click();
+  auto* tree = window.findChild<ParseTreeDialog*>();
+  QVERIFY(tree);
+  QCOMPARE(tree->textView()->toPlainText().section(u'\n', 0, 1),
+           QStringLiteral("E → E+T\n  E → T"));
+  QVERIFY(tree->view()->accessibleDescription().startsWith(QStringLiteral("E → E+T")));
+  QVERIFY(tree->view()->nodeCount() > 0);
+  const double fitted = tree->view()->zoom();
+  for (QToolButton* button : tree->findChildren<QToolButton*>())
+    if (button->accessibleName() == QStringLiteral("Увеличить")) button->click();
+  QVERIFY(tree->view()->zoom() > fitted);
+  QTemporaryDir dir;
+  QVERIFY(!tree->saveTo(dir.filePath("tree.svg")));
+  QVERIFY(!tree->saveTo(dir.filePath("tree.png")));
+  QVERIFY(QImage(dir.filePath("tree.png")).width() > 10);
+  QVERIFY(tree->saveTo(dir.filePath("missing/tree.svg")).has_value());
+  tree->close();
 
   window.parserChooser()->setCurrentIndex(1);  // LR(0) has conflicts
   window.trace();
