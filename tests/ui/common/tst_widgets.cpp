@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -62,6 +63,7 @@ class WidgetsTest : public QObject {
   void newWindowsOpenBesideOrBelowTheButtons();
   void aGrownWindowIsKeptOnTheScreen_data();
   void aGrownWindowIsKeptOnTheScreen();
+  void aPlacedWindowThatGrowsStaysOnTheScreen();
   void progressDialogShowsItsWholeCaption();
   void faultsHaveTheirOwnCaption_data();
   void faultsHaveTheirOwnCaption();
@@ -635,6 +637,27 @@ void WidgetsTest::aGrownWindowIsKeptOnTheScreen() {
   QFETCH(QSize, minimum);
   QFETCH(QRect, expected);
   QCOMPARE(keptInside(frame, QRect(0, 0, 1024, 768), minimum), expected);
+}
+
+// A window placed beside the main window and grown past the screen's bottom
+// (a note appears, say) is moved back up, so its buttons stay in sight.
+void WidgetsTest::aPlacedWindowThatGrowsStaysOnTheScreen() {
+  QWidget owner;
+  owner.resize(300, 200);
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&owner));
+  QWidget window(&owner, Qt::Window);
+  window.resize(300, 200);
+  placeBeside(window, owner, QRect());
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const QRect screen = window.screen()->availableGeometry();
+  window.move(window.x(), screen.bottom() - 250);
+  window.resize(300, 400);
+  QTRY_VERIFY(screen.contains(window.frameGeometry()));
+  window.resize(300, screen.height() + 100);
+  QTRY_COMPARE(window.frameGeometry().height(), screen.height());
+  QCOMPARE(window.frameGeometry().top(), screen.top());
 }
 
 // The caption fits the dialog's title bar whole.
