@@ -10,13 +10,17 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 #include "grammar/generation/generation_run.h"
 #include "tests/ui/form_test_support.h"
+#include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
 #include "ui/common/progress_dialog.h"
@@ -65,6 +69,8 @@ class WidgetsTest : public QObject {
   void aGrownWindowIsKeptOnTheScreen();
   void aPlacedWindowThatGrowsStaysOnTheScreen();
   void progressDialogShowsItsWholeCaption();
+  void progressTextsWithAndWithoutACount_data();
+  void progressTextsWithAndWithoutACount();
   void faultsHaveTheirOwnCaption_data();
   void faultsHaveTheirOwnCaption();
   void qtTextsAreRussian();
@@ -658,6 +664,46 @@ void WidgetsTest::aPlacedWindowThatGrowsStaysOnTheScreen() {
   window.resize(300, screen.height() + 100);
   QTRY_COMPARE(window.frameGeometry().height(), screen.height());
   QCOMPARE(window.frameGeometry().top(), screen.top());
+}
+
+void WidgetsTest::progressTextsWithAndWithoutACount_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("with a count") << "Найдено цепочек: %1"
+                                << "Найдено цепочек: 7";
+  QTest::newRow("without one") << "Преобразование и проверка языка…"
+                               << "Преобразование и проверка языка…";
+}
+
+// The progress dialog shows the count where the text has a place for it,
+// and the text as it is otherwise, with no warning from Qt either way.
+void WidgetsTest::progressTextsWithAndWithoutACount() {
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtWarningMsg && message.startsWith(QStringLiteral("QString::arg")))
+          warnings << message;
+      });
+  QWidget owner;
+  BackgroundJob job(&owner, QStringLiteral("Работа"), text);
+  QSignalSpy finished(&job, &BackgroundJob::finished);
+  // Runs until it is cancelled, having found 7.
+  QVERIFY(job.start([](const chaingen::RunControl& control) -> BackgroundJob::Completion {
+    while (!control.stop->load()) {
+      control.progress(7);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {};
+  }));
+  QTRY_VERIFY_WITH_TIMEOUT(job.progressDialog() != nullptr, 10000);
+  QTRY_COMPARE(job.progressDialog()->labelText(), shown);
+  job.cancel();
+  QVERIFY(finished.wait());
+  qInstallMessageHandler(previous);
+  QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
 // The caption fits the dialog's title bar whole.
