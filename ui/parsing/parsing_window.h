@@ -3,8 +3,11 @@
 // FOLLOW, the LL(1) table with its conflicts marked (the reason on hover and
 // in the cell's accessible description), the LR automaton of the chosen kind
 // laid out by Graphviz with its states' items, its ACTION/GOTO table and
-// conflicts with their prefixes, and the trace of a chain, step by step,
-// whose tree "Открыть дерево" shows.
+// conflicts with their prefixes (a conflicting cell names its kind and rules
+// on hover and in its accessible description), and the trace of a chain,
+// step by step, whose tree "Открыть дерево" shows as the chain explorer
+// does. Status lines wrap, so a long one never widens the window; Escape and
+// "Закрыть" close it.
 //
 // The grammar is a copy, read and validated as a run reads it when the
 // window was asked for; the window never edits it. An LR automaton is built
