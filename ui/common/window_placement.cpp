@@ -49,8 +49,15 @@ class ScreenKeeper : public QObject {
   void keep() {
     const QScreen* screen = window_->screen();
     if (!screen) return;
-    const QRect frame = window_->frameGeometry();
-    const QSize extra = frame.size() - window_->size();
+    // Until the window manager has framed the window, its owner's frame
+    // margins stand in, as when it was placed.
+    QRect frame = window_->frameGeometry();
+    QSize extra = frame.size() - window_->size();
+    const QWidget* owner = window_->parentWidget() ? window_->parentWidget()->window() : nullptr;
+    if (extra.isNull() && owner) {
+      extra = frameExtra(*owner, *owner);
+      frame.setSize(window_->size() + extra);
+    }
     const QRect kept =
         keptInside(frame, screen->availableGeometry(), window_->minimumSize() + extra);
     if (kept == frame) return;
