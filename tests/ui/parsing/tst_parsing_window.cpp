@@ -125,6 +125,8 @@ void ParsingWindowTest::eachKindShowsItsAutomatonTableAndConflicts() {
   window.kindChooser()->setCurrentIndex(3);
   QTRY_COMPARE(window.stateList()->count(), 14);
   QTRY_VERIFY(!window.job()->busy());
+  // The drawing comes after the tables, off the GUI thread too.
+  QTRY_VERIFY(!window.automatonView()->isDrawing() && window.automatonView()->hasPicture());
   QTemporaryDir dir;
   QVERIFY(window.automatonView()->saveSvg(dir.filePath("a.svg")));
   QVERIFY(window.automatonView()->savePng(dir.filePath("a.png")));
