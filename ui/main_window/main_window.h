@@ -73,9 +73,9 @@ class MainWindow : public QWidget {
   QProgressDialog* progressDialog() const;
   // The fields and rule rows as a run reads them.
   RunInput readFields() const;
-  // Why the grammar of `input` (alphabets, start and empty symbols, rules)
-  // does not fit the fields' typing limits and the grid's 20 rows; empty
-  // when it fits.
+  // Why the grammar of `input` does not fit the window: more rules than the
+  // grid's 20 rows, with what to do instead; empty when it fits. The fields
+  // take longer alphabets than can be typed, as loading a file sets them.
   QString grammarMisfit(const RunInput& input) const;
   // Puts that grammar into the fields and the grid, as loading a file does;
   // the length, the depth and the result list stay. It must fit.
