@@ -221,26 +221,10 @@ TEST(ParseTrace, Ll1StepsTreeWithErasingRulesAndError) {
   EXPECT_EQ(empty.steps.front().input, "⊣");
 }
 
-// A random grammar over S, A, B and a, b, c, with erasing rules now and then.
-testing::TestGrammar randomGrammar(std::mt19937& random) {
-  std::vector<std::string> rules;
-  const std::string nonterminals = "SAB", symbols = "SABabc";
-  for (const char left : nonterminals) {
-    const int alternatives = 1 + static_cast<int>(random() % 3);
-    for (int k = 0; k < alternatives; ++k) {
-      const int length = static_cast<int>(random() % 4);
-      std::string right;
-      for (int i = 0; i < length; ++i) right += symbols[random() % symbols.size()];
-      rules.push_back(std::string(1, left) + "=" + (right.empty() ? "#" : right));
-    }
-  }
-  return grammarOf(nonterminals, "abc", rules);
-}
-
 TEST(Lalr, LookaheadsEqualTheMergedLr1States) {
   std::mt19937 random(17);
   for (int round = 0; round < 300; ++round) {
-    const testing::TestGrammar g = randomGrammar(random);
+    const testing::TestGrammar g = testing::randomGrammar(random);
     SCOPED_TRACE(g.input.rules.size());
     const FirstFollow ff = firstFollow(g.pg);
     const LrAutomaton lr0 = lr0Automaton(g.pg, ff);
@@ -268,7 +252,7 @@ TEST(Traces, AcceptExactlyTheLanguageWhenTheTableHasNoConflict) {
   std::mt19937 random(1717);
   int deterministicTables = 0;
   for (int round = 0; round < 300; ++round) {
-    const testing::TestGrammar g = randomGrammar(random);
+    const testing::TestGrammar g = testing::randomGrammar(random);
     const FirstFollow ff = firstFollow(g.pg);
     const Ll1Table ll1 = ll1Table(g.pg, ff);
     std::vector<LrParser> parsers;
