@@ -207,6 +207,8 @@ EarleyChart earleyChart(const ParsingGrammar& pg, std::string_view chain,
   return chart;
 }
 
+std::string earleySetName(std::uint32_t set) { return "S" + subscript(set); }
+
 std::string earleyItemText(const ParsingGrammar& pg, const EarleyItem& item) {
   return pg.itemText(item.item) + ", " + std::to_string(item.origin);
 }
@@ -214,7 +216,7 @@ std::string earleyItemText(const ParsingGrammar& pg, const EarleyItem& item) {
 std::string earleyOriginText(const ParsingGrammar& pg, const EarleyChart& chart,
                              const EarleyItem& item) {
   auto ref = [&](EarleyRef r) {
-    return "S" + subscript(r.set) + ": " + earleyItemText(pg, chart.sets[r.set][r.index]);
+    return earleySetName(r.set) + ": " + earleyItemText(pg, chart.sets[r.set][r.index]);
   };
   switch (item.how) {
     case EarleyItem::How::kStart:

@@ -65,6 +65,8 @@ struct EarleyChart {
 EarleyChart earleyChart(const ParsingGrammar& pg, std::string_view chain,
                         const RunControl& control = {});
 
+// "S₀", "S₁₂".
+std::string earleySetName(std::uint32_t set);
 // "S → a·Sb, 0".
 std::string earleyItemText(const ParsingGrammar& pg, const EarleyItem& item);
 // "предсказание из S → a·Sb, 0", "сканирование из …", "завершение: … и …", "начало".

@@ -104,13 +104,22 @@ PrecedenceFunctions precedenceFunctions(const PrecedenceMatrix& matrix) {
 }
 
 std::string cycleText(const PrecedenceMatrix& matrix, const PrecedenceFunctions& functions) {
-  std::string out;
+  std::string out, at;
   for (const PrecedenceStepOfCycle& step : functions.cycle) {
     const std::string f = "f(" + matrix.name(step.row) + ")";
     const std::string g = "g(" + matrix.name(step.column) + ")";
-    out += (out.empty() ? "" : ", ") +
-           (step.relation == Relation::kGreater ? f + " > " + g : g + " > " + f);
+    const bool greater = step.relation == Relation::kGreater;
+    const std::string& from = greater ? f : g;
+    if (out.empty()) {
+      out = from;
+    } else if (at != from) {
+      out += " = " + from;  // made one by ≐
+    }
+    at = greater ? g : f;
+    out += " > " + at;
   }
+  const std::string first = out.substr(0, out.find(' '));
+  if (!out.empty() && at != first) out += " = " + first;
   return out;
 }
 

@@ -32,7 +32,8 @@ struct PrecedenceFunctions {
 
 PrecedenceFunctions precedenceFunctions(const PrecedenceMatrix& matrix);
 
-// "f(a) > g(b), g(c) > f(a)": the cycle as the inequalities it asks for.
+// "f(a) > g(b) = f(c) > g(a) = f(a)": the cycle as the inequalities it asks
+// for, with the equalities of ≐ that join them.
 std::string cycleText(const PrecedenceMatrix& matrix, const PrecedenceFunctions& functions);
 
 }  // namespace chaingen

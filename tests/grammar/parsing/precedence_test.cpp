@@ -94,7 +94,7 @@ TEST(SimplePrecedence, TheExpressionGrammarsMatrixWorkedByHand) {
   // ( ≐ E and ( ⋖ E ask for f(() = g(E) < f((): no functions.
   const PrecedenceFunctions fg = precedenceFunctions(m);
   EXPECT_FALSE(fg.exist);
-  EXPECT_FALSE(fg.cycle.empty());
+  EXPECT_EQ(cycleText(m, fg), "g(T) > f(+) = g(T)");
 }
 
 // The expression grammar made a simple precedence grammar by a nonterminal
@@ -242,7 +242,7 @@ TEST(PrecedenceFunctions, ACycleForbidsThem) {
   m.add(1, 0, Relation::kGreater, "");
   const PrecedenceFunctions fg = precedenceFunctions(m);
   EXPECT_FALSE(fg.exist);
-  EXPECT_EQ(cycleText(m, fg), "f(a) > g(b), g(b) > f(b), f(b) > g(a), g(a) > f(a)");
+  EXPECT_EQ(cycleText(m, fg), "f(a) > g(b) > f(b) > g(a) > f(a)");
   EXPECT_EQ(precedenceCsv(m), ",a,b,⊣\na,<,>,\nb,>,<,\n⊣,,,\n");
 }
 
