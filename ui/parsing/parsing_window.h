@@ -4,7 +4,9 @@
 // in the cell's accessible description), the LR automaton of the chosen kind
 // laid out by Graphviz with its states' items, its ACTION/GOTO table and
 // conflicts with their prefixes, and the trace of a chain, step by step,
-// whose tree "Открыть дерево" shows.
+// whose tree "Открыть дерево" shows; then the CYK table, the Earley chart and
+// the precedence matrices with their traces, in tabs of their own
+// (cyk_tab.h, earley_tab.h, precedence_tab.h).
 //
 // The grammar is a copy, read and validated as a run reads it when the
 // window was asked for; the window never edits it. An LR automaton is built
@@ -22,6 +24,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "grammar/core/validation.h"
 
@@ -42,6 +45,7 @@ class AutomatonView;
 class BackgroundJob;
 class ErrorReporter;
 class GrammarLine;
+class GrammarTab;
 
 class ParsingWindow : public QWidget {
   Q_OBJECT
@@ -134,6 +138,7 @@ class ParsingWindow : public QWidget {
   QPushButton* back_;
   QPushButton* forward_;
   QPushButton* openTree_;
+  std::vector<GrammarTab*> grammarTabs_;  // "CYK", "Эрли", "Предшествование"
 };
 
 }  // namespace chaingen::ui
