@@ -46,6 +46,7 @@ CykTab::CykTab(QWidget* parent)
       ways_(new QListWidget),
       status_(new QLabel) {
   setObjectName("CykTab");
+  setFocusProxy(chain_);  // a page shown from the tab bar gives the keyboard to it
   job_ = new BackgroundJob(this, texts::kCykTab, texts::kProgress);
   auto* fill = chart_tabs::makeButton(texts::kFill);
   conversion_->setReadOnly(true);

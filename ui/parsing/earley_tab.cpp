@@ -32,6 +32,7 @@ EarleyTab::EarleyTab(QWidget* parent)
       items_(chart_tabs::makeTable(texts::kItems)),
       status_(new QLabel) {
   setObjectName("EarleyTab");
+  setFocusProxy(chain_);  // a page shown from the tab bar gives the keyboard to it
   job_ = new BackgroundJob(this, texts::kEarleyTab, texts::kProgress);
   auto* build = chart_tabs::makeButton(texts::kBuild);
   auto* back = chart_tabs::makeButton(texts::kBack);

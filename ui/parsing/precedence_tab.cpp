@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -49,6 +50,7 @@ PrecedenceTab::PrecedenceTab(QWidget* parent)
       traceStatus_(new QLabel),
       openTree_(chart_tabs::makeButton(texts::kOpenTree)) {
   setObjectName("PrecedenceTab");
+  setFocusProxy(kind_);  // a page shown from the tab bar gives the keyboard to it
   job_ = new BackgroundJob(this, texts::kPrecedenceTab, texts::kProgress);
   kind_->addItems({texts::kSimple, texts::kOperator});
   kind_->setAccessibleName(texts::kKind);
@@ -69,12 +71,16 @@ PrecedenceTab::PrecedenceTab(QWidget* parent)
   bar->addWidget(kindLabel);
   bar->addWidget(kind_);
   bar->addStretch();
+  auto* statusArea = new QScrollArea;
+  statusArea->setWidget(status_);
+  statusArea->setWidgetResizable(true);
+  status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   auto* sideBox = new QWidget;
   auto* side = new QVBoxLayout(sideBox);
   side->setContentsMargins(0, 0, 0, 0);
   side->addWidget(sets_, 2);
   side->addWidget(functions_, 1);
-  side->addWidget(status_);
+  side->addWidget(statusArea, 2);
   auto* top = new QSplitter(Qt::Horizontal);
   top->addWidget(matrix_);
   top->addWidget(sideBox);
@@ -186,6 +192,7 @@ void PrecedenceTab::showMatrix() {
 
   const PrecedenceFunctions fg = precedenceFunctions(m);
   functions_->clear();
+  functions_->setVisible(fg.exist);
   functions_->setRowCount(fg.exist ? 2 : 0);
   functions_->setColumnCount(fg.exist ? static_cast<int>(m.size()) + 1 : 0);
   if (fg.exist) {
