@@ -104,10 +104,12 @@ Json cykJson(const CykGrammar& converted, const CykTable& table, const ParseTree
 }
 
 int cykTask(const ParsingInput& in, const Options& options) {
-  const CykGrammar converted = cykGrammar(in.workbench);
+  const RunControl control = runControl(options);
+  const CykGrammar converted = cykGrammar(in.workbench, control);
+  if (converted.status != RunStatus::kOk) return stopped(converted.status);
   if (converted.error) return writeOr(*converted.error + "\n", 4);
   const CnfGrammar& cnf = converted.grammar;
-  const CykTable table = cykTable(cnf, options.chain, runControl(options));
+  const CykTable table = cykTable(cnf, options.chain, control);
   if (table.status != RunStatus::kOk) return stopped(table.status);
   const int code = table.accepted ? 0 : 3;
   ParseTree tree = originalTree(table.tree, cnf, in.workbench);

@@ -8,12 +8,21 @@
 
 namespace chaingen {
 
-CykGrammar cykGrammar(const WorkbenchGrammar& workbench) {
+CykGrammar cykGrammar(const WorkbenchGrammar& workbench, const RunControl& control) {
   CykGrammar out;
   TransformGrammar g = fromWorkbench(workbench);
-  if (std::optional<std::string> fault = toChomskyForm(g, out.steps)) {
-    out.error = std::move(fault);
-    return out;
+  TransformRun run(control);
+  try {
+    std::optional<std::string> fault = toChomskyForm(g, run);
+    out.steps = std::move(run.steps);
+    if (fault) {
+      out.error = std::move(fault);
+      return out;
+    }
+  } catch (const RunStopped& stopped) {
+    CykGrammar stoppedOut;
+    stoppedOut.status = stopped.status;
+    return stoppedOut;
   }
   CnfGrammar& cnf = out.grammar;
   cnf.start = g.start;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "grammar/core/run_control.h"
 #include "grammar/core/workbench_grammar.h"
 #include "grammar/parsing/cyk.h"
 #include "grammar/transform/transform_grammar.h"
@@ -17,11 +18,13 @@
 namespace chaingen {
 
 struct CykGrammar {
+  RunStatus status = RunStatus::kOk;  // kCancelled or kOutOfMemory: nothing below holds
   CnfGrammar grammar;
   std::vector<TransformStep> steps;  // the conversion, step by step
   std::optional<std::string> error;  // why the conversion was refused; then nothing else holds
 };
 
-CykGrammar cykGrammar(const WorkbenchGrammar& workbench);
+// The conversion keeps within `control`'s memory budget and stops on its flag.
+CykGrammar cykGrammar(const WorkbenchGrammar& workbench, const RunControl& control = {});
 
 }  // namespace chaingen

@@ -105,16 +105,23 @@ void CykTab::fill() {
   const std::string chain = chain_->text().toStdString();
   job_->start([this, state, chain](const RunControl& control) -> BackgroundJob::Completion {
     std::shared_ptr<const CykGrammar> converted = state->converted;
-    if (!converted) converted = std::make_shared<CykGrammar>(cykGrammar(state->grammar->workbench));
+    if (!converted || converted->status != RunStatus::kOk) {
+      converted = std::make_shared<CykGrammar>(cykGrammar(state->grammar->workbench, control));
+    }
     std::shared_ptr<CykTable> table;
     ParseTree tree;
-    if (!converted->error) {
+    if (converted->status == RunStatus::kOk && !converted->error) {
       table = std::make_shared<CykTable>(cykTable(converted->grammar, chain, control));
       tree = originalTree(table->tree, converted->grammar, state->grammar->workbench);
     }
     return [this, state, converted, table, tree = std::move(tree)]() mutable {
       if (state_.get() != state) return;
       State& s = *state_;
+      if (converted->status != RunStatus::kOk) {
+        status_->setText(texts::kStopped);
+        emit filled();
+        return;
+      }
       s.converted = converted;
       QString text;
       for (const TransformStep& step : converted->steps) text += fromStd(step.text) + '\n';
