@@ -23,6 +23,11 @@ namespace chaingen::ui {
 namespace texts = chart_texts;
 using chart_tabs::fromStd;
 
+namespace {
+// Chains up to this long get columns as wide as their cells.
+constexpr std::uint32_t kSizedToContents = 60;
+}  // namespace
+
 struct CykTab::State {
   std::shared_ptr<const ChartGrammar> grammar;
   std::shared_ptr<const CykGrammar> converted;  // made with the first table
@@ -55,7 +60,9 @@ CykTab::CykTab(QWidget* parent)
   triangle_->setAccessibleName(texts::kTriangle);
   triangle_->setTabKeyNavigation(false);
   triangle_->setSelectionMode(QAbstractItemView::SingleSelection);
-  triangle_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Sized once per table: sizing to the contents on every change would read
+  // every cell of a long chain's triangle each time.
+  triangle_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   ways_->setAccessibleName(texts::kCellWays);
   status_->setWordWrap(true);
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -155,6 +162,7 @@ void CykTab::fill() {
       }
       model_->setTable(std::shared_ptr<const CnfGrammar>(converted, &converted->grammar), table);
       ways_->clear();
+      if (table->length <= kSizedToContents) triangle_->resizeColumnsToContents();
       openTree_->setEnabled(table->accepted);
       showCount();
       if (model_->rowCount() > 0) triangle_->setCurrentIndex(model_->index(0, 0));

@@ -24,15 +24,38 @@ void CykTriangleModel::setTable(std::shared_ptr<const CnfGrammar> grammar,
 
 std::size_t CykTriangleModel::cellCount() const { return table_ ? table_->cells.size() : 0; }
 
+CykTriangleModel::Cell CykTriangleModel::cellOfOrder(std::size_t k) const {
+  std::uint32_t length = 1;
+  for (std::size_t row = table_->length; k >= row; --row, ++length) k -= row;
+  const auto from = static_cast<std::uint32_t>(k);
+  return Cell{from, from + length};
+}
+
 void CykTriangleModel::setShown(std::size_t shown) {
-  shown_ = std::min(shown, cellCount());
-  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  shown = std::min(shown, cellCount());
+  const std::size_t first = std::min(shown, shown_), last = std::max(shown, shown_);
+  shown_ = shown;
+  if (last - first > 64) {  // many cells: one signal for the whole triangle
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    return;
+  }
+  for (std::size_t k = first; k < last; ++k) {
+    const QModelIndex at = indexOf(cellOfOrder(k));
+    emit dataChanged(at, at);
+  }
 }
 
 void CykTriangleModel::setHighlight(std::optional<Cell> selected, std::vector<Cell> sources) {
+  std::vector<Cell> changed = sources_;
+  if (selected_) changed.push_back(*selected_);
   selected_ = selected;
   sources_ = std::move(sources);
-  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  changed.insert(changed.end(), sources_.begin(), sources_.end());
+  if (selected_) changed.push_back(*selected_);
+  for (const Cell& cell : changed) {
+    const QModelIndex at = indexOf(cell);
+    emit dataChanged(at, at);
+  }
 }
 
 std::optional<CykTriangleModel::Cell> CykTriangleModel::cellAt(const QModelIndex& index) const {

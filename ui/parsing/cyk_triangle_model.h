@@ -44,6 +44,8 @@ class CykTriangleModel : public QAbstractTableModel {
 
  private:
   QString cellText(Cell cell) const;
+  // The k-th cell in the order of filling: by length, then from the left.
+  Cell cellOfOrder(std::size_t k) const;
 
   std::shared_ptr<const CnfGrammar> grammar_;
   std::shared_ptr<const CykTable> table_;

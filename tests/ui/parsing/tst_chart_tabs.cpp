@@ -40,6 +40,7 @@ class ChartTabsTest : public QObject {
   void earleySetsWithOrigins();
   void precedenceMatricesConflictsAndFunctions();
   void precedenceTraceStepsAndOpensTheTree();
+  void aLongChainOfATwentyRuleGrammar();
 };
 
 void ChartTabsTest::theWindowHasTheThreeTabs() {
@@ -222,6 +223,40 @@ void ChartTabsTest::precedenceTraceStepsAndOpensTheTree() {
   QVERIFY(traced.count() == 3 || traced.wait());
   QCOMPARE(tab.traceStatus()->text(),
            QStringLiteral("Грамматика не того предшествования, разбор не выполняется"));
+}
+
+// 500 symbols of a 20-rule expression grammar: the table and the chart are
+// made off the GUI thread, and the triangle's cells are read on demand.
+void ChartTabsTest::aLongChainOfATwentyRuleGrammar() {
+  ParsingWindow window;
+  window.analyze(grammarOf(
+      "ETFLND", "+-*/(),fab01",
+      {"E=E+T",  "E=E-T", "E=E+E", "E=T", "T=T*F", "T=T/F", "T=T*T", "T=F", "F=(E)", "F=-F",
+       "F=f(L)", "F=a",   "F=b",   "F=N", "L=L,E", "L=E",   "N=ND",  "N=D", "D=0",   "D=1"}));
+  QString chain = QStringLiteral("a");
+  while (chain.size() < 495) chain += QStringLiteral("+f(a,b)*(b-1)");
+  CykTab& cyk = *window.findChild<CykTab*>();
+  QSignalSpy filled(&cyk, &CykTab::filled);
+  cyk.chainField()->setText(chain);
+  cyk.fill();
+  QVERIFY(filled.count() == 1 || filled.wait(60000));
+  CykTriangleModel& model = *cyk.triangleModel();
+  QCOMPARE(model.rowCount(), static_cast<int>(chain.size()) + 1);
+  QVERIFY(cyk.status()->text().contains(QStringLiteral("Цепочка выводится")));
+  cyk.stepBack();
+  QCOMPARE(model.index(0, 0).data().toString(), QString());
+  cyk.showAll();
+  QVERIFY(model.index(0, 0).data().toString().contains(QLatin1Char('E')));
+  cyk.triangle()->setCurrentIndex(model.index(0, 0));
+  QVERIFY(cyk.waysList()->count() > 0);
+
+  EarleyTab& earley = *window.findChild<EarleyTab*>();
+  QSignalSpy built(&earley, &EarleyTab::built);
+  earley.chainField()->setText(chain);
+  earley.build();
+  QVERIFY(built.count() == 1 || built.wait(60000));
+  QCOMPARE(earley.setList()->count(), static_cast<int>(chain.size()) + 1);
+  QCOMPARE(earley.status()->text(), QStringLiteral("Цепочка принята"));
 }
 
 QTEST_MAIN(ChartTabsTest)
