@@ -47,8 +47,10 @@ int runPrecedenceParse(const Options& options);     // --parse CHAIN --parser [o
 int runTransform(const Options& options);  // --transform LIST [--steps]
 int runClassify(const Options& options);   // --classify
 
+// cli/tasks/check_file_task.cpp
+int runCheckFile(const Options& options);  // --check-file
+
 // cli/tasks/grading_task.cpp
-int runCheckFile(const Options& options);       // --check-file
 int runSample(const Options& options);          // --sample alone
 int runGrade(const Options& options);           // --grade
 int runSampledCompare(const Options& options);  // --compare with --sample

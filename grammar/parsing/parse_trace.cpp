@@ -105,7 +105,7 @@ ParseTrace traceLl1(const ParsingGrammar& pg, const Ll1Table& table, std::string
         if (table.find(a, c) != nullptr) trace.expected.push_back(c);
       }
     }
-    step.action = "ошибка: ожидается " + columnList(pg, trace.expected);
+    step.action = errorAction(pg, trace.expected);
     trace.errorStep = trace.steps.size() - 1;
     return trace;
   }
@@ -145,7 +145,7 @@ ParseTrace traceLr(const ParsingGrammar& pg, const LrParser& parser, std::string
           trace.expected.push_back(a.column);
         }
       }
-      step.action = "ошибка: ожидается " + columnList(pg, trace.expected);
+      step.action = errorAction(pg, trace.expected);
       trace.errorStep = trace.steps.size() - 1;
       return trace;
     }

@@ -28,6 +28,11 @@ std::string columnList(const ParsingGrammar& pg, const std::vector<std::uint32_t
   return out;
 }
 
+std::string errorAction(const ParsingGrammar& pg, const std::vector<std::uint32_t>& expected) {
+  if (expected.empty()) return "ошибка: дальше не может идти ни один символ";
+  return "ошибка: ожидается " + columnList(pg, expected);
+}
+
 void fail(ParseTrace& trace, std::string error) {
   trace.steps.back().action = std::move(error);
   trace.errorStep = trace.steps.size() - 1;

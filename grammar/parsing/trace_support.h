@@ -32,15 +32,19 @@ std::string restOf(const Input& input, std::size_t at);
 // "a, b, ⊣".
 std::string columnList(const ParsingGrammar& pg, const std::vector<std::uint32_t>& columns);
 
+// The action of the step where the parse stops: what could have come next,
+// or that nothing could (a state or a stack top with no action at all).
+std::string errorAction(const ParsingGrammar& pg, const std::vector<std::uint32_t>& expected);
+
 // Ends the trace at its last step with the action `error`.
 void fail(ParseTrace& trace, std::string error);
-// Ends it with "ошибка: ожидается a, b": the columns `expects` says the parser accepts.
+// Ends it with the error action for the columns `expects` says the parser accepts.
 template <class Expects>
 void failExpecting(const ParsingGrammar& pg, ParseTrace& trace, Expects expects) {
   for (std::uint32_t c = 0; c < pg.columnCount(); ++c) {
     if (expects(c)) trace.expected.push_back(c);
   }
-  fail(trace, "ошибка: ожидается " + columnList(pg, trace.expected));
+  fail(trace, errorAction(pg, trace.expected));
 }
 
 // A tree under construction: nodes in the order made, put in preorder at the end.
