@@ -1,11 +1,14 @@
 // Long chains the benchmarks parse, the same every run for a seed: a^n, and
-// expressions of about n symbols for the expression grammars.
+// expressions of about n symbols for the expression grammars; and the
+// 20-rule expression grammar they are parsed by.
 #pragma once
 
 #include <cstddef>
 #include <iterator>
 #include <random>
 #include <string>
+
+#include "grammar/core/validation.h"
 
 namespace chaingen::bench {
 
@@ -46,6 +49,20 @@ inline std::string expressionChain(std::size_t length, std::mt19937& random) {
     chain += next;
   }
   return chain;
+}
+
+// 20 rules: sums, differences, products and quotients with an ambiguous
+// E+E and T*T, signs, parentheses, calls with argument lists, numbers.
+inline RunInput twentyRuleExpressions() {
+  RunInput expressions = sampleInput();
+  expressions.nonterminals = "ETFLND";
+  expressions.terminals = "+-*/(),fab01";
+  expressions.startSymbol = "E";
+  expressions.rules = {{"E", "E+T"},  {"E", "E-T"}, {"E", "E+E"}, {"E", "T"},   {"T", "T*F"},
+                       {"T", "T/F"},  {"T", "T*T"}, {"T", "F"},   {"F", "(E)"}, {"F", "-F"},
+                       {"F", "f(L)"}, {"F", "a"},   {"F", "b"},   {"F", "N"},   {"L", "L,E"},
+                       {"L", "E"},    {"N", "ND"},  {"N", "D"},   {"D", "0"},   {"D", "1"}};
+  return expressions;
 }
 
 }  // namespace chaingen::bench

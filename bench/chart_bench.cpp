@@ -137,16 +137,7 @@ int main(int argc, char** argv) {
   plain.terminals = "+*()a";
   plain.startSymbol = "E";
   plain.rules = {{"E", "E+T"}, {"E", "T"}, {"T", "T*F"}, {"T", "F"}, {"F", "(E)"}, {"F", "a"}};
-  // 20 rules: sums, differences, products and quotients with an ambiguous
-  // E+E and T*T, signs, parentheses, calls with argument lists, numbers.
-  RunInput expressions = chaingen::sampleInput();
-  expressions.nonterminals = "ETFLND";
-  expressions.terminals = "+-*/(),fab01";
-  expressions.startSymbol = "E";
-  expressions.rules = {{"E", "E+T"},  {"E", "E-T"}, {"E", "E+E"}, {"E", "T"},   {"T", "T*F"},
-                       {"T", "T/F"},  {"T", "T*T"}, {"T", "F"},   {"F", "(E)"}, {"F", "-F"},
-                       {"F", "f(L)"}, {"F", "a"},   {"F", "b"},   {"F", "N"},   {"L", "L,E"},
-                       {"L", "E"},    {"N", "ND"},  {"N", "D"},   {"D", "0"},   {"D", "1"}};
+  const RunInput expressions = chaingen::bench::twentyRuleExpressions();
   RunInput sums = chaingen::sampleInput();
   sums.nonterminals = "S";
   sums.terminals = "a";

@@ -351,16 +351,7 @@ int main(int argc, char** argv) {
   RunInput balanced = chaingen::sampleInput();
   balanced.nonterminals = "S";
   balanced.rules = {{"S", "aSb"}, {"S", "SS"}, {"S", "ab"}, {"S", "#"}};
-  // 20 rules: sums, differences, products and quotients with an ambiguous
-  // E+E and T*T, signs, parentheses, calls with argument lists, numbers.
-  RunInput expressions = chaingen::sampleInput();
-  expressions.nonterminals = "ETFLND";
-  expressions.terminals = "+-*/(),fab01";
-  expressions.startSymbol = "E";
-  expressions.rules = {{"E", "E+T"},  {"E", "E-T"}, {"E", "E+E"}, {"E", "T"},   {"T", "T*F"},
-                       {"T", "T/F"},  {"T", "T*T"}, {"T", "F"},   {"F", "(E)"}, {"F", "-F"},
-                       {"F", "f(L)"}, {"F", "a"},   {"F", "b"},   {"F", "N"},   {"L", "L,E"},
-                       {"L", "E"},    {"N", "ND"},  {"N", "D"},   {"D", "0"},   {"D", "1"}};
+  const RunInput expressions = chaingen::bench::twentyRuleExpressions();
   // The engine and the literal search only where they finish in seconds.
   const std::vector<Plan> balancedPlan =
       quick ? std::vector<Plan>{{8, true, true}, {40, false, false}}
