@@ -106,7 +106,8 @@ std::string matrixText(const PrecedenceMatrix& m,
 
 int simpleTask(const ParsingInput& in, const Options& options) {
   const ParsingGrammar& pg = in.pg;
-  const SimplePrecedence sp = simplePrecedence(pg);
+  const SimplePrecedence sp = simplePrecedence(pg, runControl(options));
+  if (sp.status != RunStatus::kOk) return stopped(sp.status);
   const PrecedenceMatrix& m = sp.matrix;
   const int code = sp.simplePrecedence() ? 0 : 3;
   if (options.format == Format::kCsv) return writeOr(precedenceCsv(m), code);
@@ -136,7 +137,8 @@ int simpleTask(const ParsingInput& in, const Options& options) {
 
 int operatorTask(const ParsingInput& in, const Options& options) {
   const ParsingGrammar& pg = in.pg;
-  const OperatorPrecedence op = operatorPrecedence(pg);
+  const OperatorPrecedence op = operatorPrecedence(pg, runControl(options));
+  if (op.status != RunStatus::kOk) return stopped(op.status);
   const PrecedenceMatrix& m = op.matrix;
   const int code = op.operatorPrecedence() ? 0 : 3;
   if (options.format == Format::kCsv) return writeOr(precedenceCsv(m), code);
@@ -184,7 +186,8 @@ int runPrecedenceParse(const Options& options) {
   if (!in) return 1;
   const RunControl control = runControl(options);
   if (options.parser == "precedence") {
-    const SimplePrecedence sp = simplePrecedence(in->pg);
+    const SimplePrecedence sp = simplePrecedence(in->pg, control);
+    if (sp.status != RunStatus::kOk) return stopped(sp.status);
     if (!sp.simplePrecedence()) {
       std::string out = "Грамматика не простого предшествования, разбор не выполняется:\n";
       for (const std::string& fault : sp.faults) out += fault + "\n";
@@ -192,7 +195,8 @@ int runPrecedenceParse(const Options& options) {
     }
     return traceOut(traceSimplePrecedence(in->pg, sp, options.chain, control), options);
   }
-  const OperatorPrecedence op = operatorPrecedence(in->pg);
+  const OperatorPrecedence op = operatorPrecedence(in->pg, control);
+  if (op.status != RunStatus::kOk) return stopped(op.status);
   if (!op.operatorPrecedence()) {
     std::string out = "Грамматика не операторного предшествования, разбор не выполняется:\n";
     if (op.notOperator) out += *op.notOperator + "\n";

@@ -75,18 +75,29 @@ void addRuleRelations(const ParsingGrammar& pg, OperatorPrecedence& op, std::uin
 
 }  // namespace
 
-OperatorPrecedence operatorPrecedence(const ParsingGrammar& pg) {
+OperatorPrecedence operatorPrecedence(const ParsingGrammar& pg, const RunControl& control) {
   OperatorPrecedence op;
   op.notOperator = operatorFault(pg);
   op.leading = leadingSets(pg, false);
   op.trailing = leadingSets(pg, true);
   std::vector<std::string> names;
   for (std::uint32_t c = 0; c < pg.columnCount(); ++c) names.push_back(pg.columnName(c));
-  op.matrix = PrecedenceMatrix(std::move(names));
-  for (std::uint32_t r = 1; r < pg.rules.size(); ++r) addRuleRelations(pg, op, r);
-  const std::string start = "(" + pg.nonterminalNames[pg.start] + ")";
-  addEndRelations(op.matrix, op.leading[pg.start], "LEADING" + start, op.trailing[pg.start],
-                  "TRAILING" + start);
+  MemoryBudget budget(memoryLimitOf(control));
+  try {
+    op.matrix = PrecedenceMatrix(std::move(names), &budget);
+    for (std::uint32_t r = 1; r < pg.rules.size(); ++r) {
+      checkStop(control.stop);
+      addRuleRelations(pg, op, r);
+    }
+    const std::string start = "(" + pg.nonterminalNames[pg.start] + ")";
+    addEndRelations(op.matrix, op.leading[pg.start], "LEADING" + start, op.trailing[pg.start],
+                    "TRAILING" + start);
+  } catch (const RunStopped& stopped) {
+    OperatorPrecedence out;
+    out.status = stopped.status;
+    return out;
+  }
+  op.matrix.detachBudget();
   op.conflicts = op.matrix.conflicts();
   return op;
 }

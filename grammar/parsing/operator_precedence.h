@@ -33,6 +33,7 @@
 namespace chaingen {
 
 struct OperatorPrecedence {
+  RunStatus status = RunStatus::kOk;  // kCancelled or kOutOfMemory: nothing below holds
   // Why the grammar is no operator grammar: the first offending rule.
   std::optional<std::string> notOperator;
   std::vector<TerminalSet> leading;   // by nonterminal; terminal columns
@@ -43,7 +44,9 @@ struct OperatorPrecedence {
   bool operatorPrecedence() const { return !notOperator && conflicts.empty(); }
 };
 
-OperatorPrecedence operatorPrecedence(const ParsingGrammar& pg);
+// The matrix and its reasons count against `control.memoryLimit`; the work
+// looks at the stop flag once a rule.
+OperatorPrecedence operatorPrecedence(const ParsingGrammar& pg, const RunControl& control = {});
 
 // The skeletal parse of `chain`: the stack from the bottom (the
 // nonterminals as the rule reduced names them, N when it is not unique),

@@ -34,15 +34,28 @@ std::string_view relationAscii(Relation relation) {
   return relation == Relation::kLess ? "<" : relation == Relation::kEqual ? "=" : ">";
 }
 
-PrecedenceMatrix::PrecedenceMatrix(std::vector<std::string> names)
+namespace {
+
+// The bytes of a matrix of `n` symbols before its reasons' texts, charged
+// before it is made.
+std::size_t chargedBytes(std::size_t n, MemoryBudget* budget) {
+  if (budget != nullptr) budget->charge(n * n * (1 + 3 * sizeof(std::string)));
+  return n;
+}
+
+}  // namespace
+
+PrecedenceMatrix::PrecedenceMatrix(std::vector<std::string> names, MemoryBudget* budget)
     : names_(std::move(names)),
-      cells_(names_.size() * names_.size(), 0),
-      reasons_(names_.size() * names_.size() * 3) {}
+      cells_(chargedBytes(names_.size(), budget) * names_.size(), 0),
+      reasons_(names_.size() * names_.size() * 3),
+      budget_(budget) {}
 
 void PrecedenceMatrix::add(std::uint32_t row, std::uint32_t column, Relation relation,
                            std::string_view reason) {
   const std::size_t cell = std::size_t{row} * size() + column;
   if (has(row, column, relation)) return;
+  if (budget_ != nullptr) budget_->charge(reason.size());
   cells_[cell] |= static_cast<std::uint8_t>(relation);
   reasons_[cell * 3 + slotOf(relation)] = reason;
 }

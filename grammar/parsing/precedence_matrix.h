@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grammar/core/run_control.h"
 #include "grammar/parsing/terminal_set.h"
 
 namespace chaingen {
@@ -31,7 +32,10 @@ class PrecedenceMatrix {
  public:
   PrecedenceMatrix() = default;
   // `names` are the rows' and columns' symbols, UTF-8, the end marker last.
-  explicit PrecedenceMatrix(std::vector<std::string> names);
+  // With a budget, the matrix and every reason put in it are charged to it
+  // (which throws `OutOfBudget` when it runs out) until `detachBudget`.
+  explicit PrecedenceMatrix(std::vector<std::string> names, MemoryBudget* budget = nullptr);
+  void detachBudget() { budget_ = nullptr; }
 
   std::uint32_t size() const { return static_cast<std::uint32_t>(names_.size()); }
   std::uint32_t end() const { return size() - 1; }
@@ -60,6 +64,7 @@ class PrecedenceMatrix {
   std::vector<std::string> names_;
   std::vector<std::uint8_t> cells_;
   std::vector<std::string> reasons_;  // three a cell, in the order ⋖, ≐, ⋗
+  MemoryBudget* budget_ = nullptr;
 };
 
 // The end marker's relations: ⊣ ⋖ X for X in `heads` and X ⋗ ⊣ for X in

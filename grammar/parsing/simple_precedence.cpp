@@ -90,19 +90,30 @@ std::string symbolSetText(const PrecedenceMatrix& matrix, const TerminalSet& set
   return "{" + out + "}";
 }
 
-SimplePrecedence simplePrecedence(const ParsingGrammar& pg) {
+SimplePrecedence simplePrecedence(const ParsingGrammar& pg, const RunControl& control) {
   SimplePrecedence sp;
   const std::uint32_t size = pg.symbolCount();
   std::vector<std::string> names;
   for (std::uint32_t s = 0; s + 1 < size; ++s) names.push_back(pg.symbolName(s));
   names.emplace_back(kEndOfInput);
-  sp.matrix = PrecedenceMatrix(std::move(names));
-  sp.heads = headSets(pg, size, false);
-  sp.tails = headSets(pg, size, true);
-  for (std::uint32_t r = 1; r < pg.rules.size(); ++r) addPairRelations(pg, sp, r);
-  const std::string start = "(" + pg.nonterminalNames[pg.start] + ")";
-  addEndRelations(sp.matrix, sp.heads[pg.start], "FIRST⁺" + start, sp.tails[pg.start],
-                  "LAST⁺" + start);
+  MemoryBudget budget(memoryLimitOf(control));
+  try {
+    sp.matrix = PrecedenceMatrix(std::move(names), &budget);
+    sp.heads = headSets(pg, size, false);
+    sp.tails = headSets(pg, size, true);
+    for (std::uint32_t r = 1; r < pg.rules.size(); ++r) {
+      checkStop(control.stop);
+      addPairRelations(pg, sp, r);
+    }
+    const std::string start = "(" + pg.nonterminalNames[pg.start] + ")";
+    addEndRelations(sp.matrix, sp.heads[pg.start], "FIRST⁺" + start, sp.tails[pg.start],
+                    "LAST⁺" + start);
+  } catch (const RunStopped& stopped) {
+    SimplePrecedence out;
+    out.status = stopped.status;
+    return out;
+  }
+  sp.matrix.detachBudget();
   sp.conflicts = sp.matrix.conflicts();
   addFaults(pg, sp);
   return sp;

@@ -29,6 +29,7 @@
 namespace chaingen {
 
 struct SimplePrecedence {
+  RunStatus status = RunStatus::kOk;  // kCancelled or kOutOfMemory: nothing below holds
   // Rows and columns: the parsing grammar's symbols (terminals, then
   // nonterminals) without S′, whose number is ⊣'s.
   PrecedenceMatrix matrix;
@@ -42,7 +43,9 @@ struct SimplePrecedence {
   bool simplePrecedence() const { return faults.empty(); }
 };
 
-SimplePrecedence simplePrecedence(const ParsingGrammar& pg);
+// The matrix and its reasons count against `control.memoryLimit`; the work
+// looks at the stop flag once a rule.
+SimplePrecedence simplePrecedence(const ParsingGrammar& pg, const RunControl& control = {});
 
 // "{a, (, T}": a set of the matrix's symbols, in the matrix's order.
 std::string symbolSetText(const PrecedenceMatrix& matrix, const TerminalSet& set);

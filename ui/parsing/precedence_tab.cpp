@@ -113,19 +113,39 @@ void PrecedenceTab::setGrammar(std::shared_ptr<const ChartGrammar> grammar) {
   job_->abandon();
   state_ = std::make_unique<State>();
   state_->grammar = std::move(grammar);
-  state_->simple = std::make_shared<const SimplePrecedence>(simplePrecedence(state_->grammar->pg));
-  state_->op = std::make_shared<const OperatorPrecedence>(operatorPrecedence(state_->grammar->pg));
+  matrix_->setRowCount(0);
+  sets_->setRowCount(0);
+  functions_->setRowCount(0);
+  status_->clear();
   trace_->setRowCount(0);
   traceStatus_->clear();
   openTree_->setEnabled(false);
-  showMatrix();
+  const State* state = state_.get();
+  job_->start([this, state](const RunControl& control) -> BackgroundJob::Completion {
+    auto simple =
+        std::make_shared<const SimplePrecedence>(simplePrecedence(state->grammar->pg, control));
+    auto op =
+        std::make_shared<const OperatorPrecedence>(operatorPrecedence(state->grammar->pg, control));
+    return [this, state, simple, op] {
+      if (state_.get() != state) return;
+      if (simple->status != RunStatus::kOk || op->status != RunStatus::kOk) {
+        status_->setText(texts::kStopped);
+        emit analysed();
+        return;
+      }
+      state_->simple = simple;
+      state_->op = op;
+      showMatrix();
+      emit analysed();
+    };
+  });
 }
 
 void PrecedenceTab::showKind(int) {
   trace_->setRowCount(0);
   traceStatus_->clear();
   openTree_->setEnabled(false);
-  if (state_->grammar) showMatrix();
+  if (state_->simple) showMatrix();
 }
 
 namespace {
@@ -230,7 +250,7 @@ void PrecedenceTab::showMatrix() {
 }
 
 void PrecedenceTab::trace() {
-  if (!state_->grammar || job_->busy()) return;
+  if (!state_->simple || job_->busy()) return;
   const int kind = kind_->currentIndex();
   trace_->setRowCount(0);
   openTree_->setEnabled(false);

@@ -8,8 +8,8 @@
 // trace of a chain stepping forward and back, with "Открыть дерево" after a
 // simple precedence parse accepted.
 //
-// The sets and matrices take time in the grammar's size only and are made
-// with the grammar; a trace is made off the GUI thread.
+// The sets and matrices (time and memory in the square of the grammar's
+// symbols) and the traces are made off the GUI thread.
 #pragma once
 
 #include <memory>
@@ -56,6 +56,8 @@ class PrecedenceTab : public GrammarTab {
   BackgroundJob* job() const { return job_; }
 
  signals:
+  // The sets, matrices and functions of a new grammar are shown (or the work stopped).
+  void analysed();
   // A trace has been made (or refused).
   void traced();
 

@@ -234,6 +234,21 @@ TEST(OperatorPrecedence, NotAnOperatorGrammar) {
   }
 }
 
+TEST(Precedence, BothStopOnTheFlagAndTheBudget) {
+  const TestGrammar g = grammarOf("ETF", "+*()a", kExpressionRules);
+  std::atomic<bool> stop{true};
+  RunControl stopped;
+  stopped.stop = &stop;
+  EXPECT_EQ(simplePrecedence(g.pg, stopped).status, RunStatus::kCancelled);
+  EXPECT_EQ(operatorPrecedence(g.pg, stopped).status, RunStatus::kCancelled);
+  RunControl small;
+  small.memoryLimit = 1000;  // the 9 × 9 cells and their reasons take more
+  EXPECT_EQ(simplePrecedence(g.pg, small).status, RunStatus::kOutOfMemory);
+  small.memoryLimit = 3600;  // the 6 × 6 cells fit, their reasons do not
+  EXPECT_EQ(operatorPrecedence(g.pg, small).status, RunStatus::kOutOfMemory);
+  EXPECT_EQ(operatorPrecedence(g.pg).status, RunStatus::kOk);
+}
+
 TEST(PrecedenceFunctions, ACycleForbidsThem) {
   PrecedenceMatrix m({"a", "b", "⊣"});
   m.add(0, 0, Relation::kLess, "");

@@ -156,6 +156,8 @@ void ChartTabsTest::precedenceMatricesConflictsAndFunctions() {
   ParsingWindow window;
   window.analyze(grammarOf("ETF", "+*()a", kExpressions));
   PrecedenceTab& tab = *window.findChild<PrecedenceTab*>();
+  QSignalSpy analysed(&tab, &PrecedenceTab::analysed);
+  QVERIFY(analysed.count() == 1 || analysed.wait());
   QTableWidget& matrix = *tab.matrix();
   // Simple precedence: rows and columns + * ( ) a E T F ⊣; (+, T) conflicts.
   QCOMPARE(matrix.rowCount(), 9);
@@ -193,6 +195,8 @@ void ChartTabsTest::precedenceTraceStepsAndOpensTheTree() {
   window.analyze(
       grammarOf("EPTQF", "+*()a", {"E=P", "P=P+T", "P=T", "T=Q", "Q=Q*F", "Q=F", "F=(E)", "F=a"}));
   PrecedenceTab& tab = *window.findChild<PrecedenceTab*>();
+  QSignalSpy analysed(&tab, &PrecedenceTab::analysed);
+  QVERIFY(analysed.count() == 1 || analysed.wait());
   QSignalSpy traced(&tab, &PrecedenceTab::traced);
   tab.chainField()->setText("a*a");
   tab.trace();
@@ -218,6 +222,7 @@ void ChartTabsTest::precedenceTraceStepsAndOpensTheTree() {
 
   // A grammar that is no simple precedence grammar is not traced.
   window.analyze(grammarOf("ETF", "+*()a", kExpressions));
+  QVERIFY(analysed.count() == 2 || analysed.wait());
   tab.kindChooser()->setCurrentIndex(0);
   tab.trace();
   QVERIFY(traced.count() == 3 || traced.wait());
