@@ -96,14 +96,15 @@ load_file() {
 }
 
 # A long run, then the close box once the progress dialog is up: the program
-# ends. The run lists S -> Sb | Ab, A -> Aa | a at length and depth 999 (half
-# a million chains that the search has to find and sort, seconds of work);
+# ends. The run lists S -> AB, A -> Aa | a, B -> bB | b at length and depth
+# 999 (half a million chains that the search has to find and sort, seconds of
+# work: a rule with two nonterminals is never walked);
 # ending takes a tenth of a second on an idle machine. The limit leaves room
 # for a loaded one, and a close box that went unheard leaves the program
 # running for good.
 check_close_during_run() {
   folder=$(mktemp -d)
-  printf 'VN=SA\nVT=ab\nS0=S\nS=Sb\nS=Ab\nA=Aa\nA=a\n' >"$folder/long.txt"
+  printf 'VN=SAB\nVT=ab\nS0=S\nS=AB\nA=Aa\nA=a\nB=bB\nB=b\n' >"$folder/long.txt"
   (cd "$folder" && exec "$program") &
   pid=$!
   load_file long.txt

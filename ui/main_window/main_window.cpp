@@ -468,8 +468,8 @@ void MainWindow::stopRun() {
 }
 
 // The count label grows and shrinks with its text; its left edge stays.
-void MainWindow::showCount(std::int32_t count) {
-  chainCountLabel_->setText(QString::number(count));
+void MainWindow::showCount(std::uint64_t count) {
+  chainCountLabel_->setText(QString::number(static_cast<qulonglong>(count)));
   chainCountLabel_->resize(chainCountLabel_->sizeHint().width(), chainCountLabel_->height());
 }
 

@@ -63,7 +63,7 @@ class MainWindow : public QWidget {
   RuleGrid* ruleGrid() const { return ruleGrid_; }
   const GrammarState& grammarState() const { return state_; }
   // The chains the last finished run listed, as the count label shows them.
-  std::int32_t chainCount() const { return window_.chainCount; }
+  std::uint64_t chainCount() const { return window_.chainCount; }
   // The rule-grid cell last reported as selected.
   int selectedCol() const { return window_.selectedCol; }
   int selectedRow() const { return window_.selectedRow; }
@@ -115,8 +115,8 @@ class MainWindow : public QWidget {
  private:
   // What the window keeps beside the grammar.
   struct WindowState {
-    std::int32_t chainCount = 0;  // chains in the result list of the last run
-    int selectedCol = 0;          // rule-grid cell last reported as selected
+    std::uint64_t chainCount = 0;  // chains in the result list of the last run
+    int selectedCol = 0;           // rule-grid cell last reported as selected
     int selectedRow = 0;
     bool listShowsFile = false;  // the list holds a loaded file's lines
   };
@@ -139,7 +139,7 @@ class MainWindow : public QWidget {
   void showRun(RunResult& result);
   void runFailed(const QString& raised);
   void stopRun();
-  void showCount(std::int32_t count);
+  void showCount(std::uint64_t count);
 
   // The form's controls; each one's object name is its designed name.
   QLabel* titleLabel_;                  // Label4

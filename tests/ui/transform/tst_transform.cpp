@@ -118,7 +118,7 @@ void TransformTest::chainOpensInTheMainWindow() {
   leftmostButton(form)->click();
   QSignalSpy finished(&form, &MainWindow::runFinished);
   QVERIFY(finished.wait(20000));
-  QCOMPARE(form.chainCount(), 2);  // ab, aabb
+  QCOMPARE(form.chainCount(), std::uint64_t{2});  // ab, aabb
 }
 
 void TransformTest::resultTooLargeForTheMainWindowSaysWhy() {
