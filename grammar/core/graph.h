@@ -1,6 +1,7 @@
 // Strongly connected components of a directed graph on nodes 0..n-1, given as
 // successor lists: Tarjan's algorithm with an explicit stack, so a graph of
-// any depth is walked without recursion.
+// any depth is walked without recursion; the nodes on cycles; and the
+// depth-first finishing order of a graph without cycles.
 //
 //   const Components parts = stronglyConnectedComponents(successors);
 //   for (const auto& members : parts.members) ...  // topological order
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace chaingen {
@@ -93,6 +96,38 @@ inline std::vector<bool> nodesOnCycles(const Successors& successors) {
         std::find(successors[node].begin(), successors[node].end(), node) != successors[node].end();
   }
   return cyclic;
+}
+
+// The nodes in the order a depth-first search finishes them (each after
+// every node its edges lead to), roots and edges taken in order, without
+// recursion; nothing when some edge closes a cycle.
+inline std::optional<std::vector<std::uint32_t>> finishingOrder(const Successors& successors) {
+  const std::size_t count = successors.size();
+  enum : char { kNew, kOnPath, kDone };
+  std::vector<char> colour(count, kNew);
+  std::vector<std::uint32_t> order;
+  std::vector<std::pair<std::uint32_t, std::size_t>> path;  // node, its next edge
+  for (std::uint32_t root = 0; root < count; ++root) {
+    if (colour[root] != kNew) continue;
+    path.assign(1, {root, 0});
+    colour[root] = kOnPath;
+    while (!path.empty()) {
+      auto& [node, next] = path.back();
+      if (next == successors[node].size()) {
+        colour[node] = kDone;
+        order.push_back(node);
+        path.pop_back();
+        continue;
+      }
+      const std::uint32_t to = successors[node][next++];
+      if (colour[to] == kOnPath) return std::nullopt;
+      if (colour[to] == kNew) {
+        colour[to] = kOnPath;
+        path.emplace_back(to, 0);
+      }
+    }
+  }
+  return order;
 }
 
 }  // namespace chaingen

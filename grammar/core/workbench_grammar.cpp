@@ -1,22 +1,18 @@
-// Lowering the grammar state into the workbench grammar, and its facts.
+// Lowering the grammar state into the workbench grammar; its facts come
+// from grammar_facts.cpp.
 #include "grammar/core/workbench_grammar.h"
 
 #include <algorithm>
-#include <deque>
-#include <limits>
-#include <queue>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "grammar/core/alphabet_index.h"
-#include "grammar/core/saturating.h"
+#include "grammar/core/grammar_facts.h"
 #include "grammar/core/text.h"
 
 namespace chaingen {
 namespace {
-
-constexpr std::int64_t kCostCap = std::int64_t{1} << 61;
 
 // The grid row of each stored alternative, by table row and slot, replaying
 // the order in which `readGrammar` appended them.
@@ -35,111 +31,6 @@ std::unordered_map<int, std::vector<int>> gridRows(const GrammarState& state,
     rows[static_cast<int>(index)].push_back(static_cast<int>(r + 1));
   }
   return rows;
-}
-
-// Fewest steps to derive the empty chain, by nonterminal: a rule whose right
-// side is all nullable costs one step plus its symbols' costs. Knuth's
-// generalisation of Dijkstra's algorithm: a rule becomes a candidate once all
-// its symbols are settled, and the cheapest candidate settles its left side,
-// since a rule never costs less than any of its symbols. O(size log size).
-std::vector<std::int64_t> emptyCosts(const WorkbenchGrammar& g) {
-  std::vector<std::int64_t> cost(g.nonterminalCount(), kNoCost);
-  std::vector<std::size_t> unsettled(g.rules.size(), 0);
-  std::vector<std::vector<std::uint32_t>> waiting(g.nonterminalCount());
-  using Candidate = std::pair<std::int64_t, std::uint32_t>;  // cost, nonterminal
-  std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> candidates;
-  for (std::uint32_t r = 0; r < g.rules.size(); ++r) {
-    const GrammarRule& rule = g.rules[r];
-    const bool erasable = std::all_of(rule.right.begin(), rule.right.end(),
-                                      [](const GrammarSymbol& s) { return s.nonterminal; });
-    if (!erasable) continue;
-    for (const GrammarSymbol& symbol : rule.right) waiting[symbol.id].push_back(r);
-    unsettled[r] = rule.right.size();
-    if (rule.right.empty()) candidates.push({1, rule.left});
-  }
-  while (!candidates.empty()) {
-    const auto [total, left] = candidates.top();
-    candidates.pop();
-    if (cost[left] != kNoCost) continue;
-    cost[left] = total;
-    for (const std::uint32_t r : waiting[left]) {
-      if (--unsettled[r] != 0) continue;
-      std::int64_t sum = 1;
-      for (const GrammarSymbol& symbol : g.rules[r].right) {
-        sum = addSaturating(sum, cost[symbol.id], kCostCap);
-      }
-      if (cost[g.rules[r].left] == kNoCost) candidates.push({sum, g.rules[r].left});
-    }
-  }
-  return cost;
-}
-
-// A nonterminal is productive when one of its rules has only terminals and
-// productive nonterminals: a worklist over the rules that wait for a symbol.
-std::vector<bool> productiveSet(const WorkbenchGrammar& g) {
-  std::vector<bool> productive(g.nonterminalCount(), false);
-  std::vector<std::size_t> missing(g.rules.size(), 0);
-  std::vector<std::vector<std::uint32_t>> waiting(g.nonterminalCount());
-  std::deque<std::uint32_t> ready;
-  for (std::uint32_t r = 0; r < g.rules.size(); ++r) {
-    for (const GrammarSymbol& symbol : g.rules[r].right) {
-      if (!symbol.nonterminal) continue;
-      ++missing[r];
-      waiting[symbol.id].push_back(r);
-    }
-    if (missing[r] == 0) ready.push_back(r);
-  }
-  while (!ready.empty()) {
-    const std::uint32_t left = g.rules[ready.front()].left;
-    ready.pop_front();
-    if (productive[left]) continue;
-    productive[left] = true;
-    for (const std::uint32_t r : waiting[left]) {
-      if (--missing[r] == 0) ready.push_back(r);
-    }
-  }
-  return productive;
-}
-
-std::vector<bool> reachableSet(const WorkbenchGrammar& g) {
-  std::vector<bool> reachable(g.nonterminalCount(), false);
-  if (g.nonterminalCount() == 0) return reachable;
-  std::vector<std::uint32_t> stack{g.start};
-  reachable[g.start] = true;
-  while (!stack.empty()) {
-    const std::uint32_t a = stack.back();
-    stack.pop_back();
-    for (const std::uint32_t r : g.rulesOf[a]) {
-      for (const GrammarSymbol& symbol : g.rules[r].right) {
-        if (symbol.nonterminal && !reachable[symbol.id]) {
-          reachable[symbol.id] = true;
-          stack.push_back(symbol.id);
-        }
-      }
-    }
-  }
-  return reachable;
-}
-
-std::vector<std::vector<std::uint32_t>> unitGraph(const WorkbenchGrammar& g) {
-  std::vector<std::vector<std::uint32_t>> successors(g.nonterminalCount());
-  for (const GrammarRule& rule : g.rules) {
-    std::size_t notNullable = 0;
-    for (const GrammarSymbol& symbol : rule.right) {
-      if (!symbol.nonterminal || !g.nullable(symbol.id)) ++notNullable;
-    }
-    if (notNullable > 1) continue;
-    for (const GrammarSymbol& symbol : rule.right) {
-      if (!symbol.nonterminal) continue;
-      if (notNullable == 1 && g.nullable(symbol.id)) continue;
-      successors[rule.left].push_back(symbol.id);
-    }
-  }
-  for (auto& list : successors) {
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-  }
-  return successors;
 }
 
 // The rows past the first `kRuleRows` that a run without every rule skips.
@@ -241,10 +132,14 @@ WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) 
   }
   if (input != nullptr) g.droppedRows = droppedRows(*input);
 
-  g.emptyCost = emptyCosts(g);
-  g.productive = productiveSet(g);
-  g.reachable = reachableSet(g);
-  g.unitSuccessors = unitGraph(g);
+  GrammarFacts facts = grammarFacts(g.nonterminalCount(), g.start, factsRules(g));
+  g.emptyCost = std::move(facts.emptyCost);
+  g.productive = std::move(facts.productive);
+  g.reachable = std::move(facts.reachable);
+  g.unitSuccessors = std::move(facts.unitSuccessors);
+  g.leftCorners = std::move(facts.leftCorners);
+  g.leftRecursive = std::move(facts.leftRecursive);
+  g.cyclic = std::move(facts.cyclic);
   return g;
 }
 

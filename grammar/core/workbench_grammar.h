@@ -10,7 +10,8 @@
 // line) it came from, and whether the same rule was written before. Beside
 // the rules it holds the facts every search needs: which nonterminals derive
 // the empty chain and in how few steps, which derive a terminal chain, which
-// the start symbol reaches, and the graph of unit and erasing steps.
+// the start symbol reaches, the graph of unit and erasing steps and the
+// left-corner graph, computed once by grammar_facts.h.
 //
 //   GrammarState state;  // readGrammar(input, state) succeeded
 //   WorkbenchGrammar g = lowerGrammar(state, &input);
@@ -87,6 +88,12 @@ struct WorkbenchGrammar {
   // A -> B when a rule of A is B beside symbols that all derive the empty
   // chain (a unit step, possibly after erasing); by nonterminal, each once.
   std::vector<std::vector<std::uint32_t>> unitSuccessors;
+  // A -> B when a rule of A starts with B after nullable nonterminals; each
+  // once. On its cycles lie the left-recursive nonterminals, on the unit
+  // graph's the cyclic ones (A ⇒+ A). See grammar_facts.h.
+  std::vector<std::vector<std::uint32_t>> leftCorners;
+  std::vector<bool> leftRecursive;
+  std::vector<bool> cyclic;
 
   std::size_t nonterminalCount() const { return nonterminals.size(); }
   bool nullable(std::uint32_t nonterminal) const { return emptyCost[nonterminal] != kNoCost; }

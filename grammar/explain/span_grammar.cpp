@@ -287,21 +287,14 @@ void buildLookahead(SpanGrammar& g) {
   }
 }
 
-// Left corners: A itself, and what a rule of a left corner starts with after
-// symbols that derive the empty chain.
-void buildPredictions(SpanGrammar& g) {
+// Left corners: A itself, and the closure of the grammar facts' left-corner
+// graph (what a rule starts with after symbols that derive the empty chain).
+void buildPredictions(const WorkbenchGrammar& workbench, SpanGrammar& g) {
   const std::size_t n = g.nonterminalCount();
   const auto nullable = [&](const GrammarSymbol& s) {
     return s.nonterminal && g.emptyCost[s.id] != kInf;
   };
-  std::vector<std::vector<std::uint32_t>> corners(n);
-  for (const SpanRule& rule : g.rules) {
-    for (const GrammarSymbol& symbol : rule.rhs) {
-      if (!symbol.nonterminal) break;
-      corners[rule.lhs].push_back(symbol.id);
-      if (!nullable(symbol)) break;
-    }
-  }
+  const std::vector<std::vector<std::uint32_t>>& corners = workbench.leftCorners;
   BitRows leftCorners(n, n);
   std::vector<std::uint32_t> stack;
   for (std::uint32_t a = 0; a < n; ++a) {
@@ -339,7 +332,7 @@ SpanGrammar buildSpanGrammar(const WorkbenchGrammar& workbench, const Counting& 
   buildGraph(g);
   indexTerminals(g);
   buildLookahead(g);
-  buildPredictions(g);
+  buildPredictions(workbench, g);
   return g;
 }
 

@@ -1,7 +1,23 @@
-// Nullable, FIRST and FOLLOW by rounds over the rules.
+// Nullable from the grammar facts; FIRST and FOLLOW by rounds over the rules.
 #include "grammar/parsing/first_follow.h"
 
 namespace chaingen {
+ParsingFacts parsingFacts(const ParsingGrammar& pg) {
+  ParsingFacts facts;
+  facts.rights.reserve(pg.rules.size());
+  for (const ParsingRule& rule : pg.rules) {
+    std::vector<GrammarSymbol>& right = facts.rights.emplace_back();
+    for (const std::uint32_t symbol : rule.right) {
+      right.push_back(pg.isTerminal(symbol) ? GrammarSymbol{false, symbol}
+                                            : GrammarSymbol{true, pg.nonterminalOf(symbol)});
+    }
+  }
+  facts.rules.reserve(pg.rules.size());
+  for (std::size_t r = 0; r < pg.rules.size(); ++r) {
+    facts.rules.push_back({pg.rules[r].left, facts.rights[r]});
+  }
+  return facts;
+}
 
 TerminalSet FirstFollow::firstOf(const ParsingGrammar& pg, std::span<const std::uint32_t> symbols,
                                  bool* nullableOut) const {
@@ -46,24 +62,9 @@ std::string firstFollowLine(const ParsingGrammar& pg, const FirstFollow& ff,
 FirstFollow firstFollow(const ParsingGrammar& pg) {
   FirstFollow ff;
   const std::uint32_t n = pg.nonterminalCount;
-  ff.nullable.assign(n, false);
+  ff.nullable = nullableSet(pg.nonterminalCount, parsingFacts(pg).rules);
   ff.first.assign(n, TerminalSet(pg.columnCount()));
   ff.follow.assign(n, TerminalSet(pg.columnCount()));
-
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const ParsingRule& rule : pg.rules) {
-      if (ff.nullable[rule.left]) continue;
-      bool all = true;
-      for (const std::uint32_t symbol : rule.right) {
-        if (pg.isTerminal(symbol) || !ff.nullable[pg.nonterminalOf(symbol)]) {
-          all = false;
-          break;
-        }
-      }
-      if (all) ff.nullable[rule.left] = changed = true;
-    }
-  }
   for (bool changed = true; changed;) {
     changed = false;
     for (const ParsingRule& rule : pg.rules) {

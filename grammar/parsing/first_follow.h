@@ -1,6 +1,7 @@
-// Nullable, FIRST and FOLLOW of every nonterminal, and FIRST of a string of
-// symbols, by fixpoint: every round walks each rule once, so a round costs
-// time linear in the grammar's size, and rounds go on until nothing changes.
+// Nullable (from the grammar facts, grammar/core/grammar_facts.h), FIRST and
+// FOLLOW of every nonterminal, and FIRST of a string of symbols, by fixpoint:
+// every round walks each rule once, so a round costs time linear in the
+// grammar's size, and rounds go on until nothing changes.
 //
 // FOLLOW holds end of input (the column `endColumn()`) for the start symbol
 // and for every nonterminal that can end a sentential form. All rules are
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "grammar/core/grammar_facts.h"
 #include "grammar/parsing/parsing_grammar.h"
 #include "grammar/parsing/terminal_set.h"
 
@@ -28,6 +30,14 @@ struct FirstFollow {
 };
 
 FirstFollow firstFollow(const ParsingGrammar& pg);
+
+// The parsing grammar's rules (S′ → S too) as the grammar facts read them:
+// a terminal by its column, a nonterminal by its index.
+struct ParsingFacts {
+  std::vector<std::vector<GrammarSymbol>> rights;  // by rule; `rules` views them
+  FactsRules rules;
+};
+ParsingFacts parsingFacts(const ParsingGrammar& pg);
 
 // "{a, b, ⊣}": a set of columns in the alphabet's order, end of input last.
 std::string columnsText(const ParsingGrammar& pg, const TerminalSet& set);

@@ -141,23 +141,9 @@ const Ll1Cell* Ll1Table::find(std::uint32_t nonterminal, std::uint32_t column) c
 }
 
 std::vector<bool> leftRecursive(const ParsingGrammar& pg, const FirstFollow& ff) {
-  const std::uint32_t n = pg.nonterminalCount;
-  Successors corner(n);  // A -> B: B can begin A's alternative
-  for (const ParsingRule& rule : pg.rules) {
-    for (const std::uint32_t symbol : rule.right) {
-      if (pg.isTerminal(symbol)) break;
-      corner[rule.left].push_back(pg.nonterminalOf(symbol));
-      if (!ff.nullable[pg.nonterminalOf(symbol)]) break;
-    }
-  }
   // A is left-recursive when it sits on a cycle of the left-corner graph.
-  const Components parts = stronglyConnectedComponents(corner);
-  std::vector<bool> result(n, false);
-  for (std::uint32_t a = 0; a < n; ++a) {
-    result[a] = parts.members[parts.of[a]].size() > 1 ||
-                std::find(corner[a].begin(), corner[a].end(), a) != corner[a].end();
-  }
-  return result;
+  return nodesOnCycles(
+      leftCornerSuccessors(pg.nonterminalCount, parsingFacts(pg).rules, ff.nullable));
 }
 
 Ll1Table ll1Table(const ParsingGrammar& pg, const FirstFollow& ff) {

@@ -8,6 +8,7 @@
 // terminal a after the first symbol is replaced by a new nonterminal X→a.
 #include <set>
 
+#include "grammar/core/graph.h"
 #include "grammar/transform/left_recursion.h"
 #include "grammar/transform/transform_support.h"
 #include "grammar/transform/transformations.h"
@@ -27,34 +28,13 @@ bool leadsWithNonterminal(const Alternative& right) {
 // The nonterminals so that each comes after every nonterminal its rules
 // start with; nothing when some start leads back to itself.
 std::optional<std::vector<std::uint32_t>> firstSymbolOrder(const TransformGrammar& grammar) {
-  const std::size_t n = grammar.nonterminals.size();
-  enum : char { kNew, kOnPath, kDone };
-  std::vector<char> colour(n, kNew);
-  std::vector<std::uint32_t> order;
-  for (std::uint32_t root = 0; root < n; ++root) {
-    if (colour[root] != kNew) continue;
-    std::vector<std::pair<std::uint32_t, std::size_t>> path = {{root, 0}};
-    colour[root] = kOnPath;
-    while (!path.empty()) {
-      auto& [node, next] = path.back();
-      const std::vector<Alternative>& alternatives = grammar.rules[node];
-      if (next == alternatives.size()) {
-        colour[node] = kDone;
-        order.push_back(node);
-        path.pop_back();
-        continue;
-      }
-      const Alternative& right = alternatives[next++];
-      if (!leadsWithNonterminal(right)) continue;
-      const std::uint32_t to = right[0].id;
-      if (colour[to] == kOnPath) return std::nullopt;
-      if (colour[to] == kNew) {
-        colour[to] = kOnPath;
-        path.emplace_back(to, 0);
-      }
+  Successors firstSymbols(grammar.nonterminals.size());
+  for (std::uint32_t left = 0; left < grammar.rules.size(); ++left) {
+    for (const Alternative& right : grammar.rules[left]) {
+      if (leadsWithNonterminal(right)) firstSymbols[left].push_back(right[0].id);
     }
   }
-  return order;
+  return finishingOrder(firstSymbols);
 }
 
 // Puts in, for the first symbol B of each rule A→Bβ, B's rules (already

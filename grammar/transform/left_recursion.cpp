@@ -23,33 +23,14 @@ bool needsReduceForLeftRecursion(const TransformGrammar& grammar) {
       if (right.empty() && !(left == grammar.start && startAlone)) return true;
     }
   }
-  // A cycle of unit rules: a depth-first search without recursion, colouring
-  // the nonterminals on the current path.
-  enum : char { kNew, kOnPath, kDone };
-  std::vector<char> colour(n, kNew);
-  for (std::uint32_t root = 0; root < n; ++root) {
-    if (colour[root] != kNew) continue;
-    std::vector<std::pair<std::uint32_t, std::size_t>> path = {{root, 0}};
-    colour[root] = kOnPath;
-    while (!path.empty()) {
-      auto& [node, next] = path.back();
-      const std::vector<Alternative>& alternatives = grammar.rules[node];
-      if (next == alternatives.size()) {
-        colour[node] = kDone;
-        path.pop_back();
-        continue;
-      }
-      const Alternative& right = alternatives[next++];
-      if (right.size() != 1 || !right[0].nonterminal) continue;
-      const std::uint32_t to = right[0].id;
-      if (colour[to] == kOnPath) return true;
-      if (colour[to] == kNew) {
-        colour[to] = kOnPath;
-        path.emplace_back(to, 0);
-      }
+  // A cycle of unit rules.
+  Successors units(n);
+  for (std::uint32_t left = 0; left < n; ++left) {
+    for (const Alternative& right : grammar.rules[left]) {
+      if (right.size() == 1 && right[0].nonterminal) units[left].push_back(right[0].id);
     }
   }
-  return false;
+  return !finishingOrder(units).has_value();
 }
 
 std::optional<std::string> substituteInOrder(TransformGrammar& grammar, TransformRun& run,

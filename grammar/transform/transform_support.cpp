@@ -1,85 +1,36 @@
-// The sets, the renumbering and the step helpers the transformations share.
+// The sets (read from the grammar facts), the renumbering and the step helpers the transformations
+// share.
 #include "grammar/transform/transform_support.h"
 
 #include <algorithm>
-#include <deque>
 #include <unordered_map>
+
+#include "grammar/core/grammar_facts.h"
 
 namespace chaingen::transform {
 namespace {
 
-// The nonterminals with a rule whose every symbol passes `ready` once its
-// nonterminals are in the set: each rule waits on a count of the
-// nonterminal occurrences not yet in the set.
-std::vector<bool> closureOver(const TransformGrammar& grammar, bool terminalsCount) {
-  const std::size_t n = grammar.nonterminals.size();
-  std::vector<bool> in(n, false);
-  struct Waiting {
-    std::uint32_t left;
-    std::size_t missing;
-  };
-  std::vector<Waiting> rules;
-  std::vector<std::vector<std::size_t>> waitingOn(n);
-  std::deque<std::uint32_t> ready;
-  for (std::uint32_t left = 0; left < n; ++left) {
-    for (const Alternative& right : grammar.rules[left]) {
-      std::size_t missing = 0;
-      bool possible = true;
-      for (const GrammarSymbol& symbol : right) {
-        if (!symbol.nonterminal) {
-          if (!terminalsCount) possible = false;
-          continue;
-        }
-        ++missing;
-      }
-      if (!possible) continue;
-      const std::size_t r = rules.size();
-      rules.push_back({left, missing});
-      for (const GrammarSymbol& symbol : right) {
-        if (symbol.nonterminal) waitingOn[symbol.id].push_back(r);
-      }
-      if (missing == 0) ready.push_back(left);
-    }
+// The working form's rules as the grammar facts read them.
+FactsRules factsRules(const TransformGrammar& grammar) {
+  FactsRules rules;
+  for (std::uint32_t left = 0; left < grammar.rules.size(); ++left) {
+    for (const Alternative& right : grammar.rules[left]) rules.push_back({left, right});
   }
-  while (!ready.empty()) {
-    const std::uint32_t left = ready.front();
-    ready.pop_front();
-    if (in[left]) continue;
-    in[left] = true;
-    for (std::size_t r : waitingOn[left]) {
-      if (--rules[r].missing == 0) ready.push_back(rules[r].left);
-    }
-  }
-  return in;
+  return rules;
 }
 
 }  // namespace
 
 std::vector<bool> productiveSet(const TransformGrammar& grammar) {
-  return closureOver(grammar, true);
+  return chaingen::productiveSet(grammar.nonterminals.size(), factsRules(grammar));
 }
 
 std::vector<bool> nullableSet(const TransformGrammar& grammar) {
-  return closureOver(grammar, false);
+  return chaingen::nullableSet(grammar.nonterminals.size(), factsRules(grammar));
 }
 
 std::vector<bool> reachableSet(const TransformGrammar& grammar) {
-  std::vector<bool> reached(grammar.nonterminals.size(), false);
-  std::vector<std::uint32_t> stack = {grammar.start};
-  reached[grammar.start] = true;
-  while (!stack.empty()) {
-    const std::uint32_t left = stack.back();
-    stack.pop_back();
-    for (const Alternative& right : grammar.rules[left]) {
-      for (const GrammarSymbol& symbol : right) {
-        if (symbol.nonterminal && !reached[symbol.id]) {
-          reached[symbol.id] = true;
-          stack.push_back(symbol.id);
-        }
-      }
-    }
-  }
-  return reached;
+  return chaingen::reachableSet(grammar.nonterminals.size(), grammar.start, factsRules(grammar));
 }
 
 void keepNonterminals(TransformGrammar& grammar, const std::vector<bool>& keep) {
@@ -112,18 +63,9 @@ void keepNonterminals(TransformGrammar& grammar, const std::vector<bool>& keep) 
 }
 
 std::vector<std::vector<std::uint32_t>> leftCornerEdges(const TransformGrammar& grammar) {
-  const std::vector<bool> nullable = nullableSet(grammar);
-  std::vector<std::vector<std::uint32_t>> edges(grammar.nonterminals.size());
-  for (std::uint32_t left = 0; left < grammar.rules.size(); ++left) {
-    for (const Alternative& right : grammar.rules[left]) {
-      for (const GrammarSymbol& symbol : right) {
-        if (!symbol.nonterminal) break;
-        edges[left].push_back(symbol.id);
-        if (!nullable[symbol.id]) break;
-      }
-    }
-  }
-  return edges;
+  const FactsRules rules = factsRules(grammar);
+  const std::size_t n = grammar.nonterminals.size();
+  return leftCornerSuccessors(n, rules, chaingen::nullableSet(n, rules));
 }
 
 bool startOnRightSide(const TransformGrammar& grammar) {

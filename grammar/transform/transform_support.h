@@ -18,10 +18,10 @@ inline constexpr std::string_view kTooManyRules =
 inline constexpr std::string_view kNoFreshSymbols =
     "Преобразование отменено: не хватает символов для новых нетерминалов";
 
-// Nonterminals deriving a terminal chain: a worklist over the rules waiting
-// for a symbol, so linear in the grammar's size.
+// The grammar facts (grammar/core/grammar_facts.h) of the working form, which
+// changes from step to step. Nonterminals deriving a terminal chain.
 std::vector<bool> productiveSet(const TransformGrammar& grammar);
-// Nonterminals deriving the empty chain, by the same worklist.
+// Nonterminals deriving the empty chain.
 std::vector<bool> nullableSet(const TransformGrammar& grammar);
 // Nonterminals occurring in a form derived from the start symbol.
 std::vector<bool> reachableSet(const TransformGrammar& grammar);
@@ -30,7 +30,8 @@ std::vector<bool> reachableSet(const TransformGrammar& grammar);
 // one), renumbering them in order; rules naming a dropped one must be gone.
 void keepNonterminals(TransformGrammar& grammar, const std::vector<bool>& keep);
 
-// The left-corner graph: A→B when a rule A→X1…XkBβ has X1…Xk all nullable.
+// The left-corner graph: A→B when a rule A→X1…XkBβ has X1…Xk all nullable;
+// each successor once.
 std::vector<std::vector<std::uint32_t>> leftCornerEdges(const TransformGrammar& grammar);
 
 // Whether the start symbol occurs on some right side.

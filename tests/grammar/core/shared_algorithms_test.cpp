@@ -53,6 +53,15 @@ TEST(GraphTest, DeepChainNeedsNoRecursion) {
   EXPECT_EQ(parts.members[0].size(), kNodes);
 }
 
+// Each node after every node it leads to, in the order of a depth-first
+// search; a cycle gives nothing.
+TEST(GraphTest, FinishingOrderOrNothingOnACycle) {
+  EXPECT_EQ(finishingOrder({{1, 2}, {2}, {}}), (std::vector<std::uint32_t>{2, 1, 0}));
+  EXPECT_EQ(finishingOrder({{}, {0}, {1}}), (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(finishingOrder({{1}, {2}, {0}}), std::nullopt);
+  EXPECT_EQ(finishingOrder({{0}}), std::nullopt);
+}
+
 TEST(SaturatingTest, StopsAtTheCap) {
   constexpr std::uint64_t kMax = kSaturated;
   EXPECT_EQ(addSaturating<std::uint64_t>(2, 3), 5u);

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "grammar/core/grammar_facts.h"
 #include "grammar/core/text.h"
 
 namespace chaingen {
@@ -88,6 +89,24 @@ TEST(WorkbenchGrammar, FactsOfAGrammarWithUselessSymbolsAndCycles) {
   EXPECT_EQ(g.unitSuccessors[0], (std::vector<std::uint32_t>{1, 2, 3}));
   EXPECT_EQ(g.unitSuccessors[1], (std::vector<std::uint32_t>{2}));
   EXPECT_EQ(g.unitSuccessors[2], (std::vector<std::uint32_t>{1}));
+  // S starts with A (nullable) then B; A and B start with each other.
+  EXPECT_EQ(g.leftCorners[0], (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(g.leftRecursive, (std::vector<bool>{false, true, true, false, false}));
+  EXPECT_EQ(g.cyclic, (std::vector<bool>{false, true, true, false, false}));
+}
+
+// The facts read plain rules, so a working form other than the lowering
+// gets the same answers: S -> Sa | #, A -> aA (right recursion only).
+TEST(GrammarFacts, PlainRulesGiveTheSameFacts) {
+  const std::vector<GrammarSymbol> sa = {{true, 0}, {false, 'a'}}, empty,
+                                   aa = {{false, 'a'}, {true, 1}};
+  const FactsRules rules = {{0, sa}, {0, empty}, {1, aa}};
+  const GrammarFacts facts = grammarFacts(2, 0, rules);
+  EXPECT_EQ(facts.emptyCost, (std::vector<std::int64_t>{1, kNoCost}));
+  EXPECT_EQ(facts.productive, (std::vector<bool>{true, false}));
+  EXPECT_EQ(facts.reachable, (std::vector<bool>{true, false}));
+  EXPECT_EQ(facts.leftRecursive, (std::vector<bool>{true, false}));
+  EXPECT_EQ(facts.cyclic, (std::vector<bool>{false, false}));
 }
 
 // A chain of erasing rules whose costs double: S0 -> S1 S1, ..., S19 -> #,
