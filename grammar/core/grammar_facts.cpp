@@ -155,6 +155,48 @@ Successors leftCornerSuccessors(std::size_t nonterminals, const FactsRules& rule
   return successors;
 }
 
+FirstFollowSets firstFollowSets(std::size_t nonterminals, const FactsRules& rules,
+                                const std::vector<bool>& nullable, std::size_t columns,
+                                std::span<const std::uint32_t> ends, std::uint32_t endColumn) {
+  FirstFollowSets sets;
+  sets.first.assign(nonterminals, TerminalSet(columns));
+  sets.follow.assign(nonterminals, TerminalSet(columns));
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const FactsRule& rule : rules) {
+      for (const GrammarSymbol& symbol : rule.right) {
+        if (!symbol.nonterminal) {
+          changed |= sets.first[rule.left].insert(symbol.id);
+          break;
+        }
+        if (symbol.id != rule.left) changed |= sets.first[rule.left].unite(sets.first[symbol.id]);
+        if (!nullable[symbol.id]) break;
+      }
+    }
+  }
+  for (const std::uint32_t end : ends) sets.follow[end].insert(endColumn);
+  TerminalSet trailer(columns);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const FactsRule& rule : rules) {
+      // Walking right to left, `trailer` is what may follow the symbol.
+      trailer = sets.follow[rule.left];
+      for (std::size_t k = rule.right.size(); k-- > 0;) {
+        const GrammarSymbol& symbol = rule.right[k];
+        if (!symbol.nonterminal) {
+          trailer.clear();
+          trailer.insert(symbol.id);
+          continue;
+        }
+        changed |= sets.follow[symbol.id].unite(trailer);
+        if (!nullable[symbol.id]) trailer.clear();
+        trailer.unite(sets.first[symbol.id]);
+      }
+    }
+  }
+  return sets;
+}
+
 GrammarFacts grammarFacts(std::size_t nonterminals, std::uint32_t start, const FactsRules& rules) {
   GrammarFacts facts;
   facts.emptyCost = emptyCosts(nonterminals, rules);

@@ -2,7 +2,8 @@
 // nonterminals derive the empty chain and in how few steps, which derive a
 // terminal chain, which the start symbol reaches, the graph of unit and
 // erasing steps, the left-corner graph, and from the two graphs (through
-// graph.h) the left-recursive nonterminals and those on a cycle A ⇒+ A.
+// graph.h) the left-recursive nonterminals and those on a cycle A ⇒+ A;
+// and, over terminals numbered by the caller, FIRST and FOLLOW.
 //
 // The facts read a grammar as plain rules over nonterminals 0..n-1, so the
 // lowering, the transformations' working form and the parsing grammar all
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "grammar/core/graph.h"
+#include "grammar/core/terminal_set.h"
 #include "grammar/core/workbench_grammar.h"
 
 namespace chaingen {
@@ -50,6 +52,19 @@ Successors unitSuccessors(std::size_t nonterminals, const FactsRules& rules,
 // nullable nonterminals; each successor once, sorted.
 Successors leftCornerSuccessors(std::size_t nonterminals, const FactsRules& rules,
                                 const std::vector<bool>& nullable);
+
+// FIRST and FOLLOW of every nonterminal over terminal columns
+// 0..columns-1, by rounds over the rules until nothing changes: a terminal
+// of `rules` is its column (the caller numbers them); FOLLOW of each of
+// `ends` holds `endColumn`, and so does that of every nonterminal that can
+// end a form derived from one of them.
+struct FirstFollowSets {
+  std::vector<TerminalSet> first;
+  std::vector<TerminalSet> follow;
+};
+FirstFollowSets firstFollowSets(std::size_t nonterminals, const FactsRules& rules,
+                                const std::vector<bool>& nullable, std::size_t columns,
+                                std::span<const std::uint32_t> ends, std::uint32_t endColumn);
 
 struct GrammarFacts {
   std::vector<std::int64_t> emptyCost;  // fewest steps to the empty chain; kNoCost

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "grammar/core/grammar_facts.h"
 #include "grammar/core/graph.h"
 
 namespace chaingen::span {
@@ -215,28 +216,43 @@ bool addBit(BitRows& rows, std::size_t row, std::size_t bit) {
   return true;
 }
 
-// What each nonterminal, and each rest of a rule, can start with; what can
-// follow each nonterminal; and from these the lookahead of every node.
+// FIRST and FOLLOW of every nonterminal over terminal indices, read from the
+// grammar facts, as rows of bits.
+std::pair<BitRows, BitRows> firstAndFollow(const SpanGrammar& g, std::size_t width) {
+  const std::size_t n = g.nonterminalCount();
+  std::vector<std::vector<GrammarSymbol>> rights;
+  rights.reserve(g.rules.size());
+  FactsRules rules;
+  rules.reserve(g.rules.size());
+  for (const SpanRule& rule : g.rules) {
+    std::vector<GrammarSymbol>& right = rights.emplace_back(rule.rhs);
+    for (GrammarSymbol& symbol : right) {
+      if (!symbol.nonterminal) symbol.id = g.terminalIndex(static_cast<char32_t>(symbol.id));
+    }
+    rules.push_back({rule.lhs, right});
+  }
+  std::vector<bool> nullable(n, false);
+  for (std::size_t a = 0; a < n; ++a) nullable[a] = g.emptyCost[a] != kInf;
+  const std::uint32_t ends[] = {g.start};
+  const FirstFollowSets sets =
+      firstFollowSets(n, rules, nullable, width, std::span(ends, n > 0 ? 1 : 0), g.endIndex);
+  BitRows first(n, width), follow(n, width);
+  for (std::size_t a = 0; a < n; ++a) {
+    sets.first[a].forEach([&](std::size_t bit) { first.set(a, bit); });
+    sets.follow[a].forEach([&](std::size_t bit) { follow.set(a, bit); });
+  }
+  return {std::move(first), std::move(follow)};
+}
+
+// What each rest of a rule can start with; from it and FIRST and FOLLOW the
+// lookahead of every node.
 void buildLookahead(SpanGrammar& g) {
   const std::size_t n = g.nonterminalCount();
   const std::size_t width = g.endIndex + 2;
   const auto nullable = [&](const GrammarSymbol& s) {
     return s.nonterminal && g.emptyCost[s.id] != kInf;
   };
-  BitRows first(n, width);
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const SpanRule& rule : g.rules) {
-      for (const GrammarSymbol& symbol : rule.rhs) {
-        if (!symbol.nonterminal) {
-          grew = addBit(first, rule.lhs, g.terminalIndex(static_cast<char32_t>(symbol.id))) || grew;
-          break;
-        }
-        grew = first.merge(rule.lhs, first, symbol.id) || grew;
-        if (!nullable(symbol)) break;
-      }
-    }
-  }
+  const auto [first, follow] = firstAndFollow(g, width);
   // rest[base[r] + k]: what rhs[k..m) starts with; restNullable the same.
   std::vector<std::size_t> base;
   std::size_t rows = 0;
@@ -256,20 +272,6 @@ void buildLookahead(SpanGrammar& g) {
       if (nullable(rhs[k])) {
         rest.merge(row, rest, row + 1);
         restNullable[row] = restNullable[row + 1];
-      }
-    }
-  }
-  BitRows follow(n, width);
-  if (n > 0) follow.set(g.start, g.endIndex);
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (std::size_t r = 0; r < g.rules.size(); ++r) {
-      const SpanRule& rule = g.rules[r];
-      for (std::size_t k = 0; k < rule.rhs.size(); ++k) {
-        if (!rule.rhs[k].nonterminal) continue;
-        grew = follow.merge(rule.rhs[k].id, rest, base[r] + k + 1) || grew;
-        if (restNullable[base[r] + k + 1])
-          grew = follow.merge(rule.rhs[k].id, follow, rule.lhs) || grew;
       }
     }
   }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "grammar/core/graph.h"
-#include "grammar/parsing/terminal_set.h"
+#include "grammar/core/terminal_set.h"
 
 namespace chaingen {
 

@@ -1,4 +1,4 @@
-// Nullable from the grammar facts; FIRST and FOLLOW by rounds over the rules.
+// Nullable, FIRST and FOLLOW read from the grammar facts.
 #include "grammar/parsing/first_follow.h"
 
 namespace chaingen {
@@ -60,48 +60,14 @@ std::string firstFollowLine(const ParsingGrammar& pg, const FirstFollow& ff,
 }
 
 FirstFollow firstFollow(const ParsingGrammar& pg) {
+  const ParsingFacts facts = parsingFacts(pg);
   FirstFollow ff;
-  const std::uint32_t n = pg.nonterminalCount;
-  ff.nullable = nullableSet(pg.nonterminalCount, parsingFacts(pg).rules);
-  ff.first.assign(n, TerminalSet(pg.columnCount()));
-  ff.follow.assign(n, TerminalSet(pg.columnCount()));
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const ParsingRule& rule : pg.rules) {
-      for (const std::uint32_t symbol : rule.right) {
-        if (pg.isTerminal(symbol)) {
-          changed |= ff.first[rule.left].insert(symbol);
-          break;
-        }
-        const std::uint32_t a = pg.nonterminalOf(symbol);
-        if (a != rule.left) changed |= ff.first[rule.left].unite(ff.first[a]);
-        if (!ff.nullable[a]) break;
-      }
-    }
-  }
-
-  ff.follow[pg.start].insert(pg.endColumn());
-  ff.follow[pg.augmentedStart()].insert(pg.endColumn());
-  TerminalSet trailer(pg.columnCount());
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const ParsingRule& rule : pg.rules) {
-      // Walking right to left, `trailer` is what may follow the symbol.
-      trailer = ff.follow[rule.left];
-      for (std::size_t k = rule.right.size(); k-- > 0;) {
-        const std::uint32_t symbol = rule.right[k];
-        if (pg.isTerminal(symbol)) {
-          trailer.clear();
-          trailer.insert(symbol);
-          continue;
-        }
-        const std::uint32_t a = pg.nonterminalOf(symbol);
-        changed |= ff.follow[a].unite(trailer);
-        if (!ff.nullable[a]) trailer.clear();
-        trailer.unite(ff.first[a]);
-      }
-    }
-  }
+  ff.nullable = nullableSet(pg.nonterminalCount, facts.rules);
+  const std::uint32_t ends[] = {pg.start, pg.augmentedStart()};
+  FirstFollowSets sets = firstFollowSets(pg.nonterminalCount, facts.rules, ff.nullable,
+                                         pg.columnCount(), ends, pg.endColumn());
+  ff.first = std::move(sets.first);
+  ff.follow = std::move(sets.follow);
   return ff;
 }
 

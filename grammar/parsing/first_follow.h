@@ -1,7 +1,6 @@
-// Nullable (from the grammar facts, grammar/core/grammar_facts.h), FIRST and
-// FOLLOW of every nonterminal, and FIRST of a string of symbols, by fixpoint:
-// every round walks each rule once, so a round costs time linear in the
-// grammar's size, and rounds go on until nothing changes.
+// Nullable, FIRST and FOLLOW of every nonterminal of the parsing grammar,
+// read from the grammar facts (grammar/core/grammar_facts.h), and FIRST of a
+// string of symbols.
 //
 // FOLLOW holds end of input (the column `endColumn()`) for the start symbol
 // and for every nonterminal that can end a sentential form. All rules are
@@ -14,8 +13,8 @@
 #include <vector>
 
 #include "grammar/core/grammar_facts.h"
+#include "grammar/core/terminal_set.h"
 #include "grammar/parsing/parsing_grammar.h"
-#include "grammar/parsing/terminal_set.h"
 
 namespace chaingen {
 

@@ -17,7 +17,7 @@
 #include "grammar/core/run_control.h"
 #include "grammar/parsing/first_follow.h"
 #include "grammar/parsing/parsing_grammar.h"
-#include "grammar/parsing/terminal_set.h"
+#include "grammar/core/terminal_set.h"
 
 namespace chaingen {
 

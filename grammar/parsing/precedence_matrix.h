@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "grammar/core/run_control.h"
-#include "grammar/parsing/terminal_set.h"
+#include "grammar/core/terminal_set.h"
 
 namespace chaingen {
 

@@ -24,7 +24,7 @@
 #include "grammar/parsing/parse_trace.h"
 #include "grammar/parsing/parsing_grammar.h"
 #include "grammar/parsing/precedence_matrix.h"
-#include "grammar/parsing/terminal_set.h"
+#include "grammar/core/terminal_set.h"
 
 namespace chaingen {
 

@@ -1,6 +1,7 @@
-// A set of terminal columns as a bit set: the terminals by their index in the
-// terminal alphabet, and end of input as the last column. FIRST, FOLLOW and
-// every lookahead set of the parsing room is one of these.
+// A set of terminal columns as a bit set: the terminals by their index (in
+// the parsing room, in the terminal alphabet, end of input the last column).
+// FIRST and FOLLOW of the grammar facts and every lookahead set of the
+// parsing room is one of these.
 #pragma once
 
 #include <bit>
