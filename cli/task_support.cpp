@@ -20,12 +20,8 @@ void printError(std::string_view text) {
 
 std::optional<int> loadFile(const std::string& path, RunInput& input) {
   GrammarState state;
-  const RunInput sample = sampleInput();
-  state.Nonterminals = sample.nonterminals;
-  state.Terminals = sample.terminals;
-  state.StartSymbol = sample.startSymbol;
-  LoadedRules loaded = loadGrammarFile(path, state, FileKinds::kAny,
-                                       input.allRules ? RuleRows::kAll : RuleRows::kGrid);
+  LoadedRules loaded = loadOverSample(path, state, FileKinds::kAny,
+                                      input.allRules ? RuleRows::kAll : RuleRows::kGrid);
   if (loaded.error) {
     printError(*loaded.error);
     return 1;

@@ -312,6 +312,15 @@ LoadedRules loadGrammarFile(const std::string& path, GrammarState& state, FileKi
   return readGrammarBytes(std::move(file.text), state, rows);
 }
 
+LoadedRules loadOverSample(const std::string& path, GrammarState& state, FileKinds kinds,
+                           RuleRows rows) {
+  const RunInput sample = sampleInput();
+  state.Nonterminals = sample.nonterminals;
+  state.Terminals = sample.terminals;
+  state.StartSymbol = sample.startSymbol;
+  return loadGrammarFile(path, state, kinds, rows);
+}
+
 LoadedRules readGrammarBytes(std::string bytes, GrammarState& state, RuleRows rows) {
   const TextFacts facts = textFacts(bytes);
   const Encoding encoding = prepareBytes(bytes);

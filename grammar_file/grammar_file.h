@@ -5,7 +5,7 @@
 // alphabet) and "S0=" (start symbol) lines and rule lines such as "S=aA".
 // Splitting and reading are separate steps because the window visits the
 // lines in its list's order, which is sorted once a run has happened.
-// Nothing here touches the disk except the three functions that take a path.
+// Nothing here touches the disk except the four functions that take a path.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "grammar/core/grammar_state.h"
-#include "grammar/generation/generation_run.h"
+#include "grammar/core/validation.h"
 #include "grammar_file/messages.h"
 
 namespace chaingen {
@@ -156,5 +156,11 @@ LoadedRules readGrammarBytes(std::string bytes, GrammarState& state,
 // message. Costs the file's size a few times over, whatever its lines.
 LoadedRules loadGrammarFile(const std::string& path, GrammarState& state,
                             FileKinds kinds = FileKinds::kAny, RuleRows rows = RuleRows::kGrid);
+
+// A grammar file loaded over the sample grammar's alphabets and start symbol
+// (`sampleInput`), as the command line reads a FILE: `state` holds the
+// file's where it gives them and the sample's otherwise.
+LoadedRules loadOverSample(const std::string& path, GrammarState& state,
+                           FileKinds kinds = FileKinds::kAny, RuleRows rows = RuleRows::kGrid);
 
 }  // namespace chaingen

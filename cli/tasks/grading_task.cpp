@@ -40,12 +40,8 @@ std::optional<std::string> loadOver(const Options& request, const std::string& p
                                     RunInput& input, TextOnly textOnly = TextOnly::kNo) {
   input = request.input;
   GrammarState state;
-  const RunInput sample = sampleInput();
-  state.Nonterminals = sample.nonterminals;
-  state.Terminals = sample.terminals;
-  state.StartSymbol = sample.startSymbol;
-  LoadedRules loaded = loadGrammarFile(path, state, FileKinds::kRegularOnly,
-                                       input.allRules ? RuleRows::kAll : RuleRows::kGrid);
+  LoadedRules loaded = loadOverSample(path, state, FileKinds::kRegularOnly,
+                                      input.allRules ? RuleRows::kAll : RuleRows::kGrid);
   if (textOnly == TextOnly::kYes) {
     // The shape of the bytes says more than a rule line read out of them.
     const TextFacts& facts = loaded.facts;

@@ -5,9 +5,9 @@
 // The window, the command line and the tests all drive this one function.
 // It can also be split in two: `readGrammar` (validation.h, fast, on the
 // caller's thread) and `generateChains` (possibly long, on a worker thread).
-// This header is the core's front door: it brings in the run's control
-// (run_control.h), validation (validation.h) and the derivation of one chain
-// (derivation.h).
+// This header is the listing's front door: it brings in the run's control
+// (run_control.h) and validation (validation.h); the derivation of one chain
+// is explain's (grammar/explain/derivation.h).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,6 @@
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/run_control.h"
 #include "grammar/core/validation.h"
-#include "grammar/explain/derivation.h"
 #include "grammar/generation/chain_list.h"
 
 namespace chaingen {

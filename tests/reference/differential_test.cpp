@@ -19,6 +19,7 @@
 #include "grammar/analysis/ambiguity.h"
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/text.h"
+#include "grammar/explain/derivation.h"
 #include "grammar/generation/generation_run.h"
 #include "reference/reference_generator.h"
 

@@ -1,5 +1,7 @@
 // Derivations of listed chains: every step rewrites the leftmost (or the
 // rightmost) nonterminal with one of its alternatives, within the limits.
+#include "grammar/explain/derivation.h"
+
 #include <gtest/gtest.h>
 
 #include "grammar/core/text.h"

@@ -7,6 +7,7 @@
 
 #include "grammar/analysis/ambiguity.h"
 #include "grammar/core/messages.h"
+#include "grammar/explain/derivation.h"
 #include "grammar/generation/generation_run.h"
 
 namespace chaingen {
