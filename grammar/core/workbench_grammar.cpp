@@ -3,6 +3,7 @@
 #include "grammar/core/workbench_grammar.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,7 +63,20 @@ std::int64_t WorkbenchGrammar::idOf(char32_t symbol) const {
   return found == nonterminals.end() ? -1 : found - nonterminals.begin();
 }
 
+#ifdef CHAINGEN_COUNT_LOWERINGS
+namespace {
+std::atomic<std::int64_t> lowerings{0};
+}  // namespace
+
+std::int64_t loweringCount() { return lowerings.load(std::memory_order_relaxed); }
+#else
+std::int64_t loweringCount() { return -1; }
+#endif
+
 WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) {
+#ifdef CHAINGEN_COUNT_LOWERINGS
+  lowerings.fetch_add(1, std::memory_order_relaxed);
+#endif
   WorkbenchGrammar g;
   g.emptySymbol = state.EmptySymbol;
   g.maxChainLength = state.MaxChainLength;

@@ -109,4 +109,8 @@ struct WorkbenchGrammar {
 // rows past the limit are listed.
 WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input = nullptr);
 
+// How many times this process has lowered a grammar, for the tests that
+// check a request lowers once; -1 in a release build, which does not count.
+std::int64_t loweringCount();
+
 }  // namespace chaingen

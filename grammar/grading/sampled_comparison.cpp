@@ -5,6 +5,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <new>
+#include <optional>
 #include <random>
 #include <unordered_set>
 
@@ -39,14 +41,34 @@ std::int32_t listedLength(const std::array<ChainSampler, 2>& samplers, std::int3
   return listed;
 }
 
-ChainCheck checkIn(const GrammarState& state, std::string_view chain, const RunControl& control) {
-  ExplainOptions verdictOnly;
-  verdictOnly.countTrees = false;
-  verdictOnly.buildTrees = false;
-  ChainExplanation explanation = explainChain(state, chain, control, verdictOnly);
-  explanation.check.status = explanation.status;
-  return explanation.check;
-}
+// The verdicts of one grammar's chain parser, lowered on its first chain and
+// then read for every chain after it.
+class VerdictParser {
+ public:
+  explicit VerdictParser(const GrammarState& state) : state_(state) {}
+  ChainCheck check(std::string_view chain, const RunControl& control) {
+    try {
+      if (!grammar_) grammar_.emplace(state_, verdictOnly());
+    } catch (const std::bad_alloc&) {
+      ChainCheck check;
+      check.status = RunStatus::kOutOfMemory;
+      return check;
+    }
+    ChainExplanation explanation = explainChain(*grammar_, chain, control);
+    explanation.check.status = explanation.status;
+    return explanation.check;
+  }
+
+ private:
+  static ExplainOptions verdictOnly() {
+    ExplainOptions options;
+    options.countTrees = false;
+    options.buildTrees = false;
+    return options;
+  }
+  const GrammarState& state_;
+  std::optional<ChainGrammar> grammar_;
+};
 
 bool stopped(const RunControl& control) { return control.stop != nullptr && control.stop->load(); }
 
@@ -81,10 +103,11 @@ void sampleWith(const std::array<ChainSampler, 2>& samplers,
     result.failedGrammar = grammar;
   };
   std::mt19937_64 random(options.seed);
+  std::array<VerdictParser, 2> parsers{VerdictParser(*states[0]), VerdictParser(*states[1])};
   for (std::int32_t l = std::max(fromLength, 0); l <= toLength && !result.difference; ++l) {
     for (std::size_t k = 0; k < 2 && !result.difference; ++k) {
       if (samplers[k].trees(l) <= 0) continue;
-      const GrammarState& other = *states[1 - k];
+      VerdictParser& other = parsers[1 - k];
       std::unordered_set<std::string> checked;  // a chain drawn again needs no new parse
       for (std::uint64_t i = 0; i < options.samplesPerLength; ++i) {
         if (stopped(control))
@@ -94,7 +117,7 @@ void sampleWith(const std::array<ChainSampler, 2>& samplers,
         ++result.sampled;
         if (control.progress) control.progress(result.sampled);
         if (!checked.insert(*chain).second) continue;
-        ChainCheck check = checkIn(other, *chain, control);
+        ChainCheck check = other.check(*chain, control);
         if (check.status != RunStatus::kOk) {
           return failed(check.status, checkText(check), static_cast<int>(2 - k));
         }
@@ -160,7 +183,7 @@ SampledComparison compareBySampling(const GrammarState& first, const GrammarStat
       shortest = symbols;
     }
     difference.otherCheck =
-        checkIn(*states[difference.grammar == 1 ? 1 : 0], difference.chain, control);
+        VerdictParser(*states[difference.grammar == 1 ? 1 : 0]).check(difference.chain, control);
     if (difference.otherCheck.status != RunStatus::kOk) {
       return failed(difference.otherCheck.status, checkText(difference.otherCheck), 0);
     }
