@@ -1,5 +1,6 @@
 // --ambiguous: the listed chains with two trees within the limits, shortest
 // first, each with the number of all its trees; or that there is none.
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,13 +22,20 @@ int runAmbiguous(const Options& options) {
   progress.clear();
   if (found.status != RunStatus::kOk) return stopped(found.status);
   // The number of each chain's trees (with no step limit) comes from the
-  // chain parser; only the trees' steps are needed from it otherwise.
+  // chain parser, built once for all the chains; only the trees' steps are
+  // needed from it otherwise.
   const RunControl control = runControl(options);
   ExplainOptions counting;
   counting.buildTrees = false;
+  std::optional<ChainGrammar> parser;
+  try {
+    if (!found.chains.empty()) parser.emplace(*state, counting);
+  } catch (const std::bad_alloc&) {
+    return stopped(RunStatus::kOutOfMemory);
+  }
   std::vector<TreeCount> trees;
   for (const AmbiguousChain& chain : found.chains) {
-    const ChainExplanation explanation = explainChain(*state, chain.chain, control, counting);
+    const ChainExplanation explanation = explainChain(*parser, chain.chain, control);
     if (explanation.status != RunStatus::kOk) return stopped(explanation.status);
     trees.push_back(explanation.check.trees);
   }

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "grammar/analysis/ambiguity.h"
 #include "grammar/core/workbench_grammar.h"
+#include "grammar/generation/generation_run.h"
 #include "grammar/grading/chain_checks.h"
 #include "grammar/grading/sampled_comparison.h"
 #include "tests/grammar/grading/grading_test_support.h"
@@ -63,6 +65,33 @@ TEST(LoweringCountTest, GradingLowersAsOftenForOneChainAsForManyChains) {
   };
   const std::int64_t few = lowerings(1);
   EXPECT_EQ(lowerings(100), few);
+}
+
+// Counting the chains reads one lowering, whichever way the engine answers:
+// a walk without search, the tree count, or the search itself.
+TEST(LoweringCountTest, CountingLowersOnce) {
+  if (loweringCount() < 0) GTEST_SKIP() << "a release build does not count lowerings";
+  const std::vector<TestGrammar> grammars = {
+      kWords,
+      kRewrite,
+      {"S", {{"S", "SS"}, {"S", "a"}}, "a", "8"},
+      {"SA", {{"S", "aSb"}, {"S", "A"}, {"A", "#"}, {"A", "ab"}}, "ab", "10"},
+      {"SA", {{"S", "Sa"}, {"S", "Ab"}, {"A", "a"}}, "ab", "10"},
+  };
+  for (const TestGrammar& grammar : grammars) {
+    const GrammarState state = stateOf(inputOf(grammar));
+    EXPECT_EQ(loweringsOf([&] { countChains(state); }), 1) << grammar.nonterminals;
+    EXPECT_EQ(loweringsOf([&] { countChainsByLength(state); }), 1) << grammar.nonterminals;
+  }
+}
+
+// The ambiguous chains come from one lowering, however many there are.
+TEST(LoweringCountTest, FindingAmbiguousChainsLowersOnce) {
+  if (loweringCount() < 0) GTEST_SKIP() << "a release build does not count lowerings";
+  const GrammarState state = stateOf(inputOf({"S", {{"S", "SS"}, {"S", "a"}}, "a", "10"}));
+  std::size_t found = 0;
+  EXPECT_EQ(loweringsOf([&] { found = findAmbiguousChains(state).chains.size(); }), 1);
+  EXPECT_GT(found, 1u);
 }
 
 }  // namespace
