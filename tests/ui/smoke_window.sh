@@ -95,30 +95,28 @@ load_file() {
   done
 }
 
-# A long run, then the close box once the progress dialog is up: the program
-# ends. The run lists S -> Sb | Ab, A -> Aa | a at length and depth 999 (half
-# a million chains that the search has to find and sort, seconds of work);
-# ending takes a tenth of a second on an idle machine. The limit leaves room
-# for a loaded one, and a close box that went unheard leaves the program
-# running for good.
+# A run, then the close box once the progress dialog is up: the program
+# ends. The program holds its first run back until it is cancelled
+# (CHAINGEN_HOLD_JOBS=1), so the dialog is up however fast the machine lists
+# the chains; closing the window raises the stop flag, and the run, released,
+# ends at once. Ending takes a tenth of a second on an idle machine; the limit
+# leaves room for a loaded one, and a close box that went unheard leaves the
+# program running for good.
 check_close_during_run() {
-  folder=$(mktemp -d)
-  printf 'VN=SA\nVT=ab\nS0=S\nS=Sb\nS=Ab\nA=Aa\nA=a\n' >"$folder/long.txt"
-  (cd "$folder" && exec "$program") &
+  CHAINGEN_HOLD_JOBS=1 "$program" &
   pid=$!
-  load_file long.txt
+  window=$(wait_for_window "$caption" 300) || fail "no window captioned \"$caption\" appeared"
   xdotool windowfocus --sync "$window"
-  # From "Загрузить язык": two Tabs to the length, two to the depth, one
-  # back to "Правосторонний вывод".
-  xdotool key --delay 20 Tab Tab ctrl+a 9 9 9 Tab Tab ctrl+a 9 9 9 shift+Tab space
-  wait_for_window "$progress_caption" 100 >/dev/null || fail "no progress dialog appeared"
+  # From the terminal alphabet field: eight Tabs to the length, one to
+  # "Правосторонний вывод".
+  xdotool key --delay 20 Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+  wait_for_window "$progress_caption" 300 >/dev/null || fail "no progress dialog appeared"
   python3 "$here/wm_close.py" "$window" || fail "could not send WM_DELETE_WINDOW"
   started=$(date +%s%N)
   wait_for_exit 50 || fail "the program did not end within 5 s of the close box"
   ended=$(date +%s%N)
   wait "$pid"
   status=$?
-  rm -rf "$folder"
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
   echo "smoke_window: the close box over the progress dialog ended the program" \
     "($(((ended - started) / 1000000)) ms)"

@@ -3,6 +3,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "ui/common/progress_dialog.h"
@@ -12,7 +14,19 @@ namespace chaingen::ui {
 namespace {
 constexpr int kProgressDelayMs = 500;
 constexpr int kProgressTickMs = 100;
+
+int heldJobs = 0;  // how many of the next jobs are held back; GUI thread only
+
+// `work`, once the stop flag is raised.
+BackgroundJob::Work heldBack(BackgroundJob::Work work) {
+  return [work = std::move(work)](const RunControl& control) {
+    while (!stopRequested(control.stop)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return work(control);
+  };
+}
 }  // namespace
+
+void BackgroundJob::holdNextJobs(int count) { heldJobs = count; }
 
 BackgroundJob::BackgroundJob(QWidget* owner, QString caption, QString progressText)
     : QObject(owner),
@@ -37,6 +51,11 @@ BackgroundJob::~BackgroundJob() { abandon(); }
 QProgressDialog* BackgroundJob::progressDialog() const { return progress_; }
 
 bool BackgroundJob::start(Work work) {
+  if (worker_->isBusy()) return false;
+  if (heldJobs > 0) {
+    --heldJobs;
+    work = heldBack(std::move(work));
+  }
   if (!worker_->start(std::move(work))) return false;
   progressDelay_->start();
   return true;
