@@ -25,8 +25,8 @@ PACKAGES+=(dbus at-spi2-core python3-pyatspi)  # bench/list_keys_atspi.sh: a lis
 # bison: the LR benchmark's other side.
 PACKAGES+=(libgraphviz-dev bison)
 # For the package step: building the .deb (dpkg-shlibdeps, file) and checking
-# it (.ci/check_package).
-PACKAGE_TOOLS=(dpkg-dev file desktop-file-utils appstream xdotool)
+# it (.ci/check_package; lintian checks it against Debian's policy).
+PACKAGE_TOOLS=(dpkg-dev file desktop-file-utils appstream xdotool lintian)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 as_root() {
