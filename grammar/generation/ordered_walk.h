@@ -1,13 +1,13 @@
 // Listing without a search, for grammars whose chains come out sorted by
 // construction. Internal to the core.
 //
-// Such a grammar: every nonterminal the start symbol reaches (through the
-// rules that can be part of a listed chain) has rules of the form u B or u
-// (terminals u, then at most one nonterminal, last), and, its rules sorted
-// by u (a prefix first; of two equal u, the rule of terminals alone first),
-// no rule with a nonterminal has a u that begins the next rule's u, and a
-// rule of terminals alone is followed by a rule u B with the same u only
-// when B derives no empty chain. S -> aS | bS | a | b is one; so is every
+// Such a grammar: every rule, reachable or not, has the form u B or u
+// (terminals u, then at most one nonterminal, last), and for every
+// nonterminal the start symbol reaches (through any of its rules), its rules
+// sorted by u (a prefix first; of two equal u, the rule of terminals alone
+// first), no rule with a nonterminal has a u that begins the next rule's u,
+// and a rule of terminals alone is followed by a rule u B with the same u
+// only when B derives no empty chain. S -> aS | bS | a | b is one; so is every
 // grammar of a deterministic finite automaton written as rules.
 //
 // Why the walk lists what the search lists, in order. Call the chains a

@@ -1,5 +1,7 @@
-// Checking many chains against one grammar: the grammar is read once, and
-// each chain gets the verdict that checking it alone gives. A chain that
+// Checking many chains against one grammar: the grammar is read and
+// validated once, before the checker is made; each chain is then checked as
+// checking it alone checks it (the grammar lowered again for it, which takes
+// time linear in the grammar's size) and gets the verdict that gives. A chain that
 // runs out of the memory budget gets that status of its own and the next
 // chain is checked as usual.
 //
