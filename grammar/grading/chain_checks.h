@@ -1,9 +1,9 @@
 // Checking many chains against one grammar: the grammar is read and
 // validated once, before the checker is made; each chain is then checked as
 // checking it alone checks it (the grammar lowered again for it, which takes
-// time linear in the grammar's size) and gets the verdict that gives. A chain that
-// runs out of the memory budget gets that status of its own and the next
-// chain is checked as usual.
+// time linear in the grammar's size) and gets the verdict that gives. A
+// chain that runs out of the memory budget gets that status of its own and
+// the next chain is checked as usual.
 //
 //   ChainChecker checker(state);      // after readGrammar() succeeded
 //   for (line : lines) checkLine(checker.check(line, control));
