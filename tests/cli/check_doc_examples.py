@@ -11,8 +11,8 @@ How an example is written, and so found:
   code of the example before). A line ending in a backslash goes on on the
   next line. Other "$" lines are shown, not run.
 - The lines after it, up to the next "$" line or the end of the block, are
-  its output: standard output, then standard error. The exit code is not
-  compared unless "$ echo $?" follows.
+  its output: standard output, then standard error, blanks at the ends of
+  lines aside. The exit code is not compared unless "$ echo $?" follows.
 - A line that is only "…" stands for any number of lines, so a long output
   is abridged: the lines before it are the output's first lines, those after
   it its last lines (and between two "…" lines, lines that come in that
@@ -116,9 +116,10 @@ def run_document(path, source, folder, environment):
                                   capture_output=True, timeout=600)
             status = done.returncode
             output = done.stdout + done.stderr
-            got = output.decode("utf-8", "replace").split("\n")
+            got = [line.rstrip() for line in output.decode("utf-8", "replace").split("\n")]
             if got and got[-1] == "":
                 got.pop()
+        expected = [line.rstrip() for line in expected]
         while expected and expected[-1] == "":
             expected = expected[:-1]
         if not matches(expected, got):
