@@ -29,11 +29,18 @@ fail() {
   exit 1
 }
 
+# Whether process $1 runs: a program that ended stays a zombie until the
+# shell reaps it, which it does not while it waits on a command substitution.
+running() {
+  state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
 # Waits up to $2 tenths of a second for a visible window named $1; prints its id.
 wait_for_window() {
   tries=0
   while [ $tries -lt "$2" ]; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
+    running "$pid" || fail "the program ended while waiting for \"$1\""
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then
       echo "$id"
@@ -49,7 +56,7 @@ wait_for_window() {
 wait_for_exit() {
   tries=0
   while [ $tries -lt "$1" ]; do
-    kill -0 "$pid" 2>/dev/null || return 0
+    running "$pid" || return 0
     tries=$((tries + 1))
     sleep 0.1
   done
@@ -141,22 +148,35 @@ check_file_dialog() {
   echo "smoke_window: nothing of the file dialog outlived it"
 }
 
-# A server of our own on a display number it picks itself (-displayfd), so
-# test runs side by side never meet on one display.
+# A server of our own. Xvfb takes display N only when no live server holds
+# its lock file (/tmp/.XN-lock), so runs side by side never meet on one
+# display; a number taken makes it exit, and the next is tried. (-displayfd,
+# which picks a number itself, takes no lock file and can take over the
+# display of a server that is still running.)
 start_server() {
-  numberfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" 2>/dev/null &
-  server=$!
-  trap 'kill "$server" 2>/dev/null; rm -f "$numberfile"' EXIT
-  tries=0
-  until [ -s "$numberfile" ]; do
-    kill -0 "$server" 2>/dev/null || { echo "smoke_window: Xvfb did not start" >&2; exit 1; }
-    tries=$((tries + 1))
-    [ $tries -lt 100 ] || { echo "smoke_window: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
+  number=$(( $$ % 400 + 100 ))
+  attempts=0
+  while :; do
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
+    server=$!
+    tries=0
+    while kill -0 "$server" 2>/dev/null && [ $tries -lt 100 ]; do
+      if [ "$({ tr -d ' \n' <"/tmp/.X$number-lock"; } 2>/dev/null)" = "$server" ] &&
+        xwininfo -root -display ":$number" >/dev/null 2>&1; then
+        trap 'kill "$server" 2>/dev/null' EXIT
+        DISPLAY=:$number
+        export DISPLAY
+        return 0
+      fi
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    attempts=$((attempts + 1))
+    [ $attempts -lt 20 ] || { echo "smoke_window: Xvfb did not start" >&2; exit 1; }
+    number=$((number + 1))
   done
-  DISPLAY=:$(cat "$numberfile")
-  export DISPLAY
 }
 
 start_server
