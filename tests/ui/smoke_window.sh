@@ -152,12 +152,13 @@ check_file_dialog() {
 # its lock file (/tmp/.XN-lock), so runs side by side never meet on one
 # display; a number taken makes it exit, and the next is tried. (-displayfd,
 # which picks a number itself, takes no lock file and can take over the
-# display of a server that is still running.)
+# display of a server that is still running.) -noreset: a server resets when
+# its last client leaves, and refuses the next program while it does.
 start_server() {
   number=$(( $$ % 400 + 100 ))
   attempts=0
   while :; do
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null &
     server=$!
     tries=0
     while kill -0 "$server" 2>/dev/null && [ $tries -lt 100 ]; do
