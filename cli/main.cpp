@@ -12,6 +12,7 @@
 // conflicts, --parse when the chain is rejected (4 when the chosen table has
 // conflicts), --check-file when some chain is not listed, --grade when some
 // file differs (and 1 when some file has a fault).
+#include <new>
 #include <optional>
 
 #include "cli/options.h"
@@ -87,5 +88,11 @@ int main(int argc, char** argv) {
   Options options;
   if (std::optional<int> code = chaingen::cli::parseOptions(argc, argv, options)) return *code;
   if (std::optional<int> code = fillGrammar(options)) return *code;
-  return runTask(options);
+  try {
+    return runTask(options);
+  } catch (const std::bad_alloc&) {
+    // Memory that no budget foresaw ran out (the budget counts the large
+    // structures, not every string): the run's own message, not a crash.
+    return chaingen::cli::stopped(chaingen::RunStatus::kOutOfMemory);
+  }
 }

@@ -158,7 +158,8 @@ constexpr Option kOptions[] = {
      .value = "LEFT=RIGHT",
      .synopsis = "[--rule LEFT=RIGHT]...",
      .help = "строка таблицы правил; заменяет правила примера;\n"
-             "не более 20, если не задан --all-rules",
+             "не более 20, если не задан --all-rules\n"
+             "(--transform и --classify читают все)",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        const auto equals = v.find('=');
        if (equals == std::string::npos) return usageError(messages::kRuleForm);
@@ -328,7 +329,7 @@ constexpr Option kOptions[] = {
      .synopsis = "[--classify]",
      .help = "вывести вид грамматики по свойству в строке:\n"
              "праволинейная, леволинейная, нормальные формы Хомского\n"
-             "и Грейбах, приведённая, леворекурсивная",
+             "и Грейбах, приведённая, леворекурсивная, LL(1)",
      .task = Task::kClassify},
     {.names = "--unbounded",
      .help = "с --compare: без предела глубины рекурсии (глубина,\n"
@@ -475,10 +476,11 @@ std::string jsonTaskOptions() {
   return text;
 }
 
+// The fault and where to read more, as GNU programs print a usage error;
+// the whole help would bury the one line that matters.
 int usageError(std::string_view what) {
-  const std::string text = usageText();
-  std::fprintf(stderr, "chaingen-cli: %.*s\n%s", static_cast<int>(what.size()), what.data(),
-               text.c_str());
+  std::fprintf(stderr, "chaingen-cli: %.*s\n%.*s\n", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(messages::kMoreHelp.size()), messages::kMoreHelp.data());
   return 2;
 }
 
@@ -659,6 +661,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     if (std::optional<int> code = option->apply(options, name, value)) return code;
   }
   if (options.samples && options.task == Task::kList) options.task = Task::kSample;
+  // The transformations and the classification read every rule.
+  if (options.task == Task::kTransform || options.task == Task::kClassify) {
+    options.input.allRules = true;
+  }
   return checkTogether(options, given);
 }
 

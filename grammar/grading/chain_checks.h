@@ -1,9 +1,7 @@
-// Checking many chains against one grammar: the grammar is read and
-// validated once, before the checker is made; each chain is then checked as
-// checking it alone checks it (the grammar lowered again for it, which takes
-// time linear in the grammar's size) and gets the verdict that gives. A
-// chain that runs out of the memory budget gets that status of its own and
-// the next chain is checked as usual.
+// Checking many chains against one grammar: the grammar is lowered once, and
+// each chain gets the verdict that checking it alone gives. A chain that
+// runs out of the memory budget gets that status of its own and the next
+// chain is checked as usual.
 //
 //   ChainChecker checker(state);      // after readGrammar() succeeded
 //   for (line : lines) checkLine(checker.check(line, control));
@@ -23,7 +21,8 @@ namespace chaingen {
 class ChainChecker {
  public:
   // `countTrees`: also count each chain's trees (for the machine-readable
-  // verdict); the verdict itself does not need them.
+  // verdict); the verdict itself does not need them. Building it may throw
+  // std::bad_alloc.
   explicit ChainChecker(GrammarState state, bool countTrees = false);
 
   const GrammarState& state() const { return state_; }
@@ -41,7 +40,7 @@ class ChainChecker {
 
  private:
   GrammarState state_;
-  ExplainOptions options_;
+  ChainGrammar grammar_;  // lowered once for every chain
 };
 
 // The verdict's line, or "Out of memory" / "Cancelled" for a chain whose
