@@ -6,6 +6,7 @@
 
 #include "cli/task_support.h"
 #include "grammar/automata/automaton_file.h"
+#include "grammar/automata/automaton_grammar.h"
 #include "grammar/automata/grammar_nfa.h"
 #include "grammar/automata/thompson.h"
 #include "grammar/core/text.h"
@@ -16,21 +17,35 @@ namespace chaingen::cli {
 
 namespace {
 
-// The grammar in `input` (read with every rule) and, when it is regular, its
-// automaton.
+// Says a fault: into `fault` when given, else on standard error.
+void report(std::string* fault, const std::string& message) {
+  if (fault != nullptr) {
+    *fault = message;
+  } else {
+    printError(message);
+  }
+}
+
+}  // namespace
+
 std::optional<Description> grammarDescription(RunInput input, const Options& options,
-                                              bool needAutomaton) {
+                                              bool needAutomaton, std::string* fault) {
   input.allRules = true;
-  const std::optional<GrammarState> state = readState(input);
-  if (!state) return std::nullopt;
+  GrammarState readInto;
+  if (std::optional<std::string> bad = readGrammar(input, readInto)) {
+    report(fault, *bad);
+    return std::nullopt;
+  }
+  const std::optional<GrammarState> state = std::move(readInto);
   Description d;
   d.kind = SourceKind::kGrammar;
   d.grammar = fromWorkbench(lowerGrammar(*state, &input));
+  d.input = input;
   AutomatonResult nfa =
       grammarToNfa(*d.grammar, ConstructionOptions{runControl(options), options.steps});
   if (!nfa.ok()) {
     if (!needAutomaton && nfa.status == RunStatus::kInvalidGrammar) return d;
-    printError(nfa.message);
+    report(fault, nfa.message);
     return std::nullopt;
   }
   d.automaton = std::move(nfa.automaton);
@@ -38,12 +53,14 @@ std::optional<Description> grammarDescription(RunInput input, const Options& opt
   return d;
 }
 
+namespace {
+
 std::optional<Description> regexDescription(std::string_view text, const Options& options,
-                                            std::string_view where) {
+                                            std::string_view where, std::string* fault = nullptr) {
   const std::string empty = options.input.emptySymbol.empty() ? "#" : options.input.emptySymbol;
   RegexParseResult parsed = parseRegex(text, empty);
   if (!parsed.regex) {
-    printError(std::string(where) + parsed.message);
+    report(fault, std::string(where) + parsed.message);
     return std::nullopt;
   }
   Description d;
@@ -55,7 +72,7 @@ std::optional<Description> regexDescription(std::string_view text, const Options
   AutomatonResult nfa = thompsonNfa(*parsed.regex, d.alphabet,
                                     ConstructionOptions{runControl(options), options.steps});
   if (!nfa.ok()) {
-    printError(std::string(where) + nfa.message);
+    report(fault, std::string(where) + nfa.message);
     return std::nullopt;
   }
   d.automaton = std::move(nfa.automaton);
@@ -65,9 +82,10 @@ std::optional<Description> regexDescription(std::string_view text, const Options
 }
 
 std::optional<Description> automatonDescription(const AutomatonFileResult& read,
-                                                const std::string& path) {
+                                                const std::string& path,
+                                                std::string* fault = nullptr) {
   if (!read.automaton) {
-    printError(path + ": " + read.message);
+    report(fault, path + ": " + read.message);
     return std::nullopt;
   }
   Description d;
@@ -103,31 +121,85 @@ std::optional<Description> sourceDescription(const Options& options, bool needAu
   return std::nullopt;
 }
 
-std::optional<Description> fileDescription(const std::string& path, const Options& options,
-                                           bool needAutomaton) {
+namespace {
+
+// The file's text and what it holds: its kind, and for an expression its
+// line.
+struct FileContent {
+  std::string text;
+  SourceKind kind = SourceKind::kRegex;
+  std::string expression;
+};
+
+std::optional<FileContent> fileContent(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    printError("Cannot open file " + path);
-    return std::nullopt;
-  }
+  if (!in) return std::nullopt;
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  const std::string text = decodeGrammarBytes(bytes.str());
-  if (looksLikeAutomatonText(text)) return automatonDescription(readAutomatonText(text), path);
-  std::string_view first;
-  for (std::string_view line : TextLines(text)) {
+  FileContent content;
+  content.text = decodeGrammarBytes(bytes.str());
+  if (looksLikeAutomatonText(content.text)) {
+    content.kind = SourceKind::kAutomaton;
+    return content;
+  }
+  for (std::string_view line : TextLines(content.text)) {
     if (grammarLine(line)) {
-      RunInput input = options.input;
-      input.allRules = true;
-      if (loadFile(path, input)) return std::nullopt;
-      return grammarDescription(input, options, needAutomaton);
+      content.kind = SourceKind::kGrammar;
+      return content;
     }
     const std::size_t at = line.find_first_not_of(" \t");
-    if (first.empty() && at != std::string_view::npos && !line.substr(at).starts_with("//")) {
-      first = line;
+    if (content.expression.empty() && at != std::string_view::npos &&
+        !line.substr(at).starts_with("//")) {
+      content.expression = line;
     }
   }
-  return regexDescription(first, options, path + ": ");
+  return content;
+}
+
+}  // namespace
+
+std::optional<SourceKind> fileKind(const std::string& path) {
+  const std::optional<FileContent> content = fileContent(path);
+  if (!content) return std::nullopt;
+  return content->kind;
+}
+
+std::optional<Description> fileDescription(const std::string& path, const Options& options,
+                                           bool needAutomaton, std::string* fault) {
+  const std::optional<FileContent> content = fileContent(path);
+  if (!content) {
+    report(fault, "Cannot open file " + path);
+    return std::nullopt;
+  }
+  switch (content->kind) {
+    case SourceKind::kAutomaton:
+      return automatonDescription(readAutomatonText(content->text), path, fault);
+    case SourceKind::kGrammar: {
+      RunInput input = options.input;
+      input.allRules = true;
+      if (loadFile(path, input)) {
+        report(fault, "Cannot read file " + path);
+        return std::nullopt;
+      }
+      return grammarDescription(input, options, needAutomaton, fault);
+    }
+    case SourceKind::kRegex:
+      break;
+  }
+  return regexDescription(content->expression, options, path + ": ", fault);
+}
+
+std::optional<RunInput> grammarInputOf(const Description& description, const RunInput& limits,
+                                       std::string* fault) {
+  if (description.kind == SourceKind::kGrammar) return description.input;
+  GrammarResult grammar = automatonToGrammar(description.automaton, false, {{}, false});
+  if (!grammar.ok()) {
+    report(fault, grammar.message);
+    return std::nullopt;
+  }
+  RunInput input = toRunInput(grammar.grammar, limits);
+  input.emptySymbol = description.automaton.emptySymbol;
+  return input;
 }
 
 }  // namespace chaingen::cli

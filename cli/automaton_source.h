@@ -29,17 +29,33 @@ struct Description {
   std::optional<Regex> regex;               // kRegex
   std::optional<TransformGrammar> grammar;  // kGrammar
   std::vector<char32_t> alphabet;           // kRegex: --terminals, or empty for its own
+  RunInput input;                           // kGrammar: the fields it was read from
 };
 
-// The source of the options. With `needAutomaton` false a grammar that is
-// not regular is kept (without an automaton) instead of refused.
+// The source of the options (faults on standard error). With `needAutomaton` false a grammar that
+// is not regular is kept (without an automaton) instead of refused.
 std::optional<Description> sourceDescription(const Options& options, bool needAutomaton = true);
 
 // The description in the file `path`: an automaton when it has a "states:"
 // line, a grammar when it has grammar key or rule lines, else an expression
 // on its first line that is neither blank nor a "//" comment.
 std::optional<Description> fileDescription(const std::string& path, const Options& options,
-                                           bool needAutomaton = true);
+                                           bool needAutomaton = true, std::string* fault = nullptr);
+
+// The grammar of the fields `input` (read with every rule) as a description.
+// Faults go to `fault` when given, else to standard error.
+std::optional<Description> grammarDescription(RunInput input, const Options& options,
+                                              bool needAutomaton, std::string* fault = nullptr);
+
+// What kind of description the file `path` holds, by its content as
+// `fileDescription` tells it; nothing when it cannot be read.
+std::optional<SourceKind> fileKind(const std::string& path);
+
+// The description as grammar fields for the listing and the sampling: a
+// grammar's own, an automaton's right-linear grammar; the limits and the
+// direction from `limits`. Prints the fault and gives nothing.
+std::optional<RunInput> grammarInputOf(const Description& description, const RunInput& limits,
+                                       std::string* fault = nullptr);
 
 // Whether the description has an automaton (a grammar that is not regular
 // has none).

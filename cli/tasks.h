@@ -62,4 +62,8 @@ int runEquivalent(const Options& options);  // --equivalent OTHER
 int runAutomatonList(const Options& options);
 int runAutomatonCount(const Options& options, bool byLength);
 
+// cli/tasks/regular_compare_task.cpp: --compare with an automaton or an
+// expression on either side
+int runRegularCompare(const Options& options);
+
 }  // namespace chaingen::cli
