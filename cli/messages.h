@@ -26,7 +26,8 @@ inline constexpr std::string_view kFormatValue = "--format: нужно text, dot
 inline constexpr std::string_view kDotAlone =
     "--format dot задаётся только с --tree, --lr или задачами, выводящими автомат";
 inline constexpr std::string_view kLrKind = "--lr: нужно lr0, slr1, lalr1 или lr1";
-inline constexpr std::string_view kParserName = "--parser: нужно ll1, lr0, slr1, lalr1 или lr1";
+inline constexpr std::string_view kParserName =
+    "--parser: нужно ll1, lr0, slr1, lalr1, lr1, cyk, earley, precedence или operator-precedence";
 inline constexpr std::string_view kAmbiguousCount = "--ambiguous: нужно положительное число";
 inline constexpr std::string_view kNoAmbiguous =
     "Ни у одной цепочки списка нет двух деревьев вывода в пределах глубины рекурсии";
