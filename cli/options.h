@@ -26,25 +26,46 @@ namespace chaingen::cli {
 // What the run does; exactly one per run, listing when no option asks for
 // another.
 enum class Task {
-  kList,         // the chains, one a line
-  kCount,        // --count
-  kByLength,     // --by-length
-  kDerive,       // --derive CHAIN
-  kCheck,        // --check CHAIN
-  kTree,         // --tree CHAIN [--second]
-  kAnalyze,      // --analyze
-  kCompare,      // --compare FILE2 [--unbounded]
-  kAmbiguous,    // --ambiguous [K]
-  kTransform,    // --transform LIST [--steps]
-  kClassify,     // --classify
-  kFirstFollow,  // --first-follow
-  kLl1,          // --ll1
-  kLr,           // --lr KIND
-  kParse,        // --parse CHAIN --parser NAME
-  kCheckFile,    // --check-file FILE
-  kSample,       // --sample N alone [--seed S] [--at-length K]
-  kGrade,        // --grade REFERENCE FILE... [--sample N] [--seed S]
+  kList,                // the chains, one a line
+  kCount,               // --count
+  kByLength,            // --by-length
+  kDerive,              // --derive CHAIN
+  kCheck,               // --check CHAIN
+  kTree,                // --tree CHAIN [--second]
+  kAnalyze,             // --analyze
+  kCompare,             // --compare FILE2 [--unbounded]
+  kAmbiguous,           // --ambiguous [K]
+  kTransform,           // --transform LIST [--steps]
+  kClassify,            // --classify
+  kFirstFollow,         // --first-follow
+  kLl1,                 // --ll1
+  kLr,                  // --lr KIND
+  kParse,               // --parse CHAIN --parser NAME
+  kCyk,                 // --cyk CHAIN
+  kEarley,              // --earley CHAIN
+  kPrecedence,          // --precedence
+  kOperatorPrecedence,  // --operator-precedence
+  kCheckFile,           // --check-file FILE
+  kSample,              // --sample N alone [--seed S] [--at-length K]
+  kGrade,               // --grade REFERENCE FILE... [--sample N] [--seed S]
+  // Finite automata (cli/tasks/automaton_task.cpp, automaton_query_task.cpp),
+  // on the grammar, --automaton FILE or --regex EXPR, each with --steps.
+  kNfa,         // --nfa
+  kDfa,         // --dfa [--complete]
+  kMinimize,    // --minimize
+  kToGrammar,   // --to-grammar [--left-linear]
+  kToRegex,     // --to-regex
+  kRun,         // --run CHAIN
+  kEquivalent,  // --equivalent OTHER
+  kUnion,       // --union OTHER
+  kIntersect,   // --intersect OTHER
+  kMinus,       // --minus OTHER
+  kComplement,  // --complement
+  kReverse,     // --reverse
 };
+
+// Whether the task works on an automaton.
+constexpr bool automatonTask(Task task) { return task >= Task::kNfa; }
 
 enum class Format { kText, kDot, kJson, kCsv };
 
@@ -62,16 +83,17 @@ struct Options {
   bool rulesGiven = false;
   std::optional<std::string> file;  // FILE, as bytes
 
-  std::string chain;                     // CHAIN of --derive, --check, --tree and --parse
-  std::string lrKind;                    // --lr KIND: lr0, slr1, lalr1 or lr1
-  std::string parser;                    // --parser NAME: ll1 or an LR kind
-  std::string file2;                     // --compare FILE2, as bytes
-  bool secondTree = false;               // --second
-  bool unbounded = false;                // --unbounded
-  std::size_t ambiguous = 0;             // --ambiguous K: how many chains to show
-  std::string transformList;             // --transform LIST
-  bool steps = false;                    // --steps
-  std::string chainFile;                 // --check-file FILE, as bytes ("-": standard input)
+  std::string chain;          // CHAIN of --derive, --check, --tree, --parse, --cyk, --earley
+  std::string lrKind;         // --lr KIND: lr0, slr1, lalr1 or lr1
+  std::string parser;         // --parser NAME: ll1, an LR kind, cyk, earley, precedence
+                              // or operator-precedence
+  std::string file2;          // --compare FILE2, as bytes
+  bool secondTree = false;    // --second
+  bool unbounded = false;     // --unbounded
+  std::size_t ambiguous = 0;  // --ambiguous K: how many chains to show
+  std::string transformList;  // --transform LIST
+  bool steps = false;         // --steps
+  std::string chainFile;      // --check-file FILE, as bytes ("-": standard input)
   std::optional<std::uint64_t> samples;  // --sample N
   std::optional<std::uint64_t> seed;     // --seed S (1 when not given)
   std::optional<std::int32_t> atLength;  // --at-length K
@@ -79,6 +101,14 @@ struct Options {
   std::vector<std::string> graded;       // every argument after it
   Format format = Format::kText;
   std::uint64_t memoryLimit = 0;  // bytes; 0 for the default
+
+  // The source instead of the grammar: --automaton FILE (as bytes) or
+  // --regex EXPR.
+  std::optional<std::string> automatonFile;
+  std::optional<std::string> regex;
+  bool complete = false;    // --complete
+  bool leftLinear = false;  // --left-linear
+  std::string other;        // OTHER of --equivalent, --union, --intersect, --minus, as bytes
 };
 
 // The --help text: the usage lines, then one entry per option.

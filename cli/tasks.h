@@ -31,7 +31,18 @@ int runAmbiguous(const Options& options);  // --ambiguous
 int runFirstFollow(const Options& options);  // --first-follow
 int runLl1(const Options& options);          // --ll1
 int runLr(const Options& options);           // --lr KIND
-int runParse(const Options& options);        // --parse CHAIN --parser NAME
+int runParse(const Options& options);        // --parse CHAIN --parser ll1 or an LR kind
+
+// cli/tasks/chart_task.cpp
+int runCyk(const Options& options);     // --cyk CHAIN
+int runEarley(const Options& options);  // --earley CHAIN
+// --parse CHAIN --parser NAME: the charts and precedence parsers here, the tables by runParse
+int runChartOrParse(const Options& options);
+
+// cli/tasks/precedence_task.cpp
+int runPrecedence(const Options& options);          // --precedence
+int runOperatorPrecedence(const Options& options);  // --operator-precedence
+int runPrecedenceParse(const Options& options);     // --parse CHAIN --parser [operator-]precedence
 // cli/tasks/transform_task.cpp: the grammar read with every rule
 int runTransform(const Options& options);  // --transform LIST [--steps]
 int runClassify(const Options& options);   // --classify
@@ -43,5 +54,29 @@ int runCheckFile(const Options& options);  // --check-file
 int runSample(const Options& options);          // --sample alone
 int runGrade(const Options& options);           // --grade
 int runSampledCompare(const Options& options);  // --compare with --sample
+
+// cli/tasks/automaton_task.cpp: on the grammar, --automaton or --regex
+int runNfa(const Options& options);         // --nfa
+int runDfa(const Options& options);         // --dfa [--complete]
+int runMinimize(const Options& options);    // --minimize
+int runToRegex(const Options& options);     // --to-regex
+int runUnion(const Options& options);       // --union OTHER
+int runIntersect(const Options& options);   // --intersect OTHER
+int runMinus(const Options& options);       // --minus OTHER
+int runComplement(const Options& options);  // --complement
+int runReverse(const Options& options);     // --reverse
+
+// cli/tasks/automaton_query_task.cpp
+int runRun(const Options& options);         // --run CHAIN
+int runToGrammar(const Options& options);   // --to-grammar [--left-linear]
+int runEquivalent(const Options& options);  // --equivalent OTHER
+// The listing, --count (`byLength` false) and --by-length of an automaton
+// or expression.
+int runAutomatonList(const Options& options);
+int runAutomatonCount(const Options& options, bool byLength);
+
+// cli/tasks/regular_compare_task.cpp: --compare with an automaton or an
+// expression on either side
+int runRegularCompare(const Options& options);
 
 }  // namespace chaingen::cli

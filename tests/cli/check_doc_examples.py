@@ -16,7 +16,8 @@ How an example is written, and so found:
 - A line that is only "…" stands for any number of lines, so a long output
   is abridged: the lines before it are the output's first lines, those after
   it its last lines (and between two "…" lines, lines that come in that
-  order).
+  order). A line that ends in "…" after some text stands for a line that
+  begins with that text.
 - Each document's examples run in order, through sh, in one fresh copy of
   docs/examples/ (the grammar files and folders the examples name live
   there), with the chaingen-cli being tested first on PATH and LC_ALL
@@ -73,6 +74,18 @@ def runs(command):
             or command.strip() == "echo $?")
 
 
+def same(shown, printed):
+    """Whether a shown line is the printed one, or begins it when it ends
+    in "…"."""
+    if shown.endswith(ELLIPSIS) and shown.strip() != ELLIPSIS:
+        return printed.startswith(shown[:-len(ELLIPSIS)].rstrip())
+    return shown == printed
+
+
+def lines_match(shown, printed):
+    return len(shown) == len(printed) and all(map(same, shown, printed))
+
+
 def matches(expected, got):
     """Whether `got` is `expected`, each "…" line standing for any lines."""
     parts = [[]]
@@ -82,16 +95,16 @@ def matches(expected, got):
         else:
             parts[-1].append(line)
     if len(parts) == 1:
-        return got == expected
+        return lines_match(expected, got)
     first, last = parts[0], parts[-1]
-    if len(got) < len(first) + len(last) or got[:len(first)] != first:
+    if len(got) < len(first) + len(last) or not lines_match(first, got[:len(first)]):
         return False
-    if last and got[len(got) - len(last):] != last:
+    if last and not lines_match(last, got[len(got) - len(last):]):
         return False
     rest = got[len(first):len(got) - len(last)]
     for part in parts[1:-1]:
         found = next((at for at in range(len(rest) - len(part) + 1)
-                      if rest[at:at + len(part)] == part), None)
+                      if lines_match(part, rest[at:at + len(part)])), None)
         if found is None:
             return False
         rest = rest[found + len(part):]

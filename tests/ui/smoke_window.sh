@@ -82,23 +82,25 @@ check_window() {
 
 # "Загрузить язык", then `$1` typed in the file dialog and Enter; returns
 # once the dialog is gone. Focus is on the button again then.
+# The dialog's title is Qt's own, in Russian as Qt's other texts.
+open_title="Открыть"
 load_file() {
   window=$(wait_for_window "$caption" 300) || fail "no window captioned \"$caption\" appeared"
   xdotool windowfocus --sync "$window"
   # From the terminal alphabet field, six Tabs to "Загрузить язык".
   xdotool key --delay 20 Tab Tab Tab Tab Tab Tab space
-  dialog=$(wait_for_window "Open" 100) || fail "no file dialog appeared"
+  dialog=$(wait_for_window "$open_title" 100) || fail "no file dialog appeared"
   xdotool windowfocus --sync "$dialog"
   xdotool type --delay 10 "$1"
   xdotool key Return
   # On a loaded machine the popup may already be up and take that Enter, as
   # it would a user's; the next one chooses the file.
   tries=0
-  while xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1; do
+  while xdotool search --onlyvisible --name "^$open_title\$" >/dev/null 2>&1; do
     tries=$((tries + 1))
     [ $tries -le 20 ] || fail "the file dialog did not close on Enter"
     sleep 0.2
-    xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && xdotool key Return
+    xdotool search --onlyvisible --name "^$open_title\$" >/dev/null 2>&1 && xdotool key Return
   done
 }
 

@@ -24,6 +24,12 @@ BackgroundJob::Work heldBack(BackgroundJob::Work work) {
     return work(control);
   };
 }
+
+// The progress text with the count in place of "%1"; a text without one
+// (work that counts nothing) as it is.
+QString progressLabel(const QString& text, std::uint64_t count) {
+  return text.contains(QStringLiteral("%1")) ? text.arg(count) : text;
+}
 }  // namespace
 
 void BackgroundJob::holdNextJobs(int count) { heldJobs = count; }
@@ -41,7 +47,7 @@ BackgroundJob::BackgroundJob(QWidget* owner, QString caption, QString progressTe
   connect(progressDelay_, &QTimer::timeout, this, &BackgroundJob::showProgress);
   progressTick_->setInterval(kProgressTickMs);
   connect(progressTick_, &QTimer::timeout, this, [this] {
-    if (progress_) progress_->setLabelText(progressText_.arg(worker_->found()));
+    if (progress_) progress_->setLabelText(progressLabel(progressText_, worker_->found()));
   });
   connect(worker_, &GenerationWorker::finished, this, &BackgroundJob::finish);
 }
@@ -77,7 +83,8 @@ void BackgroundJob::abandon() {
 
 void BackgroundJob::showProgress() {
   if (!worker_->isBusy() || progress_) return;
-  progress_ = new JobProgressDialog(caption_, progressText_.arg(worker_->found()), owner_);
+  progress_ =
+      new JobProgressDialog(caption_, progressLabel(progressText_, worker_->found()), owner_);
   connect(progress_, &QProgressDialog::canceled, this, &BackgroundJob::cancel);
   progress_->show();
   progressTick_->start();
