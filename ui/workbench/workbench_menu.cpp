@@ -25,6 +25,8 @@
 #include "grammar_file/grammar_file.h"
 #include "grammar_file/grammar_writer.h"
 #include "grammar_file/messages.h"
+#include "ui/automata/automata_texts.h"
+#include "ui/automata/finite_automata_window.h"
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/result_list_model.h"
@@ -52,6 +54,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   compareAction = makeAction(texts::kMenuCompare, form_);
   transformAction = makeAction(texts::kMenuTransform, form_);
   parsingAction = makeAction(parsing_texts::kMenuEntry, form_);
+  automataAction = makeAction(automata_texts::kMenuEntry, form_);
   saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form_);
   saveGrammarAction->setShortcut(QKeySequence::Save);
   saveGrammarAction->setShortcutContext(Qt::WindowShortcut);
@@ -68,6 +71,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   connect(compareAction, &QAction::triggered, this, &WorkbenchMenu::compare);
   connect(transformAction, &QAction::triggered, this, &WorkbenchMenu::transform);
   connect(parsingAction, &QAction::triggered, this, &WorkbenchMenu::openParsing);
+  connect(automataAction, &QAction::triggered, this, &WorkbenchMenu::openAutomata);
   connect(saveGrammarAction, &QAction::triggered, this, &WorkbenchMenu::saveGrammar);
   connect(saveChainsAction, &QAction::triggered, this, &WorkbenchMenu::saveChains);
   connect(copyChainsAction, &QAction::triggered, this, &WorkbenchMenu::copyChains);
@@ -101,8 +105,9 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
       line->setSeparator(true);
       return line;
     };
-    widget->addActions({analyzeAction, compareAction, transformAction, parsingAction, separator(),
-                        saveGrammarAction, saveChainsAction, separator(), copy, all});
+    widget->addActions({analyzeAction, compareAction, transformAction, parsingAction,
+                        automataAction, separator(), saveGrammarAction, saveChainsAction,
+                        separator(), copy, all});
     widget->setContextMenuPolicy(Qt::ActionsContextMenu);
   };
   fill(list, copyChainsAction, selectAllChainsAction);
@@ -119,6 +124,7 @@ bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
     if (compare_) compare_->close();
     if (transform_) transform_->close();
     if (parsing_) parsing_->close();
+    if (automata_) automata_->close();
   }
   return QObject::eventFilter(watched, event);
 }
@@ -150,6 +156,41 @@ void WorkbenchMenu::openParsing() {
   parsing_->raise();
   parsing_->activateWindow();
   parsing_->analyze(input);
+}
+
+FiniteAutomataWindow* WorkbenchMenu::automataWindow() const { return automata_; }
+
+void WorkbenchMenu::openAutomata() {
+  const RunInput input = form_->readFields();
+  GrammarState grammar;
+  RunInput all = input;
+  all.allRules = true;
+  if (const auto fault = readGrammar(all, grammar)) {
+    reporter_->reportError(QString::fromStdString(*fault));
+    return;
+  }
+  if (!automata_) {
+    automata_ = new FiniteAutomataWindow(reporter_, form_);
+    automata_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(automata_, &FiniteAutomataWindow::grammarRequested, this, &WorkbenchMenu::openAutomata);
+    connect(automata_, &FiniteAutomataWindow::openGrammarRequested, this,
+            [this](const RunInput& result) {
+              const QString misfit = form_->grammarMisfit(result);
+              if (!misfit.isEmpty()) {
+                reporter_->reportFault(misfit);
+                return;
+              }
+              form_->showGrammar(result);
+              form_->raise();
+              form_->activateWindow();
+            });
+    connect(form_, &MainWindow::grammarChanged, automata_, &FiniteAutomataWindow::markOutOfDate);
+    placeBeside(*automata_, *form_, form_->buttonsArea());
+  }
+  automata_->show();
+  automata_->raise();
+  automata_->activateWindow();
+  automata_->showGrammar(input);
 }
 
 // Shortcuts of an action work while its widget, or a child of it such as a

@@ -28,6 +28,7 @@ namespace chaingen::ui {
 
 class CompareWindow;
 class ErrorReporter;
+class FiniteAutomataWindow;
 class GrammarAnalysisWindow;
 class MainWindow;
 class TransformWindow;
@@ -45,7 +46,8 @@ class WorkbenchMenu : public QObject {
   QAction* analyzeAction;
   QAction* compareAction;
   QAction* transformAction;
-  QAction* parsingAction;  // "Синтаксический анализ…"
+  QAction* parsingAction;   // "Синтаксический анализ…"
+  QAction* automataAction;  // "Конечные автоматы…"
   QAction* saveGrammarAction;
   QAction* saveChainsAction;
   QAction* copyChainsAction;       // in the result list's menu
@@ -58,6 +60,7 @@ class WorkbenchMenu : public QObject {
   CompareWindow* compareWindow() const;
   TransformWindow* transformWindow() const;
   ParsingWindow* parsingWindow() const;
+  FiniteAutomataWindow* automataWindow() const;
 
   // Writes the window's grammar (as the grammar file format holds it), or the
   // result list (one string a line), to `path` in UTF-8. Returns false after
@@ -76,6 +79,9 @@ class WorkbenchMenu : public QObject {
   // Opens the parsing window on the window's grammar, or shows the
   // validation message as a run does.
   void openParsing();
+  // Opens the finite automata window on the window's grammar (which it
+  // tells to be regular or not), or shows the validation message.
+  void openAutomata();
   // Asks for a grammar file and compares it with the window's grammar.
   void compare();
   // Compares the window's grammar with the grammar file at `path`.
@@ -103,6 +109,7 @@ class WorkbenchMenu : public QObject {
   QPointer<CompareWindow> compare_;
   QPointer<TransformWindow> transform_;
   QPointer<ParsingWindow> parsing_;
+  QPointer<FiniteAutomataWindow> automata_;
   bool chartPending_ = false;
 };
 
