@@ -100,7 +100,6 @@ FiniteAutomataWindow::FiniteAutomataWindow(ErrorReporter* reporter, QWidget* par
       tabs_(new QTabWidget) {
   setWindowTitle(texts::kTitle);
   setObjectName(QStringLiteral("FiniteAutomataWindow"));
-  status_->setAccessibleName(texts::kConstruction);
   result_->setReadOnly(true);
   result_->setAccessibleName(texts::kResult);
   result_->setMaximumHeight(fontMetrics().lineSpacing() * 5);
@@ -159,6 +158,8 @@ QWidget* FiniteAutomataWindow::makeSourceRow() {
   connect(openFile_, &QPushButton::clicked, this, &FiniteAutomataWindow::chooseFile);
   connect(build_, &QPushButton::clicked, this, &FiniteAutomataWindow::build);
   connect(regex_, &QLineEdit::returnPressed, this, [this] { showRegex(regex_->text()); });
+  // Typing an expression makes it the source.
+  connect(regex_, &QLineEdit::textEdited, this, [this] { source_->setCurrentIndex(1); });
   connect(construction_, &QComboBox::activated, this, [this] {
     if (model_->hasSource) build();
   });
@@ -213,10 +214,16 @@ QWidget* FiniteAutomataWindow::makeStepsTab() {
   right->addWidget(stepText_);
   right->addWidget(stepTable_);
   right->setStretchFactor(1, 2);
+  right->setSizes({120, 360});
+  // Each step's first line wraps, so the list reads without scrolling.
+  steps_->setWordWrap(true);
+  steps_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  steps_->setSpacing(2);
   auto* split = new QSplitter;
   split->addWidget(steps_);
   split->addWidget(right);
-  split->setStretchFactor(1, 2);
+  split->setStretchFactor(0, 2);
+  split->setStretchFactor(1, 3);
   return split;
 }
 
@@ -255,6 +262,7 @@ void FiniteAutomataWindow::showGrammar(const RunInput& input) {
   model_->source.emptySymbol = input.emptySymbol;
   model_->hasSource = true;
   source_->setCurrentIndex(0);
+  construction_->setFocus();
   build();
 }
 
@@ -355,6 +363,8 @@ void FiniteAutomataWindow::showResult() {
   }
   result_->setPlainText(fromStd(r.resultText));
   result_->setVisible(!r.resultText.empty());
+  // The drawing's text alternative is the summary; the table lists it all.
+  view_->setAccessibleDescription(status_->text());
   const bool small = r.ok() && r.automaton.transitions.size() <= kLargestDrawn;
   if (small) {
     draw(QByteArray::fromStdString(automatonDot(r.automaton)));
