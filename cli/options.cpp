@@ -51,6 +51,7 @@ struct Option {
   Task task = Task::kList;                      // the task the option asks for, if any
   std::optional<Task> onlyWith = std::nullopt;  // the task the option qualifies
   bool repeatable = false;                      // may be given more than once
+  bool alsoWithAutomata = false;                // qualifies the automaton tasks too
 };
 
 int usageError(std::string_view what);
@@ -321,9 +322,12 @@ constexpr Option kOptions[] = {
      .task = Task::kTransform},
     {.names = "--steps",
      .help = "с --transform: сначала шаги преобразования, по одному\n"
-             "в строке, начиная с имени преобразования",
+             "в строке, начиная с имени преобразования; с задачами\n"
+             "автоматов — шаги построения строками «// имя: текст»\n"
+             "и их таблицы строками «// ячейка<TAB>ячейка…»",
      .apply = turnOn<&Options::steps>,
-     .onlyWith = Task::kTransform},
+     .onlyWith = Task::kTransform,
+     .alsoWithAutomata = true},
     {.names = "--classify",
      .synopsis = "[--classify]",
      .help = "вывести вид грамматики по свойству в строке:\n"
@@ -372,11 +376,102 @@ constexpr Option kOptions[] = {
        return std::nullopt;
      },
      .onlyWith = Task::kParse},
+    {.names = "--automaton",
+     .value = "FILE",
+     .synopsis = "[--automaton FILE | --regex EXPR]",
+     .help = "источник — конечный автомат из файла FILE вместо грамматики\n"
+             "(формат в docs/automata.md)",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (o.regex) return usageError(messages::kTwoSources);
+       o.automatonFile = v;
+       return std::nullopt;
+     },
+     .kind = ValueKind::kBytes},
+    {.names = "--regex",
+     .value = "EXPR",
+     .help = "источник — регулярное выражение EXPR: символы, |, *, +, ?,\n"
+             "скобки, пустой символ для ε и ∅ для пустого языка; алфавит —\n"
+             "--terminals, если задан, иначе символы выражения",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (o.automatonFile) return usageError(messages::kTwoSources);
+       o.regex = v;
+       return std::nullopt;
+     },
+     .kind = ValueKind::kLine},
+    {.names = "--nfa",
+     .synopsis = "[--nfa | --dfa [--complete] | --minimize",
+     .help = "НКА источника без ε-переходов, в формате файла автомата",
+     .task = Task::kNfa},
+    {.names = "--dfa",
+     .help = "ДКА построением подмножеств (из выражения — по followpos),\n"
+             "полный, с мёртвым состоянием, где оно нужно",
+     .task = Task::kDfa},
+    {.names = "--complete",
+     .help = "с --dfa: полный ДКА (так --dfa строит всегда)",
+     .apply = turnOn<&Options::complete>,
+     .onlyWith = Task::kDfa},
+    {.names = "--minimize",
+     .help = "минимальный полный ДКА; с --steps — раундами классов\n"
+             "эквивалентности, иначе алгоритмом Хопкрофта (автомат тот же)",
+     .task = Task::kMinimize},
+    {.names = "--to-grammar",
+     .synopsis = "| --to-grammar [--left-linear] | --to-regex",
+     .help = "праволинейная грамматика автомата в формате файла грамматики",
+     .task = Task::kToGrammar},
+    {.names = "--left-linear",
+     .help = "с --to-grammar: леволинейная грамматика",
+     .apply = turnOn<&Options::leftLinear>,
+     .onlyWith = Task::kToGrammar},
+    {.names = "--to-regex",
+     .help = "регулярное выражение исключением состояний минимального ДКА",
+     .task = Task::kToRegex},
+    {.names = "--run",
+     .value = "CHAIN",
+     .synopsis = "| --run CHAIN | --equivalent OTHER",
+     .help = "прогнать цепочку CHAIN: состояния после каждого символа и\n"
+             "итог с причиной; код выхода 0, если допущена, иначе 3",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kRun},
+    {.names = "--equivalent",
+     .value = "OTHER",
+     .help = "точно сравнить язык источника с языком из файла OTHER\n"
+             "(автомат, грамматика или выражение — по содержимому):\n"
+             "«Языки совпадают» или кратчайшая различающая цепочка;\n"
+             "код выхода 0, если совпадают, иначе 3",
+     .apply = set<&Options::other>,
+     .kind = ValueKind::kBytes,
+     .task = Task::kEquivalent},
+    {.names = "--union",
+     .value = "OTHER",
+     .synopsis = "| --union OTHER | --intersect OTHER",
+     .help = "объединение с языком из файла OTHER (произведение автоматов)",
+     .apply = set<&Options::other>,
+     .kind = ValueKind::kBytes,
+     .task = Task::kUnion},
+    {.names = "--intersect",
+     .value = "OTHER",
+     .help = "пересечение с языком из файла OTHER",
+     .apply = set<&Options::other>,
+     .kind = ValueKind::kBytes,
+     .task = Task::kIntersect},
+    {.names = "--minus",
+     .value = "OTHER",
+     .synopsis = "| --minus OTHER | --complement | --reverse]",
+     .help = "разность: цепочки источника, которых нет в языке из OTHER",
+     .apply = set<&Options::other>,
+     .kind = ValueKind::kBytes,
+     .task = Task::kMinus},
+    {.names = "--complement",
+     .help = "дополнение языка источника до всех цепочек алфавита",
+     .task = Task::kComplement},
+    {.names = "--reverse", .help = "обращение языка источника", .task = Task::kReverse},
     {.names = "--format",
      .value = "FORMAT",
      .synopsis = "[--format text|dot|json|csv]",
      .help = "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
-             "для --tree и --lr; json для --check, --analyze, --compare,\n"
+             "для --tree, --lr и задач, выводящих автомат; json для задач\n"
+             "автоматов, --check, --analyze, --compare,\n"
              "--ambiguous, --transform, --classify, --first-follow, --ll1,\n"
              "--lr, --parse, --check-file и --grade (у двух последних —\n"
              "объект в строке); csv для --grade; в JSON пустая цепочка — это \"\"",
@@ -517,6 +612,26 @@ std::optional<int> readValue(const Option& option, std::string_view name,
   return std::nullopt;
 }
 
+// Whether the task prints an automaton (and so has a DOT form).
+bool drawsAutomaton(Task task) {
+  return automatonTask(task) && task != Task::kToGrammar && task != Task::kToRegex &&
+         task != Task::kRun && task != Task::kEquivalent;
+}
+
+// An automaton or an expression is the source of the automaton tasks, the
+// listing, --compare and --grade; it replaces the grammar's file and rules.
+std::optional<int> checkAutomatonSource(const Options& options) {
+  if (!options.automatonFile && !options.regex) return std::nullopt;
+  if (options.file || options.rulesGiven) return usageError(messages::kSourceWithGrammar);
+  const Task task = options.task;
+  if (!automatonTask(task) && task != Task::kList && task != Task::kCount &&
+      task != Task::kByLength && task != Task::kCompare) {
+    return usageError(messages::kNotForAutomaton);
+  }
+  if (task == Task::kCompare && options.samples) return usageError(messages::kNotForAutomaton);
+  return std::nullopt;
+}
+
 // What the options say together: one grammar source for the rules, and each
 // qualifying option with what it qualifies.
 std::optional<int> checkTogether(const Options& options,
@@ -527,14 +642,17 @@ std::optional<int> checkTogether(const Options& options,
   }
   for (std::size_t row = 0; row < std::size(kOptions); ++row) {
     const Option& option = kOptions[row];
-    if (given[row] && option.onlyWith && *option.onlyWith != options.task) {
+    if (given[row] && option.onlyWith && *option.onlyWith != options.task &&
+        !(option.alsoWithAutomata && automatonTask(options.task))) {
       return usageError(messages::onlyWith(option.names, taskOption(*option.onlyWith)));
     }
   }
   if (options.task == Task::kParse && options.parser.empty()) {
     return usageError(messages::kParserName);
   }
-  if (options.format == Format::kDot && options.task != Task::kTree && options.task != Task::kLr) {
+  if (std::optional<int> code = checkAutomatonSource(options)) return code;
+  if (options.format == Format::kDot && options.task != Task::kTree && options.task != Task::kLr &&
+      !drawsAutomaton(options.task)) {
     return usageError(messages::kDotAlone);
   }
   if (options.format == Format::kCsv && options.task != Task::kGrade) {
@@ -552,8 +670,9 @@ std::optional<int> checkTogether(const Options& options,
   if (options.task == Task::kGrade && (options.graded.empty() || options.file)) {
     return usageError(messages::kGradeNeedsFiles);
   }
-  if (options.format == Format::kJson && std::find(std::begin(kJsonTasks), std::end(kJsonTasks),
-                                                   options.task) == std::end(kJsonTasks)) {
+  if (options.format == Format::kJson && !automatonTask(options.task) &&
+      std::find(std::begin(kJsonTasks), std::end(kJsonTasks), options.task) ==
+          std::end(kJsonTasks)) {
     return usageError(messages::onlyWith("--format json", jsonTaskOptions()));
   }
   return std::nullopt;

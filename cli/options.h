@@ -43,7 +43,24 @@ enum class Task {
   kCheckFile,    // --check-file FILE
   kSample,       // --sample N alone [--seed S] [--at-length K]
   kGrade,        // --grade REFERENCE FILE... [--sample N] [--seed S]
+  // Finite automata (cli/tasks/automaton_task.cpp, automaton_query_task.cpp),
+  // on the grammar, --automaton FILE or --regex EXPR, each with --steps.
+  kNfa,         // --nfa
+  kDfa,         // --dfa [--complete]
+  kMinimize,    // --minimize
+  kToGrammar,   // --to-grammar [--left-linear]
+  kToRegex,     // --to-regex
+  kRun,         // --run CHAIN
+  kEquivalent,  // --equivalent OTHER
+  kUnion,       // --union OTHER
+  kIntersect,   // --intersect OTHER
+  kMinus,       // --minus OTHER
+  kComplement,  // --complement
+  kReverse,     // --reverse
 };
+
+// Whether the task works on an automaton.
+constexpr bool automatonTask(Task task) { return task >= Task::kNfa; }
 
 enum class Format { kText, kDot, kJson, kCsv };
 
@@ -78,6 +95,14 @@ struct Options {
   std::vector<std::string> graded;       // every argument after it
   Format format = Format::kText;
   std::uint64_t memoryLimit = 0;  // bytes; 0 for the default
+
+  // The source instead of the grammar: --automaton FILE (as bytes) or
+  // --regex EXPR.
+  std::optional<std::string> automatonFile;
+  std::optional<std::string> regex;
+  bool complete = false;    // --complete
+  bool leftLinear = false;  // --left-linear
+  std::string other;        // OTHER of --equivalent, --union, --intersect, --minus, as bytes
 };
 
 // The --help text: the usage lines, then one entry per option.

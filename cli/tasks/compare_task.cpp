@@ -1,8 +1,10 @@
 // --compare: this grammar against the one in FILE2, with this one's empty
-// symbol, limits and direction (the file holds none of them).
+// symbol, limits and direction (the file holds none of them). With an
+// automaton or an expression on either side, cli/tasks/regular_compare_task.cpp.
 #include <optional>
 #include <string>
 
+#include "cli/automaton_source.h"
 #include "cli/json_output.h"
 #include "cli/messages.h"
 #include "cli/task_support.h"
@@ -12,6 +14,12 @@
 namespace chaingen::cli {
 
 int runCompare(const Options& options) {
+  // An automaton or an expression on either side is compared exactly.
+  const std::optional<SourceKind> secondKind = fileKind(options.file2);
+  if (options.automatonFile || options.regex ||
+      (secondKind && *secondKind != SourceKind::kGrammar)) {
+    return runRegularCompare(options);
+  }
   const std::optional<GrammarState> first = readState(options.input);
   if (!first) return 1;
   RunInput secondInput = options.input;
