@@ -11,6 +11,7 @@
 // conflicts), --check-file when some chain is not listed, --grade when some
 // file differs (and 1 when some file has a fault), --run when the automaton
 // does not accept the chain, --equivalent when the languages differ.
+#include <new>
 #include <optional>
 
 #include "cli/options.h"
@@ -66,7 +67,15 @@ int runTask(const Options& options) {
     case Task::kLr:
       return runLr(options);
     case Task::kParse:
-      return runParse(options);
+      return runChartOrParse(options);
+    case Task::kCyk:
+      return runCyk(options);
+    case Task::kEarley:
+      return runEarley(options);
+    case Task::kPrecedence:
+      return runPrecedence(options);
+    case Task::kOperatorPrecedence:
+      return runOperatorPrecedence(options);
     case Task::kTransform:
       return runTransform(options);
     case Task::kClassify:
@@ -111,5 +120,11 @@ int main(int argc, char** argv) {
   Options options;
   if (std::optional<int> code = chaingen::cli::parseOptions(argc, argv, options)) return *code;
   if (std::optional<int> code = fillGrammar(options)) return *code;
-  return runTask(options);
+  try {
+    return runTask(options);
+  } catch (const std::bad_alloc&) {
+    // Memory that no budget foresaw ran out (the budget counts the large
+    // structures, not every string): the run's own message, not a crash.
+    return chaingen::cli::stopped(chaingen::RunStatus::kOutOfMemory);
+  }
 }

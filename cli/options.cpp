@@ -159,7 +159,8 @@ constexpr Option kOptions[] = {
      .value = "LEFT=RIGHT",
      .synopsis = "[--rule LEFT=RIGHT]...",
      .help = "строка таблицы правил; заменяет правила примера;\n"
-             "не более 20, если не задан --all-rules",
+             "не более 20, если не задан --all-rules\n"
+             "(--transform и --classify читают все)",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        const auto equals = v.find('=');
        if (equals == std::string::npos) return usageError(messages::kRuleForm);
@@ -332,7 +333,7 @@ constexpr Option kOptions[] = {
      .synopsis = "[--classify]",
      .help = "вывести вид грамматики по свойству в строке:\n"
              "праволинейная, леволинейная, нормальные формы Хомского\n"
-             "и Грейбах, приведённая, леворекурсивная",
+             "и Грейбах, приведённая, леворекурсивная, LL(1)",
      .task = Task::kClassify},
     {.names = "--unbounded",
      .help = "с --compare: без предела глубины рекурсии (глубина,\n"
@@ -340,7 +341,8 @@ constexpr Option kOptions[] = {
      .apply = turnOn<&Options::unbounded>,
      .onlyWith = Task::kCompare},
     {.names = "--first-follow",
-     .synopsis = "[--first-follow | --ll1 | --lr KIND | --parse CHAIN --parser NAME]",
+     .synopsis = "[--first-follow | --ll1 | --lr KIND | --parse CHAIN --parser NAME |\n"
+                 " --cyk CHAIN | --earley CHAIN | --precedence | --operator-precedence]",
      .help = "вывести FIRST и FOLLOW каждого нетерминала строками\n"
              "«A: FIRST = {…}, FOLLOW = {…}»; ⊣ — конец входа",
      .task = Task::kFirstFollow},
@@ -369,9 +371,15 @@ constexpr Option kOptions[] = {
      .task = Task::kParse},
     {.names = "--parser",
      .value = "NAME",
-     .help = "с --parse: ll1, lr0, slr1, lalr1 или lr1",
+     .help = "с --parse: ll1, lr0, slr1, lalr1, lr1, cyk, earley,\n"
+             "precedence (простое предшествование) или operator-precedence",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
-       if (v != "ll1" && !lrKindFromName(v)) return usageError(messages::kParserName);
+       constexpr std::string_view kOthers[] = {"ll1", "cyk", "earley", "precedence",
+                                               "operator-precedence"};
+       if (std::find(std::begin(kOthers), std::end(kOthers), v) == std::end(kOthers) &&
+           !lrKindFromName(v)) {
+         return usageError(messages::kParserName);
+       }
        o.parser = v;
        return std::nullopt;
      },
@@ -466,6 +474,31 @@ constexpr Option kOptions[] = {
      .help = "дополнение языка источника до всех цепочек алфавита",
      .task = Task::kComplement},
     {.names = "--reverse", .help = "обращение языка источника", .task = Task::kReverse},
+    {.names = "--cyk",
+     .value = "CHAIN",
+     .help = "таблица CYK цепочки CHAIN по грамматике в нормальной\n"
+             "форме Хомского (с шагами преобразования), вердикт, число\n"
+             "деревьев и дерево; код выхода 0, если цепочка выводится, 3, если нет",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kCyk},
+    {.names = "--earley",
+     .value = "CHAIN",
+     .help = "множества ситуаций Эрли S₀…Sₙ цепочки CHAIN, у каждой —\n"
+             "откуда она; вердикт и дерево; коды выхода как у --cyk",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kEarley},
+    {.names = "--precedence",
+     .help = "простое предшествование (Вирт — Вебер): FIRST⁺ и LAST⁺,\n"
+             "матрица с конфликтами, функции предшествования; код выхода 3,\n"
+             "если грамматика не простого предшествования",
+     .task = Task::kPrecedence},
+    {.names = "--operator-precedence",
+     .help = "операторное предшествование: LEADING и TRAILING, матрица\n"
+             "над терминалами с конфликтами, функции; код выхода 3, если\n"
+             "грамматика не операторного предшествования",
+     .task = Task::kOperatorPrecedence},
     {.names = "--format",
      .value = "FORMAT",
      .synopsis = "[--format text|dot|json|csv]",
@@ -473,8 +506,10 @@ constexpr Option kOptions[] = {
              "для --tree, --lr и задач, выводящих автомат; json для задач\n"
              "автоматов, --check, --analyze, --compare,\n"
              "--ambiguous, --transform, --classify, --first-follow, --ll1,\n"
-             "--lr, --parse, --check-file и --grade (у двух последних —\n"
-             "объект в строке); csv для --grade; в JSON пустая цепочка — это \"\"",
+             "--lr, --parse, --cyk, --earley, --precedence,\n"
+             "--operator-precedence, --check-file и --grade (у двух последних —\n"
+             "объект в строке); csv для --grade и матриц предшествования;\n"
+             "в JSON пустая цепочка — это \"\"",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v == "text") {
          o.format = Format::kText;
@@ -525,10 +560,14 @@ constexpr Option kOptions[] = {
 };
 
 // The tasks that have a JSON form.
-constexpr Task kJsonTasks[] = {Task::kCheck,       Task::kAnalyze,   Task::kCompare,
-                               Task::kAmbiguous,   Task::kTransform, Task::kClassify,
-                               Task::kFirstFollow, Task::kLl1,       Task::kLr,
-                               Task::kParse,       Task::kCheckFile, Task::kGrade};
+constexpr Task kJsonTasks[] = {Task::kCheck,       Task::kAnalyze,
+                               Task::kCompare,     Task::kAmbiguous,
+                               Task::kTransform,   Task::kClassify,
+                               Task::kFirstFollow, Task::kLl1,
+                               Task::kLr,          Task::kParse,
+                               Task::kCyk,         Task::kEarley,
+                               Task::kPrecedence,  Task::kOperatorPrecedence,
+                               Task::kCheckFile,   Task::kGrade};
 
 // The spellings of a row, one at a time.
 template <class Visit>
@@ -570,10 +609,11 @@ std::string jsonTaskOptions() {
   return text;
 }
 
+// The fault and where to read more, as GNU programs print a usage error;
+// the whole help would bury the one line that matters.
 int usageError(std::string_view what) {
-  const std::string text = usageText();
-  std::fprintf(stderr, "chaingen-cli: %.*s\n%s", static_cast<int>(what.size()), what.data(),
-               text.c_str());
+  std::fprintf(stderr, "chaingen-cli: %.*s\n%.*s\n", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(messages::kMoreHelp.size()), messages::kMoreHelp.data());
   return 2;
 }
 
@@ -655,7 +695,8 @@ std::optional<int> checkTogether(const Options& options,
       !drawsAutomaton(options.task)) {
     return usageError(messages::kDotAlone);
   }
-  if (options.format == Format::kCsv && options.task != Task::kGrade) {
+  if (options.format == Format::kCsv && options.task != Task::kGrade &&
+      options.task != Task::kPrecedence && options.task != Task::kOperatorPrecedence) {
     return usageError(messages::kCsvAlone);
   }
   // --sample alone is a task; with --compare or --grade it sets their samples.
@@ -778,6 +819,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     if (std::optional<int> code = option->apply(options, name, value)) return code;
   }
   if (options.samples && options.task == Task::kList) options.task = Task::kSample;
+  // The transformations and the classification read every rule.
+  if (options.task == Task::kTransform || options.task == Task::kClassify) {
+    options.input.allRules = true;
+  }
   return checkTogether(options, given);
 }
 

@@ -5,9 +5,11 @@
 #include <deque>
 #include <limits>
 #include <queue>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "grammar/core/alphabet_index.h"
 #include "grammar/core/saturating.h"
 #include "grammar/core/text.h"
 
@@ -22,12 +24,13 @@ std::unordered_map<int, std::vector<int>> gridRows(const GrammarState& state,
                                                    const RunInput& input) {
   std::unordered_map<int, std::vector<int>> rows;
   const std::u32string alphabet = decodeUtf8(state.Nonterminals);
+  const AlphabetIndex positions(state.Nonterminals);
   const std::size_t count =
       input.allRules ? input.rules.size() : std::min<std::size_t>(input.rules.size(), kRuleRows);
   for (std::size_t r = 0; r < count; ++r) {
     const RuleRow& row = input.rules[r];
     if (row.left.empty() || row.right.empty()) continue;
-    const std::size_t index = positionOf(alphabet, decodeUtf8(row.left));
+    const std::size_t index = positions.positionOf(alphabet, decodeUtf8(row.left));
     if (index == 0) continue;
     rows[static_cast<int>(index)].push_back(static_cast<int>(r + 1));
   }
@@ -198,6 +201,10 @@ WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) 
     const int row = tableRowOf[id];
     const std::vector<std::string> alternatives = state.RuleTable.alternatives(row);
     const auto gridOfRow = grid.find(row);
+    // The texts met so far in this row: a file may give one row tens of
+    // thousands of rules, so a duplicate is found by hashing, not by a scan.
+    std::unordered_set<std::string_view> earlier;
+    earlier.reserve(alternatives.size());
     for (std::size_t slot = 0; slot < alternatives.size(); ++slot) {
       GrammarRule rule;
       rule.left = id;
@@ -207,9 +214,7 @@ WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) 
       if (gridOfRow != grid.end() && slot < gridOfRow->second.size()) {
         rule.gridRow = gridOfRow->second[slot];
       }
-      for (std::size_t earlier = 0; earlier < slot; ++earlier) {
-        if (alternatives[earlier] == rule.text) rule.duplicate = true;
-      }
+      rule.duplicate = !earlier.insert(alternatives[slot]).second;
       if (rule.text != state.EmptySymbol) {
         for (const char32_t c : decodeUtf8(rule.text)) {
           const auto found = ids.find(c);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,25 @@ inline TestGrammar grammarOf(const std::string& nonterminals, const std::string&
   g.workbench = lowerGrammar(g.state, &g.input);
   g.pg = parsingGrammar(g.workbench);
   return g;
+}
+
+// A random grammar over S, A, B and a, b, c: one to three alternatives a
+// nonterminal, each of `minLength` to three symbols (so erasing rules now
+// and then when `minLength` is 0).
+inline TestGrammar randomGrammar(std::mt19937& random, int minLength = 0) {
+  std::vector<std::string> rules;
+  const std::string nonterminals = "SAB", symbols = "SABabc";
+  for (const char left : nonterminals) {
+    const int alternatives = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < alternatives; ++k) {
+      const int length =
+          minLength + static_cast<int>(random() % static_cast<unsigned>(4 - minLength));
+      std::string right;
+      for (int i = 0; i < length; ++i) right += symbols[random() % symbols.size()];
+      rules.push_back(std::string(1, left) + "=" + (right.empty() ? "#" : right));
+    }
+  }
+  return grammarOf(nonterminals, "abc", rules);
 }
 
 }  // namespace chaingen::testing
