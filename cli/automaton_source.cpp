@@ -137,12 +137,10 @@ std::optional<FileContent> fileContent(const std::string& path) {
   // looked into, the others are left to the grammar loader's message.
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  std::string bytes;
+  if (readAutomatonBytes(path, bytes)) return std::nullopt;
   FileContent content;
-  content.text = decodeGrammarBytes(bytes.str());
+  content.text = decodeGrammarBytes(std::move(bytes));
   if (looksLikeAutomatonText(content.text)) {
     content.kind = SourceKind::kAutomaton;
     return content;
