@@ -247,8 +247,8 @@ int main(int argc, char** argv) {
   FiniteAutomataWindow* automata = menu->automataWindow();
   if (!automata || !waitFor(automata, &FiniteAutomataWindow::built)) return 1;
   automata->resize(1000, 700);
-  automata->constructionChooser()->setCurrentIndex(automata->constructionChooser()->findText(
-      QStringLiteral("ДКА по выражению (followpos)")));
+  automata->constructionChooser()->setCurrentIndex(
+      automata->constructionChooser()->findText(QStringLiteral("ДКА по выражению (followpos)")));
   automata->showRegex(QStringLiteral("(a|b)*abb"));
   if (!waitFor(automata, &FiniteAutomataWindow::built)) return 1;
   automata->chainField()->setText(QStringLiteral("aabb"));
