@@ -27,7 +27,7 @@ struct Fault {
 };
 
 [[noreturn]] void fail(int line, const std::string& what) {
-  throw Fault{"Строка " + std::to_string(line) + ": " + what};
+  throw Fault{"строка " + std::to_string(line) + ": " + what};
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }

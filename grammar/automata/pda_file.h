@@ -35,7 +35,7 @@ namespace chaingen {
 
 struct PdaReadResult {
   std::optional<PushdownAutomaton> automaton;
-  std::string error;  // "Строка 7: …" when there is no automaton
+  std::string error;  // "строка 7: …" when there is no automaton
 };
 
 // Reads the text of an automaton file (UTF-8, optional byte order mark).
