@@ -150,14 +150,12 @@ void Reader::readKeys() {
     const Line& line = keys_["empty"];
     a_.empty = oneSymbol(line.number, std::string(value(line)), "пустой символ");
   }
-  const Line& alphabet = required("alphabet");
-  a_.alphabet = alphabetOf(alphabet.number, value(alphabet), "alphabet");
-  const Line& stack = required("stack");
-  a_.stackAlphabet = alphabetOf(stack.number, value(stack), "stack");
-  for (const Line* line : {&alphabet, &stack}) {
-    const std::u32string& symbols = line == &alphabet ? a_.alphabet : a_.stackAlphabet;
+  for (std::string_view key : {"alphabet", "stack"}) {
+    const Line& line = required(key);
+    std::u32string& symbols = key == "alphabet" ? a_.alphabet : a_.stackAlphabet;
+    symbols = alphabetOf(line.number, value(line), key);
     if (symbols.find(a_.empty) != symbols.npos) {
-      fail(line->number, "пустой символ не может входить в алфавит");
+      fail(line.number, "пустой символ не может входить в алфавит");
     }
   }
   const Line& start = required("start");
