@@ -9,7 +9,9 @@
 // chain has two trees within the limits, --ll1 and --lr when the table has
 // conflicts, --parse when the chain is rejected (4 when the chosen table has
 // conflicts), --check-file when some chain is not listed, --grade when some
-// file differs (and 1 when some file has a fault).
+// file differs (and 1 when some file has a fault), --deterministic when the
+// automaton is not, --run when the automaton does not accept the chain (5
+// when the bound of --max-steps is reached without a verdict).
 #include <optional>
 
 #include "cli/options.h"
@@ -40,7 +42,7 @@ int runTask(const Options& options) {
   using namespace chaingen::cli;
   switch (options.task) {
     case Task::kList:
-      return runList(options);
+      return options.pdaFile ? runPdaList(options) : runList(options);
     case Task::kCount:
       return runCount(options);
     case Task::kByLength:
@@ -75,6 +77,18 @@ int runTask(const Options& options) {
       return runSample(options);
     case Task::kGrade:
       return runGrade(options);
+    case Task::kToPda:
+      return runToPda(options);
+    case Task::kToGrammar:
+      return runToGrammar(options);
+    case Task::kToEmptyStack:
+      return runToEmptyStack(options);
+    case Task::kToFinalState:
+      return runToFinalState(options);
+    case Task::kDeterministic:
+      return runDeterministic(options);
+    case Task::kRun:
+      return runPdaRun(options);
   }
   return 2;
 }

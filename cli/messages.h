@@ -21,7 +21,12 @@ inline constexpr std::string_view kMemoryLimit = "--memory-limit: нужно п�
 inline constexpr std::string_view kUnknownOption = "неизвестный параметр ";
 inline constexpr std::string_view kRuleWithFile = "--rule нельзя использовать вместе с FILE";
 inline constexpr std::string_view kFormatValue = "--format: нужно text, dot или json";
-inline constexpr std::string_view kDotAlone = "--format dot задаётся только с --tree или --lr";
+inline constexpr std::string_view kDotAlone =
+    "--format dot задаётся только с --tree, --lr или задачей, дающей автомат";
+inline constexpr std::string_view kPdaConstruction = "--to-pda: нужно top-down или bottom-up";
+inline constexpr std::string_view kMaxSteps = "--max-steps: нужно целое число больше 0";
+inline constexpr std::string_view kPdaWithGrammar =
+    "--pda задаёт автомат вместо грамматики: без FILE и --rule";
 inline constexpr std::string_view kLrKind = "--lr: нужно lr0, slr1, lalr1 или lr1";
 inline constexpr std::string_view kParserName = "--parser: нужно ll1, lr0, slr1, lalr1 или lr1";
 inline constexpr std::string_view kAmbiguousCount = "--ambiguous: нужно положительное число";

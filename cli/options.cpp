@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
 #include "cli/grading_messages.h"
@@ -372,6 +373,64 @@ constexpr Option kOptions[] = {
        return std::nullopt;
      },
      .onlyWith = Task::kParse},
+    {.names = "--pda",
+     .value = "FILE",
+     .synopsis = "[--pda FILE]",
+     .help = "магазинный автомат из файла FILE вместо грамматики; без\n"
+             "другого действия — его цепочки до длины цепочек",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       o.pdaFile = v;
+       return std::nullopt;
+     },
+     .kind = ValueKind::kBytes},
+    {.names = "--to-pda",
+     .value = "KIND",
+     .synopsis = "[--to-pda top-down|bottom-up]",
+     .help = "магазинный автомат грамматики: top-down (нисходящий,\n"
+             "допускает пустым магазином) или bottom-up (восходящий,\n"
+             "допускает заключительным состоянием), в формате файла автомата",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (v != "top-down" && v != "bottom-up") return usageError(messages::kPdaConstruction);
+       o.pdaConstruction = v;
+       return std::nullopt;
+     },
+     .task = Task::kToPda},
+    {.names = "--to-grammar",
+     .synopsis = "[--to-grammar | --to-empty-stack | --to-final-state | --deterministic]",
+     .help = "с --pda: грамматика автомата по тройкам [p X q], без\n"
+             "бесполезных нетерминалов, в формате файла грамматики",
+     .task = Task::kToGrammar},
+    {.names = "--to-empty-stack",
+     .help = "с --pda: тот же язык, допуск пустым магазином",
+     .task = Task::kToEmptyStack},
+    {.names = "--to-final-state",
+     .help = "с --pda: тот же язык, допуск заключительным состоянием",
+     .task = Task::kToFinalState},
+    {.names = "--deterministic",
+     .help = "с --pda: детерминирован ли автомат, и каждая пара\n"
+             "переходов, которая это нарушает; код выхода 0, если да, иначе 3",
+     .task = Task::kDeterministic},
+    {.names = "--run",
+     .value = "CHAIN",
+     .synopsis = "[--run CHAIN [--max-steps N]]",
+     .help = "с --pda: кратчайшее допускающее вычисление на цепочке CHAIN,\n"
+             "конфигурации через ⊢; код выхода 0, если автомат допускает\n"
+             "цепочку, 3, если нет, 5, если предел --max-steps исчерпан без ответа",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kRun},
+    {.names = "--max-steps",
+     .value = "N",
+     .help = "с --run: больше всего исследуемых конфигураций\n"
+             "(по умолчанию 1000000)",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       bool tooLarge = false;
+       const std::optional<unsigned long long> steps = plainNumber(v, tooLarge);
+       if (!steps || *steps == 0 || tooLarge) return usageError(messages::kMaxSteps);
+       o.maxSteps = *steps;
+       return std::nullopt;
+     },
+     .onlyWith = Task::kRun},
     {.names = "--format",
      .value = "FORMAT",
      .synopsis = "[--format text|dot|json|csv]",
@@ -379,7 +438,8 @@ constexpr Option kOptions[] = {
              "для --tree и --lr; json для --check, --analyze, --compare,\n"
              "--ambiguous, --transform, --classify, --first-follow, --ll1,\n"
              "--lr, --parse, --check-file и --grade (у двух последних —\n"
-             "объект в строке); csv для --grade; в JSON пустая цепочка — это \"\"",
+             "объект в строке) и для задач автомата; dot — и для автомата;\n"
+             "csv для --grade; в JSON пустая цепочка — это \"\"",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v == "text") {
          o.format = Format::kText;
@@ -430,10 +490,21 @@ constexpr Option kOptions[] = {
 };
 
 // The tasks that have a JSON form.
-constexpr Task kJsonTasks[] = {Task::kCheck,       Task::kAnalyze,   Task::kCompare,
-                               Task::kAmbiguous,   Task::kTransform, Task::kClassify,
-                               Task::kFirstFollow, Task::kLl1,       Task::kLr,
-                               Task::kParse,       Task::kCheckFile, Task::kGrade};
+constexpr Task kJsonTasks[] = {Task::kCheck,        Task::kAnalyze,       Task::kCompare,
+                               Task::kAmbiguous,    Task::kTransform,     Task::kClassify,
+                               Task::kFirstFollow,  Task::kLl1,           Task::kLr,
+                               Task::kParse,        Task::kCheckFile,     Task::kGrade,
+                               Task::kToPda,        Task::kToGrammar,     Task::kToEmptyStack,
+                               Task::kToFinalState, Task::kDeterministic, Task::kRun};
+
+// The tasks that read a pushdown automaton (--pda), and those that draw one.
+constexpr Task kPdaTasks[] = {Task::kToGrammar, Task::kToEmptyStack, Task::kToFinalState,
+                              Task::kDeterministic, Task::kRun};
+constexpr Task kDrawnPdaTasks[] = {Task::kToPda, Task::kToEmptyStack, Task::kToFinalState};
+
+bool isOneOf(Task task, std::span<const Task> tasks) {
+  return std::find(tasks.begin(), tasks.end(), task) != tasks.end();
+}
 
 // The spellings of a row, one at a time.
 template <class Visit>
@@ -534,7 +605,17 @@ std::optional<int> checkTogether(const Options& options,
   if (options.task == Task::kParse && options.parser.empty()) {
     return usageError(messages::kParserName);
   }
-  if (options.format == Format::kDot && options.task != Task::kTree && options.task != Task::kLr) {
+  const bool pdaTask = isOneOf(options.task, kPdaTasks);
+  if (pdaTask && !options.pdaFile) {
+    return usageError(messages::onlyWith(taskOption(options.task), "--pda"));
+  }
+  if (options.pdaFile && !pdaTask && options.task != Task::kList) {
+    return usageError(messages::incompatible("--pda", taskOption(options.task)));
+  }
+  if (options.pdaFile && (options.file || options.rulesGiven))
+    return usageError(messages::kPdaWithGrammar);
+  if (options.format == Format::kDot && options.task != Task::kTree && options.task != Task::kLr &&
+      !isOneOf(options.task, kDrawnPdaTasks)) {
     return usageError(messages::kDotAlone);
   }
   if (options.format == Format::kCsv && options.task != Task::kGrade) {

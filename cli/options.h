@@ -25,24 +25,30 @@ namespace chaingen::cli {
 // What the run does; exactly one per run, listing when no option asks for
 // another.
 enum class Task {
-  kList,         // the chains, one a line
-  kCount,        // --count
-  kByLength,     // --by-length
-  kDerive,       // --derive CHAIN
-  kCheck,        // --check CHAIN
-  kTree,         // --tree CHAIN [--second]
-  kAnalyze,      // --analyze
-  kCompare,      // --compare FILE2 [--unbounded]
-  kAmbiguous,    // --ambiguous [K]
-  kTransform,    // --transform LIST [--steps]
-  kClassify,     // --classify
-  kFirstFollow,  // --first-follow
-  kLl1,          // --ll1
-  kLr,           // --lr KIND
-  kParse,        // --parse CHAIN --parser NAME
-  kCheckFile,    // --check-file FILE
-  kSample,       // --sample N alone [--seed S] [--at-length K]
-  kGrade,        // --grade REFERENCE FILE... [--sample N] [--seed S]
+  kList,           // the chains, one a line
+  kCount,          // --count
+  kByLength,       // --by-length
+  kDerive,         // --derive CHAIN
+  kCheck,          // --check CHAIN
+  kTree,           // --tree CHAIN [--second]
+  kAnalyze,        // --analyze
+  kCompare,        // --compare FILE2 [--unbounded]
+  kAmbiguous,      // --ambiguous [K]
+  kTransform,      // --transform LIST [--steps]
+  kClassify,       // --classify
+  kFirstFollow,    // --first-follow
+  kLl1,            // --ll1
+  kLr,             // --lr KIND
+  kParse,          // --parse CHAIN --parser NAME
+  kCheckFile,      // --check-file FILE
+  kSample,         // --sample N alone [--seed S] [--at-length K]
+  kGrade,          // --grade REFERENCE FILE... [--sample N] [--seed S]
+  kToPda,          // --to-pda top-down|bottom-up
+  kToGrammar,      // --to-grammar (with --pda)
+  kToEmptyStack,   // --to-empty-stack (with --pda)
+  kToFinalState,   // --to-final-state (with --pda)
+  kDeterministic,  // --deterministic (with --pda)
+  kRun,            // --run CHAIN [--max-steps N] (with --pda)
 };
 
 enum class Format { kText, kDot, kJson, kCsv };
@@ -61,21 +67,24 @@ struct Options {
   bool rulesGiven = false;
   std::optional<std::string> file;  // FILE, as bytes
 
-  std::string chain;                     // CHAIN of --derive, --check, --tree and --parse
-  std::string lrKind;                    // --lr KIND: lr0, slr1, lalr1 or lr1
-  std::string parser;                    // --parser NAME: ll1 or an LR kind
-  std::string file2;                     // --compare FILE2, as bytes
-  bool secondTree = false;               // --second
-  bool unbounded = false;                // --unbounded
-  std::size_t ambiguous = 0;             // --ambiguous K: how many chains to show
-  std::string transformList;             // --transform LIST
-  bool steps = false;                    // --steps
-  std::string chainFile;                 // --check-file FILE, as bytes ("-": standard input)
-  std::optional<std::uint64_t> samples;  // --sample N
-  std::optional<std::uint64_t> seed;     // --seed S (1 when not given)
-  std::optional<std::int32_t> atLength;  // --at-length K
-  std::string reference;                 // --grade REFERENCE, as bytes
-  std::vector<std::string> graded;       // every argument after it
+  std::string chain;                      // CHAIN of --derive, --check, --tree and --parse
+  std::string lrKind;                     // --lr KIND: lr0, slr1, lalr1 or lr1
+  std::string parser;                     // --parser NAME: ll1 or an LR kind
+  std::string file2;                      // --compare FILE2, as bytes
+  bool secondTree = false;                // --second
+  bool unbounded = false;                 // --unbounded
+  std::size_t ambiguous = 0;              // --ambiguous K: how many chains to show
+  std::string transformList;              // --transform LIST
+  bool steps = false;                     // --steps
+  std::string chainFile;                  // --check-file FILE, as bytes ("-": standard input)
+  std::optional<std::uint64_t> samples;   // --sample N
+  std::optional<std::uint64_t> seed;      // --seed S (1 when not given)
+  std::optional<std::int32_t> atLength;   // --at-length K
+  std::string reference;                  // --grade REFERENCE, as bytes
+  std::vector<std::string> graded;        // every argument after it
+  std::optional<std::string> pdaFile;     // --pda FILE, as bytes: the source instead of the grammar
+  std::string pdaConstruction;            // --to-pda KIND
+  std::optional<std::uint64_t> maxSteps;  // --max-steps N
   Format format = Format::kText;
   std::uint64_t memoryLimit = 0;  // bytes; 0 for the default
 };

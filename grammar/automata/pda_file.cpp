@@ -20,6 +20,7 @@ constexpr std::array<std::string_view, 8> kKeys = {"states",      "alphabet", "s
 struct Line {
   int number = 0;
   std::string_view text;
+  std::string_view comment;  // the comment line right before it, without `//`
 };
 
 struct Fault {
@@ -215,6 +216,7 @@ void Reader::readTransition(const Line& line) {
     }
     t.push = push;
   }
+  t.origin = line.comment;
   a_.transitions.push_back(std::move(t));
 }
 
@@ -232,11 +234,13 @@ PdaReadResult readPda(std::string_view text) {
   if (!isValidUtf8(text)) return {std::nullopt, "Файл автомата не в кодировке UTF-8"};
   std::vector<Line> lines;
   int number = 0;
+  std::string_view comment;
   while (!text.empty() || number == 0) {
     const std::size_t end = std::min(text.find('\n'), text.size());
     const std::string_view line = trim(text.substr(0, end));
     ++number;
-    if (!line.empty() && !line.starts_with("//")) lines.push_back({number, line});
+    if (!line.empty() && !line.starts_with("//")) lines.push_back({number, line, comment});
+    comment = line.starts_with("//") ? trim(line.substr(2)) : std::string_view();
     text.remove_prefix(std::min(end + 1, text.size()));
     if (text.empty()) break;
   }

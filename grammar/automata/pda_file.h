@@ -21,8 +21,9 @@
 // string (first character on top) or the empty symbol. Keys may come in any
 // order, before or after the transitions. A fault names its line.
 //
-// The writer puts each transition's origin on a comment line before it, so
-// that reading a written file gives back the same automaton.
+// The writer puts each transition's origin on a comment line before it; the
+// reader takes a comment line right before a transition as its origin, so
+// that reading a written file gives back the same automaton, origins too.
 #pragma once
 
 #include <optional>

@@ -163,7 +163,7 @@ std::string verdictLine(const PdaRun& run, std::uint64_t maxSteps) {
                                ", отброшено по длине вывода магазина: " + countText(run.dropped);
   switch (run.verdict) {
     case PdaVerdict::kAccepted:
-      return "Автомат допускает цепочку за " + countText(run.moves.size()) + " тактов; " + explored;
+      return "Автомат допускает цепочку, тактов: " + countText(run.moves.size()) + "; " + explored;
     case PdaVerdict::kRejected:
       return "Автомат не допускает цепочку: исследованы все достижимые конфигурации, ни одна не "
              "допускающая; " +

@@ -66,7 +66,7 @@ std::string configurationText(const PushdownAutomaton& automaton, std::u32string
 std::vector<std::string> runLines(const PushdownAutomaton& automaton, std::u32string_view chain,
                                   const PdaRun& run, std::uint64_t maxSteps = kDefaultMaxSteps);
 
-// The verdict in one line: "допускает за 7 тактов", "не допускает: …", or
+// The verdict in one line: "допускает цепочку, тактов: 7; …", "не допускает …", or
 // the bound reached.
 std::string verdictLine(const PdaRun& run, std::uint64_t maxSteps);
 

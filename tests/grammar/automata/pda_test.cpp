@@ -35,6 +35,7 @@ constexpr std::string_view kAnBn =
     "stack-start: Z\n"
     "finals:\n"
     "accept: empty-stack\n"
+    "// the first a\n"
     "q a Z -> q A\n"
     "q a A -> q AA\n"
     "q b A -> p #\n"
@@ -100,6 +101,11 @@ TEST(PdaFileTest, WrittenFileReadsBackTheSameAutomaton) {
     EXPECT_TRUE(sameAutomaton(a, *again.automaton)) << writePda(a);
     EXPECT_EQ(writePda(*again.automaton), writePda(a));
   }
+  // A comment right before a transition is its origin, and is written back.
+  const PushdownAutomaton marked = read(kAnBn);
+  EXPECT_EQ(marked.transitions[0].origin, "the first a");
+  EXPECT_EQ(marked.transitions[1].origin, "");
+  EXPECT_TRUE(writePda(marked).find("// the first a\nq a Z -> q A\n") != std::string::npos);
   const PushdownAutomaton a = read(kAnBn);
   EXPECT_EQ(a.states, (std::vector<std::string>{"q", "p"}));
   EXPECT_EQ(a.transitions[2].input, U'b');
@@ -196,13 +202,13 @@ TEST(PdaTest, RunOfAnBnPrintsTheComputation) {
   const std::vector<std::string> lines = runLines(a, U"aabb", run);
   const std::vector<std::string> expected = {
       "(q, aabb, Z)",
-      "⊢ (q, abb, A)    q a Z -> q A",
+      "⊢ (q, abb, A)    q a Z -> q A  [the first a]",
       "⊢ (q, bb, AA)    q a A -> q AA",
       "⊢ (p, b, A)    q b A -> p #",
       "⊢ (p, #, #)    p b A -> p #",
   };
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected);
-  EXPECT_TRUE(lines.back().starts_with("Автомат допускает цепочку за 4 тактов")) << lines.back();
+  EXPECT_TRUE(lines.back().starts_with("Автомат допускает цепочку, тактов: 4;")) << lines.back();
 
   const PdaRun rejected = runPda(a, U"aab");
   EXPECT_EQ(rejected.verdict, PdaVerdict::kRejected);
