@@ -181,13 +181,14 @@ RegexParseResult parseRegex(std::string_view text, std::string_view emptySymbol)
   return Parser(emptySymbol).parse(text);
 }
 
-std::string regexText(const Regex& regex) {
-  if (regex.nodes.empty()) return "∅";
-  // Children come before parents and each node has one parent, so each
-  // node's text is made once and moved into its parent's.
+namespace {
+
+// Children come before parents and each node has one parent, so each node's
+// text is made once and, unless `keep`, moved into its parent's.
+std::vector<std::string> nodeTexts(const Regex& regex, bool keep) {
   std::vector<std::string> texts(regex.nodes.size());
   auto wrapped = [&](std::uint32_t child, int atLeast) {
-    std::string text = std::move(texts[child]);
+    std::string text = keep ? texts[child] : std::move(texts[child]);
     if (precedence(regex.nodes[child].kind) < atLeast) return "(" + text + ")";
     return text;
   };
@@ -220,7 +221,16 @@ std::string regexText(const Regex& regex) {
         break;
     }
   }
-  return std::move(texts[regex.root]);
+  return texts;
 }
+
+}  // namespace
+
+std::string regexText(const Regex& regex) {
+  if (regex.nodes.empty()) return "∅";
+  return std::move(nodeTexts(regex, false)[regex.root]);
+}
+
+std::vector<std::string> subexpressionTexts(const Regex& regex) { return nodeTexts(regex, true); }
 
 }  // namespace chaingen

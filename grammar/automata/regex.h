@@ -37,7 +37,7 @@ struct RegexNode {
 };
 
 struct Regex {
-  std::vector<RegexNode> nodes;  // children before parents
+  std::vector<RegexNode> nodes;  // children before parents, each node with one parent
   std::uint32_t root = 0;
   std::string emptySymbol = "#";
   // The distinct symbols, in code point order.
@@ -55,5 +55,8 @@ RegexParseResult parseRegex(std::string_view text, std::string_view emptySymbol 
 // The expression as text with the fewest parentheses (precedence: star, then
 // concatenation, then union).
 std::string regexText(const Regex& regex);
+// The text of every node's subexpression, by node index (for the steps of a
+// small expression: the texts cost the size times the depth).
+std::vector<std::string> subexpressionTexts(const Regex& regex);
 
 }  // namespace chaingen

@@ -5,11 +5,20 @@
 // message that says how many states it reached.
 #pragma once
 
+#include <vector>
+
 #include "grammar/automata/automaton.h"
 
 namespace chaingen {
 
 AutomatonResult subsetConstruction(const FiniteAutomaton& nfa, bool complete,
                                    const ConstructionOptions& options = {});
+
+// A complete DFA of the automaton over `alphabet` (a superset of its own;
+// empty: its own): a DFA is only completed, with the dead state "∅" where a
+// transition is missing; any other automaton goes through the subsets.
+AutomatonResult toCompleteDfa(const FiniteAutomaton& automaton,
+                              const std::vector<char32_t>& alphabet = {},
+                              const ConstructionOptions& options = {});
 
 }  // namespace chaingen
