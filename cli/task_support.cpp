@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "cli/messages.h"
+#include "grammar/automata/pda_file.h"
 #include "grammar/core/validation.h"
 #include "grammar/explain/parse_tree.h"
 #include "grammar_file/grammar_file.h"
@@ -38,6 +41,28 @@ std::optional<int> loadFile(const std::string& path, RunInput& input) {
   input.startSymbol = state.StartSymbol;
   input.rules = std::move(loaded.rows);
   return std::nullopt;
+}
+
+std::optional<std::string> readFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    printError("Не удалось открыть файл «" + path + "»");
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::optional<PushdownAutomaton> loadPdaFile(const std::string& path) {
+  const std::optional<std::string> text = readFileBytes(path);
+  if (!text) return std::nullopt;
+  PdaReadResult read = readPda(*text);
+  if (!read.automaton) {
+    printError(path + ": " + read.error);
+    return std::nullopt;
+  }
+  return std::move(read.automaton);
 }
 
 std::optional<GrammarState> readState(const RunInput& input) {

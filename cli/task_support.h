@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "grammar/automata/pda.h"
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/run_control.h"
 #include "grammar/explain/chain_parser.h"
@@ -25,6 +26,13 @@ void printError(std::string_view text);
 // when rule lines past the 20th were not read. Prints the fault and gives 1
 // when the file cannot be read.
 std::optional<int> loadFile(const std::string& path, RunInput& input);
+
+// A pushdown automaton file; prints the fault (with the file's name) and
+// gives nothing when it cannot be read.
+std::optional<PushdownAutomaton> loadPdaFile(const std::string& path);
+
+// The whole file as bytes; prints why and gives nothing when it cannot be read.
+std::optional<std::string> readFileBytes(const std::string& path);
 
 // The grammar for work on the chains; prints its fault and gives nothing
 // when it has one.

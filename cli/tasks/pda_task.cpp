@@ -5,10 +5,8 @@
 // format (text), as JSON, or as a Graphviz graph (dot) with edges labelled
 // "a, Z / XY".
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "cli/task_support.h"
 #include "cli/tasks.h"
@@ -30,22 +28,6 @@ namespace {
 
 // --run: the bound reached without a verdict.
 constexpr int kNoVerdict = 5;
-
-std::optional<PushdownAutomaton> loadPda(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    printError("Не удалось открыть файл «" + path + "»");
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  PdaReadResult read = readPda(text.str());
-  if (!read.automaton) {
-    printError(path + ": " + read.error);
-    return std::nullopt;
-  }
-  return std::move(read.automaton);
-}
 
 std::string symbolText(char32_t c) {
   std::string text;
@@ -122,7 +104,7 @@ int writePdaAs(const Options& options, const PushdownAutomaton& a,
 }
 
 int conversion(const Options& options, PdaConversion (*convert)(const PushdownAutomaton&)) {
-  const std::optional<PushdownAutomaton> a = loadPda(*options.pdaFile);
+  const std::optional<PushdownAutomaton> a = loadPdaFile(*options.pdaFile);
   if (!a) return 1;
   const PdaConversion converted = convert(*a);
   return writePdaAs(options, converted.automaton, converted.steps);
@@ -144,7 +126,7 @@ int runToEmptyStack(const Options& options) { return conversion(options, toEmpty
 int runToFinalState(const Options& options) { return conversion(options, toFinalState); }
 
 int runDeterministic(const Options& options) {
-  const std::optional<PushdownAutomaton> a = loadPda(*options.pdaFile);
+  const std::optional<PushdownAutomaton> a = loadPdaFile(*options.pdaFile);
   if (!a) return 1;
   const std::vector<PdaConflict> conflicts = determinismConflicts(*a);
   const int code = conflicts.empty() ? 0 : 3;
@@ -165,7 +147,7 @@ int runDeterministic(const Options& options) {
 }
 
 int runPdaRun(const Options& options) {
-  const std::optional<PushdownAutomaton> a = loadPda(*options.pdaFile);
+  const std::optional<PushdownAutomaton> a = loadPdaFile(*options.pdaFile);
   if (!a) return 1;
   std::u32string chain = decodeUtf8(options.chain);
   if (chain == std::u32string(1, a->empty)) chain.clear();
@@ -211,7 +193,7 @@ int runPdaRun(const Options& options) {
 }
 
 int runToGrammar(const Options& options) {
-  const std::optional<PushdownAutomaton> a = loadPda(*options.pdaFile);
+  const std::optional<PushdownAutomaton> a = loadPdaFile(*options.pdaFile);
   if (!a) return 1;
   const PdaGrammar g = grammarOfPda(*a, runControl(options));
   if (g.status != RunStatus::kOk) return stopped(g.status);
@@ -248,7 +230,7 @@ int runToGrammar(const Options& options) {
 }
 
 int runPdaList(const Options& options) {
-  const std::optional<PushdownAutomaton> a = loadPda(*options.pdaFile);
+  const std::optional<PushdownAutomaton> a = loadPdaFile(*options.pdaFile);
   if (!a) return 1;
   const std::int32_t length = fieldIntOr(options.input.chainLength, 0);
   if (length <= 0) {

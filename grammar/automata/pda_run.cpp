@@ -42,7 +42,7 @@ class Search {
         stacks_(a, budget_),
         movesOf_(a.movesByStateAndTop()) {}
 
-  PdaRun run(std::uint64_t maxSteps);
+  PdaRun run(std::uint64_t maxSteps, bool keepComputation);
 
  private:
   // Adds the configuration unless met before or dropped; true when it accepts.
@@ -118,7 +118,7 @@ void Search::finish(std::uint32_t last, PdaRun& run) const {
   }
 }
 
-PdaRun Search::run(std::uint64_t maxSteps) {
+PdaRun Search::run(std::uint64_t maxSteps, bool keepComputation) {
   PdaRun run;
   try {
     const std::uint32_t start = stacks_.push(0, a_.stackStart);
@@ -135,7 +135,10 @@ PdaRun Search::run(std::uint64_t maxSteps) {
     }
     if (!accepted) return run;
     run.verdict = PdaVerdict::kAccepted;
-    finish(static_cast<std::uint32_t>(nodes_.size() - 1), run);
+    const auto last = static_cast<std::uint32_t>(nodes_.size() - 1);
+    for (std::uint32_t at = last; nodes_[at].parent != kNone; at = nodes_[at].parent)
+      ++run.moveCount;
+    if (keepComputation) finish(last, run);
   } catch (const RunStopped& stopped) {
     run.verdict =
         stopped.status == RunStatus::kCancelled ? PdaVerdict::kCancelled : PdaVerdict::kOutOfMemory;
@@ -148,8 +151,8 @@ std::string countText(std::uint64_t n) { return std::to_string(n); }
 }  // namespace
 
 PdaRun runPda(const PushdownAutomaton& automaton, std::u32string_view chain, std::uint64_t maxSteps,
-              const RunControl& control) {
-  return Search(automaton, chain, control).run(maxSteps);
+              const RunControl& control, bool keepComputation) {
+  return Search(automaton, chain, control).run(maxSteps, keepComputation);
 }
 
 std::string configurationText(const PushdownAutomaton& a, std::u32string_view chain,
@@ -163,7 +166,7 @@ std::string verdictLine(const PdaRun& run, std::uint64_t maxSteps) {
                                ", отброшено по длине вывода магазина: " + countText(run.dropped);
   switch (run.verdict) {
     case PdaVerdict::kAccepted:
-      return "Автомат допускает цепочку, тактов: " + countText(run.moves.size()) + "; " + explored;
+      return "Автомат допускает цепочку, тактов: " + countText(run.moveCount) + "; " + explored;
     case PdaVerdict::kRejected:
       return "Автомат не допускает цепочку: исследованы все достижимые конфигурации, ни одна не "
              "допускающая; " +

@@ -46,14 +46,19 @@ enum class PdaVerdict {
 struct PdaRun {
   PdaVerdict verdict = PdaVerdict::kRejected;
   std::vector<PdaConfiguration> computation;  // from the start configuration
+  std::size_t moveCount = 0;                  // moves of the accepting computation
   std::vector<std::size_t> moves;             // transition index of each move (one fewer)
   std::uint64_t explored = 0;                 // configurations taken from the queue
   std::uint64_t dropped = 0;                  // left out: their stack needs more input
   std::size_t furthest = 0;                   // the most input symbols any configuration read
 };
 
+// Without `keepComputation` an accepting run leaves `computation` and `moves`
+// empty: writing out every configuration's stack costs the sum of their
+// heights, past the search's own cost when the stack grows with the input.
 PdaRun runPda(const PushdownAutomaton& automaton, std::u32string_view chain,
-              std::uint64_t maxSteps = kDefaultMaxSteps, const RunControl& control = {});
+              std::uint64_t maxSteps = kDefaultMaxSteps, const RunControl& control = {},
+              bool keepComputation = true);
 
 // "(q, abb, aSb)": the state, the rest of the input and the stack, top
 // first, the empty symbol for an empty one.
