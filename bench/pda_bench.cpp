@@ -49,9 +49,9 @@ bool runRows(bool quick) {
       topDownOf("S", "abc", {{"S", "aSa"}, {"S", "bSb"}, {"S", "c"}});
   const PushdownAutomaton brackets = topDownOf("S", "()", {{"S", "(S)S"}, {"S", "#"}});
   std::printf(
-      "| automaton | chain length | configurations explored | dropped | time, ms | µs per "
-      "configuration |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+      "| automaton | chain length | configurations explored | dropped | search, ms | µs per "
+      "configuration | with the computation written out, ms |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
   bool ok = true;
   for (std::size_t length :
        quick ? std::vector<std::size_t>{20, 40} : std::vector<std::size_t>{250, 500, 1000, 2000}) {
