@@ -14,6 +14,7 @@
 #include "grammar/core/validation.h"
 #include "grammar/explain/parse_tree.h"
 #include "grammar_file/grammar_file.h"
+#include "grammar_file/messages.h"
 
 namespace chaingen::cli {
 
@@ -45,10 +46,7 @@ std::optional<int> loadFile(const std::string& path, RunInput& input) {
 
 std::optional<std::string> readFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    printError("Не удалось открыть файл «" + path + "»");
-    return std::nullopt;
-  }
+  if (!in) return std::nullopt;
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -56,7 +54,10 @@ std::optional<std::string> readFileBytes(const std::string& path) {
 
 std::optional<PushdownAutomaton> loadPdaFile(const std::string& path) {
   const std::optional<std::string> text = readFileBytes(path);
-  if (!text) return std::nullopt;
+  if (!text) {
+    printError(std::string(chaingen::messages::kCannotOpenFile) + path);
+    return std::nullopt;
+  }
   PdaReadResult read = readPda(*text);
   if (!read.automaton) {
     printError(path + ": " + read.error);

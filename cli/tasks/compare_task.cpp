@@ -41,9 +41,9 @@ int compareWithAutomaton(const Options& options, const GrammarState& grammar,
 int runCompare(const Options& options) {
   const std::optional<GrammarState> first = readState(options.input);
   if (!first) return 1;
-  const std::optional<std::string> text = readFileBytes(options.file2);
-  if (!text) return 1;
-  if (looksLikePda(*text)) {
+  // A file that cannot be read is reported by the grammar loader below.
+  if (const std::optional<std::string> text = readFileBytes(options.file2);
+      text && looksLikePda(*text)) {
     const std::optional<PushdownAutomaton> automaton = loadPdaFile(options.file2);
     if (!automaton) return 1;
     return compareWithAutomaton(options, *first, *automaton);
