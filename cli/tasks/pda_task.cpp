@@ -5,7 +5,6 @@
 // format (text), as JSON, or as a Graphviz graph (dot) with edges labelled
 // "a, Z / XY".
 
-#include <map>
 #include <nlohmann/json.hpp>
 
 #include "cli/task_support.h"
@@ -13,6 +12,7 @@
 #include "grammar/automata/pda_acceptance.h"
 #include "grammar/automata/pda_chains.h"
 #include "grammar/automata/pda_determinism.h"
+#include "grammar/automata/pda_dot.h"
 #include "grammar/automata/pda_file.h"
 #include "grammar/automata/pda_from_grammar.h"
 #include "grammar/automata/pda_run.h"
@@ -54,44 +54,6 @@ nlohmann::json pdaJson(const PushdownAutomaton& a, const std::vector<std::string
           {"transitions", transitions},
           {"deterministic", determinismConflicts(a).empty()},
           {"steps", steps}};
-}
-
-std::string dotQuoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-// States as circles (final ones double), an arrow into the start, one edge
-// a pair of states with a line "a, Z / XY" a move.
-std::string pdaDot(const PushdownAutomaton& a) {
-  std::string out = "digraph pda {\n  rankdir=LR;\n  node [shape=circle];\n";
-  out += "  start [shape=point];\n";
-  for (std::size_t q = 0; q < a.states.size(); ++q) {
-    out += "  " + dotQuoted(a.states[q]);
-    if (a.isFinal(static_cast<std::uint32_t>(q))) out += " [shape=doublecircle]";
-    out += ";\n";
-  }
-  out += "  start -> " + dotQuoted(a.states[a.start]) + ";\n";
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> labels;
-  for (const PdaTransition& t : a.transitions) {
-    std::string& label = labels[{t.from, t.to}];
-    if (!label.empty()) label += "\n";
-    label += symbolText(t.input.value_or(a.empty)) + ", " + symbolText(t.pop) + " / " +
-             a.symbolsText(t.push);
-  }
-  for (const auto& [edge, label] : labels) {
-    out += "  " + dotQuoted(a.states[edge.first]) + " -> " + dotQuoted(a.states[edge.second]) +
-           " [label=" + dotQuoted(label) + "];\n";
-  }
-  return out + "}\n";
 }
 
 int writePdaAs(const Options& options, const PushdownAutomaton& a,

@@ -35,6 +35,8 @@
 #include "ui/main_window/rule_grid.h"
 #include "ui/parsing/parsing_texts.h"
 #include "ui/parsing/parsing_window.h"
+#include "ui/pushdown/pda_texts.h"
+#include "ui/pushdown/pda_window.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
@@ -52,6 +54,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   compareAction = makeAction(texts::kMenuCompare, form_);
   transformAction = makeAction(texts::kMenuTransform, form_);
   parsingAction = makeAction(parsing_texts::kMenuEntry, form_);
+  pdaAction = makeAction(pda_texts::kMenuEntry, form_);
   saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form_);
   saveGrammarAction->setShortcut(QKeySequence::Save);
   saveGrammarAction->setShortcutContext(Qt::WindowShortcut);
@@ -68,6 +71,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   connect(compareAction, &QAction::triggered, this, &WorkbenchMenu::compare);
   connect(transformAction, &QAction::triggered, this, &WorkbenchMenu::transform);
   connect(parsingAction, &QAction::triggered, this, &WorkbenchMenu::openParsing);
+  connect(pdaAction, &QAction::triggered, this, &WorkbenchMenu::openPushdown);
   connect(saveGrammarAction, &QAction::triggered, this, &WorkbenchMenu::saveGrammar);
   connect(saveChainsAction, &QAction::triggered, this, &WorkbenchMenu::saveChains);
   connect(copyChainsAction, &QAction::triggered, this, &WorkbenchMenu::copyChains);
@@ -101,8 +105,8 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
       line->setSeparator(true);
       return line;
     };
-    widget->addActions({analyzeAction, compareAction, transformAction, parsingAction, separator(),
-                        saveGrammarAction, saveChainsAction, separator(), copy, all});
+    widget->addActions({analyzeAction, compareAction, transformAction, parsingAction, pdaAction,
+                        separator(), saveGrammarAction, saveChainsAction, separator(), copy, all});
     widget->setContextMenuPolicy(Qt::ActionsContextMenu);
   };
   fill(list, copyChainsAction, selectAllChainsAction);
@@ -119,6 +123,7 @@ bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
     if (compare_) compare_->close();
     if (transform_) transform_->close();
     if (parsing_) parsing_->close();
+    if (pda_) pda_->close();
   }
   return QObject::eventFilter(watched, event);
 }
@@ -130,6 +135,28 @@ CompareWindow* WorkbenchMenu::compareWindow() const { return compare_; }
 TransformWindow* WorkbenchMenu::transformWindow() const { return transform_; }
 
 ParsingWindow* WorkbenchMenu::parsingWindow() const { return parsing_; }
+
+PdaWindow* WorkbenchMenu::pdaWindow() const { return pda_; }
+
+void WorkbenchMenu::openPushdown() {
+  RunInput input = form_->readFields();
+  GrammarState grammar;
+  if (const auto fault = readGrammar(input, grammar)) {
+    reporter_->reportError(QString::fromStdString(*fault));
+    return;
+  }
+  if (!pda_) {
+    pda_ = new PdaWindow(reporter_, form_);
+    pda_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(pda_, &PdaWindow::grammarRequested, this, &WorkbenchMenu::openPushdown);
+    connect(form_, &MainWindow::grammarChanged, pda_, &PdaWindow::markOutOfDate);
+    placeBeside(*pda_, *form_, form_->buttonsArea());
+  }
+  pda_->show();
+  pda_->raise();
+  pda_->activateWindow();
+  pda_->setGrammar(input);
+}
 
 void WorkbenchMenu::openParsing() {
   // The window's grammar, read as a run reads it, every rule row included.

@@ -32,6 +32,7 @@ class GrammarAnalysisWindow;
 class MainWindow;
 class TransformWindow;
 class ParsingWindow;
+class PdaWindow;
 
 class WorkbenchMenu : public QObject {
   Q_OBJECT
@@ -46,6 +47,7 @@ class WorkbenchMenu : public QObject {
   QAction* compareAction;
   QAction* transformAction;
   QAction* parsingAction;  // "Синтаксический анализ…"
+  QAction* pdaAction;      // "Автоматы с магазинной памятью…"
   QAction* saveGrammarAction;
   QAction* saveChainsAction;
   QAction* copyChainsAction;       // in the result list's menu
@@ -58,6 +60,7 @@ class WorkbenchMenu : public QObject {
   CompareWindow* compareWindow() const;
   TransformWindow* transformWindow() const;
   ParsingWindow* parsingWindow() const;
+  PdaWindow* pdaWindow() const;
 
   // Writes the window's grammar (as the grammar file format holds it), or the
   // result list (one string a line), to `path` in UTF-8. Returns false after
@@ -76,6 +79,9 @@ class WorkbenchMenu : public QObject {
   // Opens the parsing window on the window's grammar, or shows the
   // validation message as a run does.
   void openParsing();
+  // Opens the pushdown automata window on the window's grammar, or shows
+  // the validation message as a run does.
+  void openPushdown();
   // Asks for a grammar file and compares it with the window's grammar.
   void compare();
   // Compares the window's grammar with the grammar file at `path`.
@@ -103,6 +109,7 @@ class WorkbenchMenu : public QObject {
   QPointer<CompareWindow> compare_;
   QPointer<TransformWindow> transform_;
   QPointer<ParsingWindow> parsing_;
+  QPointer<PdaWindow> pda_;
   bool chartPending_ = false;
 };
 
