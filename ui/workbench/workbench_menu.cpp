@@ -138,45 +138,43 @@ ParsingWindow* WorkbenchMenu::parsingWindow() const { return parsing_; }
 
 PdaWindow* WorkbenchMenu::pdaWindow() const { return pda_; }
 
-void WorkbenchMenu::openPushdown() {
-  RunInput input = form_->readFields();
-  GrammarState grammar;
-  if (const auto fault = readGrammar(input, grammar)) {
-    reporter_->reportError(QString::fromStdString(*fault));
-    return;
-  }
-  if (!pda_) {
-    pda_ = new PdaWindow(reporter_, form_);
-    pda_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(pda_, &PdaWindow::grammarRequested, this, &WorkbenchMenu::openPushdown);
-    connect(form_, &MainWindow::grammarChanged, pda_, &PdaWindow::markOutOfDate);
-    placeBeside(*pda_, *form_, form_->buttonsArea());
-  }
-  pda_->show();
-  pda_->raise();
-  pda_->activateWindow();
-  pda_->setGrammar(input);
-}
-
-void WorkbenchMenu::openParsing() {
+std::optional<RunInput> WorkbenchMenu::validGrammar() {
   // The window's grammar, read as a run reads it, every rule row included.
   RunInput input = form_->readFields();
   GrammarState grammar;
   if (const auto fault = readGrammar(input, grammar)) {
     reporter_->reportError(QString::fromStdString(*fault));
-    return;
+    return std::nullopt;
   }
-  if (!parsing_) {
-    parsing_ = new ParsingWindow(reporter_, form_);
-    parsing_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(parsing_, &ParsingWindow::grammarRequested, this, &WorkbenchMenu::openParsing);
-    connect(form_, &MainWindow::grammarChanged, parsing_, &ParsingWindow::markOutOfDate);
-    placeBeside(*parsing_, *form_, form_->buttonsArea());
+  return input;
+}
+
+template <class Window>
+Window& WorkbenchMenu::raiseGrammarWindow(QPointer<Window>& window,
+                                          void (WorkbenchMenu::*reopen)()) {
+  if (!window) {
+    window = new Window(reporter_, form_);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &Window::grammarRequested, this, reopen);
+    connect(form_, &MainWindow::grammarChanged, window.data(), &Window::markOutOfDate);
+    placeBeside(*window, *form_, form_->buttonsArea());
   }
-  parsing_->show();
-  parsing_->raise();
-  parsing_->activateWindow();
-  parsing_->analyze(input);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return *window;
+}
+
+void WorkbenchMenu::openPushdown() {
+  if (const std::optional<RunInput> input = validGrammar()) {
+    raiseGrammarWindow(pda_, &WorkbenchMenu::openPushdown).setGrammar(*input);
+  }
+}
+
+void WorkbenchMenu::openParsing() {
+  if (const std::optional<RunInput> input = validGrammar()) {
+    raiseGrammarWindow(parsing_, &WorkbenchMenu::openParsing).analyze(*input);
+  }
 }
 
 // Shortcuts of an action work while its widget, or a child of it such as a

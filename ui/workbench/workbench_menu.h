@@ -17,7 +17,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 #include <string>
+
+#include "grammar/core/validation.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -97,6 +100,13 @@ class WorkbenchMenu : public QObject {
 
  private:
   QAction* makeAction(const QString& text, QWidget* owner);
+  // The window's grammar as a run reads it, or nothing after showing its fault.
+  std::optional<RunInput> validGrammar();
+  // Makes `window` once (beside the main window, marked out of date when the
+  // main window's grammar changes, asking `reopen` for the new one) and
+  // brings it up.
+  template <class Window>
+  Window& raiseGrammarWindow(QPointer<Window>& window, void (WorkbenchMenu::*reopen)());
   void copyChains();
   void copyRules();
   void highlightRows(const QList<int>& rows);

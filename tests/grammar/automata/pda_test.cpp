@@ -21,6 +21,7 @@
 #include "grammar/explain/chain_parser.h"
 #include "grammar/generation/generation_run.h"
 #include "grammar/transform/transform_grammar.h"
+#include "tests/grammar/random_grammar.h"
 
 namespace chaingen {
 namespace {
@@ -245,26 +246,7 @@ TEST(PdaTest, DeterminismNamesTheBreakingPairs) {
 // A small random grammar: empty rules, unit rules and left recursion as
 // likely as any other.
 RunInput randomGrammar(std::mt19937& random) {
-  const std::string symbols = "SABab";
-  RunInput input;
-  input.nonterminals = "SAB";
-  input.terminals = "ab";
-  input.startSymbol = "S";
-  input.emptySymbol = "#";
-  input.chainLength = "5";
-  input.depth = "1";
-  input.allRules = true;
-  const int rules = std::uniform_int_distribution<int>(2, 6)(random);
-  for (int r = 0; r < rules; ++r) {
-    std::string right;
-    const int length = std::uniform_int_distribution<int>(0, 3)(random);
-    for (int i = 0; i < length; ++i) {
-      right += symbols[std::uniform_int_distribution<std::size_t>(0, symbols.size() - 1)(random)];
-    }
-    input.rules.push_back({std::string(1, "SAB"[std::uniform_int_distribution<int>(0, 2)(random)]),
-                           right.empty() ? "#" : right});
-  }
-  return input;
+  return testing::randomGrammar(random, {U"SAB", U"SABab", "ab", "5", 2, 6});
 }
 
 std::set<std::string> listing(RunInput input, GrammarState& state) {
