@@ -103,6 +103,12 @@ void PdaWindowTest::runStepsForwardAndBackWithTheStack() {
   QCOMPARE(window.inputLabel()->text(), QStringLiteral("Прочитано: «a», осталось: «abb»"));
   window.stepBack();
   QCOMPARE(window.currentStep(), 1);
+  // The list of configurations steps by its own arrows too.
+  window.configurationList()->setFocus();
+  QTest::keyClick(window.configurationList(), Qt::Key_Down);
+  QCOMPARE(window.currentStep(), 2);
+  QTest::keyClick(window.configurationList(), Qt::Key_Up);
+  QCOMPARE(window.currentStep(), 1);
   for (int i = 0; i < 10; ++i) window.stepForward();
   QCOMPARE(window.currentStep(), 6);
   QVERIFY(window.stackList()->count() == 0);
