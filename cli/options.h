@@ -25,31 +25,48 @@ namespace chaingen::cli {
 // What the run does; exactly one per run, listing when no option asks for
 // another.
 enum class Task {
-  kList,           // the chains, one a line
-  kCount,          // --count
-  kByLength,       // --by-length
-  kDerive,         // --derive CHAIN
-  kCheck,          // --check CHAIN
-  kTree,           // --tree CHAIN [--second]
-  kAnalyze,        // --analyze
-  kCompare,        // --compare FILE2 [--unbounded]
-  kAmbiguous,      // --ambiguous [K]
-  kTransform,      // --transform LIST [--steps]
-  kClassify,       // --classify
-  kFirstFollow,    // --first-follow
-  kLl1,            // --ll1
-  kLr,             // --lr KIND
-  kParse,          // --parse CHAIN --parser NAME
-  kCheckFile,      // --check-file FILE
-  kSample,         // --sample N alone [--seed S] [--at-length K]
-  kGrade,          // --grade REFERENCE FILE... [--sample N] [--seed S]
+  kList,         // the chains, one a line
+  kCount,        // --count
+  kByLength,     // --by-length
+  kDerive,       // --derive CHAIN
+  kCheck,        // --check CHAIN
+  kTree,         // --tree CHAIN [--second]
+  kAnalyze,      // --analyze
+  kCompare,      // --compare FILE2 [--unbounded]
+  kAmbiguous,    // --ambiguous [K]
+  kTransform,    // --transform LIST [--steps]
+  kClassify,     // --classify
+  kFirstFollow,  // --first-follow
+  kLl1,          // --ll1
+  kLr,           // --lr KIND
+  kParse,        // --parse CHAIN --parser NAME
+  kCheckFile,    // --check-file FILE
+  kSample,       // --sample N alone [--seed S] [--at-length K]
+  kGrade,        // --grade REFERENCE FILE... [--sample N] [--seed S]
+  // Pushdown automata (cli/tasks/pda_task.cpp); --to-grammar and --run take
+  // --pda FILE as a source too.
   kToPda,          // --to-pda top-down|bottom-up
-  kToGrammar,      // --to-grammar (with --pda)
   kToEmptyStack,   // --to-empty-stack (with --pda)
   kToFinalState,   // --to-final-state (with --pda)
   kDeterministic,  // --deterministic (with --pda)
-  kRun,            // --run CHAIN [--max-steps N] (with --pda)
+  // Finite automata (cli/tasks/automaton_task.cpp, automaton_query_task.cpp),
+  // on the grammar, --automaton FILE or --regex EXPR, each with --steps.
+  kNfa,         // --nfa
+  kDfa,         // --dfa [--complete]
+  kMinimize,    // --minimize
+  kToGrammar,   // --to-grammar [--left-linear]; with --pda the triple construction
+  kToRegex,     // --to-regex
+  kRun,         // --run CHAIN [--max-steps N with --pda]
+  kEquivalent,  // --equivalent OTHER
+  kUnion,       // --union OTHER
+  kIntersect,   // --intersect OTHER
+  kMinus,       // --minus OTHER
+  kComplement,  // --complement
+  kReverse,     // --reverse
 };
+
+// Whether the task works on an automaton.
+constexpr bool automatonTask(Task task) { return task >= Task::kNfa; }
 
 enum class Format { kText, kDot, kJson, kCsv };
 
@@ -87,6 +104,14 @@ struct Options {
   std::optional<std::uint64_t> maxSteps;  // --max-steps N
   Format format = Format::kText;
   std::uint64_t memoryLimit = 0;  // bytes; 0 for the default
+
+  // The source instead of the grammar: --automaton FILE (as bytes) or
+  // --regex EXPR.
+  std::optional<std::string> automatonFile;
+  std::optional<std::string> regex;
+  bool complete = false;    // --complete
+  bool leftLinear = false;  // --left-linear
+  std::string other;        // OTHER of --equivalent, --union, --intersect, --minus, as bytes
 };
 
 // The --help text: the usage lines, then one entry per option.

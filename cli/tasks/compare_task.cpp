@@ -1,9 +1,11 @@
 // --compare: this grammar against the one in FILE2, with this one's empty
 // symbol, limits and direction (the file holds none of them); or, when FILE2
-// is a pushdown automaton file, against the automaton's chains.
+// is a pushdown automaton file, against the automaton's chains. With a finite
+// automaton or an expression on either side, cli/tasks/regular_compare_task.cpp.
 #include <optional>
 #include <string>
 
+#include "cli/automaton_source.h"
 #include "cli/json_output.h"
 #include "cli/messages.h"
 #include "cli/task_support.h"
@@ -39,11 +41,20 @@ int compareWithAutomaton(const Options& options, const GrammarState& grammar,
 }  // namespace
 
 int runCompare(const Options& options) {
+  // A pushdown automaton in FILE2 (a file that cannot be read is reported
+  // below, by the loader of the other kinds).
+  const std::optional<std::string> text = readFileBytes(options.file2);
+  const bool secondIsPda = text && looksLikePda(*text);
+  // A finite automaton or an expression on either side is compared exactly.
+  const std::optional<SourceKind> secondKind =
+      secondIsPda ? std::nullopt : fileKind(options.file2);
+  if (options.automatonFile || options.regex ||
+      (secondKind && *secondKind != SourceKind::kGrammar)) {
+    return runRegularCompare(options);
+  }
   const std::optional<GrammarState> first = readState(options.input);
   if (!first) return 1;
-  // A file that cannot be read is reported by the grammar loader below.
-  if (const std::optional<std::string> text = readFileBytes(options.file2);
-      text && looksLikePda(*text)) {
+  if (secondIsPda) {
     const std::optional<PushdownAutomaton> automaton = loadPdaFile(options.file2);
     if (!automaton) return 1;
     return compareWithAutomaton(options, *first, *automaton);

@@ -13,6 +13,7 @@
 #include "cli/grading_messages.h"
 #include "cli/json_output.h"
 #include "cli/messages.h"
+#include "cli/regular_grading.h"
 #include "cli/task_support.h"
 #include "cli/tasks.h"
 #include "grammar/core/messages.h"
@@ -257,12 +258,9 @@ int runSample(const Options& request) {
 }
 
 int runGrade(const Options& request) {
-  const std::string& reference = request.reference;
-  RunInput referenceInput;
-  if (std::optional<std::string> fault = loadOver(request, reference, referenceInput)) {
-    printError(std::string(messages::kReferenceGrammar) + *fault);
-    return 1;
-  }
+  const std::optional<GradedSide> referenceSide = loadReference(request, loadOver);
+  if (!referenceSide) return 1;
+  const RunInput& referenceInput = referenceSide->input;
   GrammarState referenceState;
   if (std::optional<std::string> fault = readGrammar(referenceInput, referenceState)) {
     printError(std::string(messages::kReferenceGrammar) + *fault);
@@ -291,8 +289,19 @@ int runGrade(const Options& request) {
     std::uint64_t sampled = 0;
     RunInput input;
     GrammarState state;
-    if (std::optional<std::string> fault = loadOver(request, path, input)) {
+    std::optional<EquivalenceResult> exact;
+    if (std::optional<std::string> fault =
+            loadGradedFile(request, path, *referenceSide, loadOver, input, exact)) {
       details = *fault;
+    } else if (exact) {
+      verdict = !exact->ok() ? 1 : exact->equivalent ? 0 : 3;
+      details = exactGradeText(*exact, referenceState.EmptySymbol);
+      if (verdict == 3) {
+        difference = ChainDifference{};
+        difference->chain = *exact->counterexample;
+        difference->grammar = exact->acceptedByFirst ? 1 : 2;
+        shown = difference->chain.empty() ? referenceState.EmptySymbol : difference->chain;
+      }
     } else if (std::optional<std::string> bad = readGrammar(input, state)) {
       details = *bad;
     } else {
@@ -319,8 +328,12 @@ int runGrade(const Options& request) {
     std::string line;
     if (request.format == Format::kJson) {
       Json json{{"file", path}, {"verdict", gradeName(verdict)}, {"text", details}};
-      if (verdict != 1) json["listedLength"] = listed, json["sampled"] = sampled;
-      if (difference) {
+      if (verdict != 1 && !exact) json["listedLength"] = listed, json["sampled"] = sampled;
+      if (exact && verdict != 1) json["exact"] = true;
+      if (exact && difference) {
+        json["chain"] = difference->chain;
+        json["inReference"] = difference->grammar == 1;
+      } else if (difference) {
         json["chain"] = difference->chain;  // the empty chain is "" in JSON
         json["inReference"] = difference->grammar == 1;
         Json other = Json::parse(

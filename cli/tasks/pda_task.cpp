@@ -154,7 +154,7 @@ int runPdaRun(const Options& options) {
   return writeOr(out, code);
 }
 
-int runToGrammar(const Options& options) {
+int runPdaToGrammar(const Options& options) {
   const std::optional<PushdownAutomaton> a = loadPdaFile(*options.pdaFile);
   if (!a) return 1;
   const PdaGrammar g = grammarOfPda(*a, runControl(options));
