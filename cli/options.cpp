@@ -578,12 +578,11 @@ constexpr Option kOptions[] = {
 };
 
 // The tasks that have a JSON form.
-constexpr Task kJsonTasks[] = {Task::kCheck,        Task::kAnalyze,       Task::kCompare,
-                               Task::kAmbiguous,    Task::kTransform,     Task::kClassify,
-                               Task::kFirstFollow,  Task::kLl1,           Task::kLr,
-                               Task::kParse,        Task::kCheckFile,     Task::kGrade,
-                               Task::kToPda,        Task::kToEmptyStack,  Task::kToFinalState,
-                               Task::kDeterministic};
+constexpr Task kJsonTasks[] = {
+    Task::kCheck,     Task::kAnalyze,      Task::kCompare,      Task::kAmbiguous,
+    Task::kTransform, Task::kClassify,     Task::kFirstFollow,  Task::kLl1,
+    Task::kLr,        Task::kParse,        Task::kCheckFile,    Task::kGrade,
+    Task::kToPda,     Task::kToEmptyStack, Task::kToFinalState, Task::kDeterministic};
 
 // The tasks that need a pushdown automaton (--pda), those that also take
 // one, and those that draw one.

@@ -46,8 +46,7 @@ int runCompare(const Options& options) {
   const std::optional<std::string> text = readFileBytes(options.file2);
   const bool secondIsPda = text && looksLikePda(*text);
   // A finite automaton or an expression on either side is compared exactly.
-  const std::optional<SourceKind> secondKind =
-      secondIsPda ? std::nullopt : fileKind(options.file2);
+  const std::optional<SourceKind> secondKind = secondIsPda ? std::nullopt : fileKind(options.file2);
   if (options.automatonFile || options.regex ||
       (secondKind && *secondKind != SourceKind::kGrammar)) {
     return runRegularCompare(options);
