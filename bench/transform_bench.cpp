@@ -1,6 +1,6 @@
 // chaingen-transform-bench: every transformation on a 20-rule grammar and on
-// a generated 1,000-rule one, the normal forms on grammars made to grow, and
-// the language check against listing both grammars.
+// a generated 1,000-rule one, the normal forms on grammars made to grow, deep
+// unit chains, and the language check against listing both grammars.
 //
 //   chaingen-transform-bench [--quick]
 //
@@ -94,6 +94,25 @@ RunInput doublingChain(std::size_t k) {
     input.rules.push_back({name(i), name(i + 1) + "b"});
   }
   input.rules.push_back({name(k), "c"});
+  return input;
+}
+
+// S→X1, X1→X2, …, Xn→a: the unit closure of S is the whole chain, while the
+// result has one rule per nonterminal.
+RunInput unitChain(std::size_t n) {
+  RunInput input;
+  std::u32string nonterminals = U"S";
+  for (std::size_t i = 0; i < n; ++i) nonterminals += static_cast<char32_t>(0x4E00 + i);
+  input.nonterminals = encodeUtf8(nonterminals);
+  input.terminals = "a";
+  input.startSymbol = "S";
+  input.emptySymbol = "#";
+  input.chainLength = "4";
+  input.depth = "10";
+  input.allRules = true;
+  const auto name = [&](std::size_t i) { return encodeUtf8(nonterminals.substr(i, 1)); };
+  for (std::size_t i = 0; i < n; ++i) input.rules.push_back({name(i), name(i + 1)});
+  input.rules.push_back({name(n), "a"});
   return input;
 }
 
@@ -216,6 +235,18 @@ int main(int argc, char** argv) {
     const TransformGrammar grammar = lowered(doublingChain(k));
     const std::string label = "doubling chain of " + std::to_string(k);
     for (Transformation t : {Transformation::kCnf, Transformation::kGnf}) {
+      const Transformation list[] = {t};
+      printRow(label, transformationName(t), grammar.ruleCount(),
+               timeTransform(grammar, list, repeats));
+    }
+  }
+
+  const std::vector<std::size_t> chains =
+      quick ? std::vector<std::size_t>{500, 1000} : std::vector<std::size_t>{5000, 10000, 20000};
+  for (std::size_t n : chains) {
+    const TransformGrammar grammar = lowered(unitChain(n));
+    const std::string label = "unit chain of " + std::to_string(n);
+    for (Transformation t : {Transformation::kUnit, Transformation::kReduce}) {
       const Transformation list[] = {t};
       printRow(label, transformationName(t), grammar.ruleCount(),
                timeTransform(grammar, list, repeats));

@@ -80,6 +80,12 @@ inline std::string droppedRules(std::string_view file, std::size_t line, std::st
                  "читаются с --all-rules"});
 }
 
+// What a transformation's written result needs to load back as it is:
+// "chaingen-cli: результат загружается обратно с --empty λ --all-rules".
+inline std::string reloadWith(std::string_view options) {
+  return joined({"chaingen-cli: результат загружается обратно с ", options});
+}
+
 // A fault of the grammar from --compare's file: "Вторая грамматика: " and
 // the fault.
 inline std::string secondGrammar(std::string_view fault) {

@@ -160,7 +160,8 @@ constexpr Option kOptions[] = {
      .value = "LEFT=RIGHT",
      .synopsis = "[--rule LEFT=RIGHT]...",
      .help = "строка таблицы правил; заменяет правила примера;\n"
-             "не более 20, если не задан --all-rules",
+             "не более 20, если не задан --all-rules\n"
+             "(--transform и --classify читают все)",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        const auto equals = v.find('=');
        if (equals == std::string::npos) return usageError(messages::kRuleForm);
@@ -333,7 +334,7 @@ constexpr Option kOptions[] = {
      .synopsis = "[--classify]",
      .help = "вывести вид грамматики по свойству в строке:\n"
              "праволинейная, леволинейная, нормальные формы Хомского\n"
-             "и Грейбах, приведённая, леворекурсивная",
+             "и Грейбах, приведённая, леворекурсивная, LL(1)",
      .task = Task::kClassify},
     {.names = "--unbounded",
      .help = "с --compare: без предела глубины рекурсии (глубина,\n"
@@ -866,6 +867,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     if (std::optional<int> code = option->apply(options, name, value)) return code;
   }
   if (options.samples && options.task == Task::kList) options.task = Task::kSample;
+  // The transformations and the classification read every rule.
+  if (options.task == Task::kTransform || options.task == Task::kClassify) {
+    options.input.allRules = true;
+  }
   return checkTogether(options, given);
 }
 

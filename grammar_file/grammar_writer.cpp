@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "grammar/core/alphabet_index.h"
 #include "grammar/core/text.h"
 #include "grammar_file/messages.h"
 
@@ -74,6 +75,7 @@ GrammarFileText grammarFileText(const RunInput& input) {
     file.text += '\n';
   }
   const std::u32string alphabet = decodeUtf8(input.nonterminals);
+  const AlphabetIndex positions(input.nonterminals);
   const std::size_t rows =
       input.allRules ? input.rules.size() : std::min<std::size_t>(input.rules.size(), kRuleRows);
   for (std::size_t r = 0; r < rows; ++r) {
@@ -85,10 +87,8 @@ GrammarFileText grammarFileText(const RunInput& input) {
     const std::u32string left = decodeUtf8(row.left);
     // The loader takes one symbol; a longer cell is kept as its first symbol
     // when that names the same row of the rule table (and a run accepts it).
-    const std::size_t tableRow = positionOf(alphabet, left);
-    if (left.size() > 1 &&
-        (tableRow == 0 ||
-         tableRow != positionOf(alphabet, std::u32string_view(left).substr(0, 1)))) {
+    const std::size_t tableRow = positions.positionOf(alphabet, left);
+    if (left.size() > 1 && (tableRow == 0 || tableRow != positions.positionOf(left[0]))) {
       return fail(cannotSave("левая часть " + quoted(row.left) + " (" + rowName(r + 1) +
                              ") не сводится к одному символу"));
     }

@@ -178,6 +178,16 @@ int ll1Task(const Grammar& g, const Options& options) {
   return writeOr(out, table.ll1() ? 0 : 3);
 }
 
+// The chain a conflict line gives: for a lookahead, one after which the
+// parser is in the state with it next (or word that there is none); for
+// LR(0), one into the state. Nothing when none is known.
+std::optional<LookaheadChain> conflictChain(const StatePrefixes& prefixes,
+                                            const StatePrefix& prefix, const LrConflict& c) {
+  if (c.column != kNoSymbol) return prefixes.withLookahead(c.state, c.column);
+  if (!prefix.chain) return std::nullopt;
+  return LookaheadChain{LookaheadChain::Kind::kFound, *prefix.chain};
+}
+
 // --lr KIND
 int lrTask(const Grammar& g, const Options& options, LrKind kind) {
   const ParsingGrammar& pg = g.pg;
@@ -224,13 +234,18 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
       Json rules = Json::array();
       for (const std::uint32_t r : c.rules) rules.push_back(ruleJson(pg, r));
       const StatePrefix prefix = prefixes.of(c.state);
+      const std::optional<LookaheadChain> chain = conflictChain(prefixes, prefix, c);
+      const bool found = chain && chain->kind == LookaheadChain::Kind::kFound;
       conflicts.push_back(
           Json{{"state", c.state},
                {"lookahead", c.column == kNoSymbol ? Json(nullptr) : columnJson(pg, c.column)},
                {"kind", conflictKindName(c.kind)},
                {"rules", rules},
                {"prefix", pg.symbolsText(prefix.symbols)},
-               {"chain", prefix.chain ? Json(chainText(pg, *prefix.chain)) : Json(nullptr)}});
+               {"chain", found ? Json(chainText(pg, chain->chain)) : Json(nullptr)},
+               {"reachable", chain && chain->kind != LookaheadChain::Kind::kNotSearched
+                                 ? Json(found)
+                                 : Json(nullptr)}});
     }
     Json rules = Json::array();
     for (std::uint32_t r = 0; r < pg.rules.size(); ++r) rules.push_back(ruleJson(pg, r));
@@ -296,7 +311,12 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
       line +=
           "; путь " + quoted(pg, pg.symbolsText(prefix.symbols)
                                      .substr(prefix.symbols.empty() ? pg.emptySymbol.size() : 0));
-      if (prefix.chain) line += ", цепочка " + quoted(pg, chainText(pg, *prefix.chain));
+      const std::optional<LookaheadChain> chain = conflictChain(prefixes, prefix, c);
+      if (chain && chain->kind == LookaheadChain::Kind::kFound) {
+        line += ", цепочка " + quoted(pg, chainText(pg, chain->chain));
+      } else if (chain && chain->kind == LookaheadChain::Kind::kNone) {
+        line += ", " + std::string(kNoChainWithLookahead) + "«" + pg.columnName(c.column) + "»";
+      }
       out += line + "\n";
     }
   }

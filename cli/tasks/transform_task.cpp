@@ -7,8 +7,10 @@
 // an empty right side), after the steps with --steps, each line starting
 // with its transformation's name. --classify prints one line per property.
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "cli/messages.h"
 #include "cli/task_support.h"
 #include "cli/tasks.h"
 #include "grammar/core/workbench_grammar.h"
@@ -41,21 +43,40 @@ nlohmann::json grammarJson(const RunInput& grammar) {
 }
 
 // The grammar of the options, read with every rule and lowered once.
-std::optional<TransformGrammar> readTransformGrammar(const Options& options, RunInput& input) {
+std::optional<WorkbenchGrammar> readLowered(const Options& options, RunInput& input) {
   input = options.input;
   input.allRules = true;
   const std::optional<GrammarState> state = readState(input);
   if (!state) return std::nullopt;
-  return fromWorkbench(lowerGrammar(*state, &input));
+  return lowerGrammar(*state, &input);
+}
+
+// The options a run needs to load the written result back as it is: the
+// file has no key for the empty symbol, and a run reads 20 rules unless told.
+std::string reloadOptions(const TransformGrammar& grammar) {
+  std::string options;
+  const bool erases =
+      std::any_of(grammar.rules.begin(), grammar.rules.end(), [](const auto& rules) {
+        return std::any_of(rules.begin(), rules.end(),
+                           [](const Alternative& r) { return r.empty(); });
+      });
+  if (erases && grammar.emptySymbol != sampleInput().emptySymbol) {
+    options = "--empty " + grammar.emptySymbol;
+  }
+  if (grammar.ruleCount() > static_cast<std::size_t>(kRuleRows)) {
+    options += (options.empty() ? "" : " ") + std::string("--all-rules");
+  }
+  return options;
 }
 
 }  // namespace
 
 int runClassify(const Options& options) {
   RunInput input;
-  const std::optional<TransformGrammar> grammar = readTransformGrammar(options, input);
-  if (!grammar) return 1;
-  const GrammarClassification c = classifyGrammar(*grammar);
+  const std::optional<WorkbenchGrammar> lowered = readLowered(options, input);
+  if (!lowered) return 1;
+  const TransformGrammar grammar = fromWorkbench(*lowered);
+  const GrammarClassification c = classifyGrammar(grammar, &*lowered);
   if (options.format == Format::kJson) {
     const nlohmann::json json = {{"rightLinear", c.rightLinear},
                                  {"leftLinear", c.leftLinear},
@@ -67,7 +88,7 @@ int runClassify(const Options& options) {
     return writeOr(json.dump(2) + "\n", 0);
   }
   std::string out;
-  for (const std::string& line : describeClassification(*grammar, c)) out += line + "\n";
+  for (const std::string& line : describeClassification(grammar, c)) out += line + "\n";
   return writeOr(out, 0);
 }
 
@@ -75,9 +96,11 @@ int runTransform(const Options& options) {
   const TransformationList list = parseTransformationList(options.transformList);
   if (list.error) return fail("chaingen-cli: --transform: " + *list.error, 2);
   RunInput input;
-  const std::optional<TransformGrammar> grammar = readTransformGrammar(options, input);
-  if (!grammar) return 1;
-  const TransformResult result = applyTransformations(*grammar, list.transformations);
+  const std::optional<WorkbenchGrammar> lowered = readLowered(options, input);
+  if (!lowered) return 1;
+  const TransformResult result =
+      applyTransformations(fromWorkbench(*lowered), list.transformations, runControl(options));
+  if (result.status != RunStatus::kOk) return stopped(result.status);
   if (result.error) return fail(*result.error);
   const RunInput written = toRunInput(result.grammar, input);
   if (options.format == Format::kJson) {
@@ -98,6 +121,9 @@ int runTransform(const Options& options) {
     for (const TransformStep& step : result.steps) out += step.transform + ": " + step.text + "\n";
   }
   out += file.text;
+  if (const std::string reload = reloadOptions(result.grammar); !reload.empty()) {
+    printError(messages::reloadWith(reload));
+  }
   return writeOr(out, 0);
 }
 

@@ -63,6 +63,8 @@ struct Reader {
     if (!keysSeen.insert(std::string(name)).second) return fail(line, msg::keyTwice(name));
     if (name == "states") {
       if (rest.empty()) return fail(line, msg::kNoStatesWords);
+      ids.reserve(rest.size());
+      automaton.states.reserve(rest.size());
       for (std::string_view word : rest) {
         if (!ids.emplace(word, static_cast<std::uint32_t>(automaton.states.size())).second) {
           return fail(line, msg::stateTwice(word));
@@ -135,6 +137,7 @@ struct Reader {
       if (id == kNoState) return fail(finalsLine, msg::unknownState(word));
       automaton.finals[id] = true;
     }
+    automaton.transitions.reserve(transitions.size());
     for (const PendingTransition& t : transitions) {
       const std::uint32_t from = state(t.from), to = state(t.to);
       if (from == kNoState) return fail(t.line, msg::unknownState(t.from));
@@ -152,6 +155,7 @@ struct Reader {
     }
     // A transition written twice is one transition.
     std::unordered_set<Transition, TransitionHash> seen;
+    seen.reserve(automaton.transitions.size());
     std::erase_if(automaton.transitions,
                   [&](const Transition& t) { return !seen.insert(t).second; });
     return true;
@@ -200,9 +204,22 @@ std::string writeAutomatonText(const FiniteAutomaton& automaton) {
   }
   out += "\n";
   if (automaton.emptySymbol != "#") out += "empty: " + automaton.emptySymbol + "\n";
+  std::size_t size = out.size();
   for (const Transition& t : automaton.transitions) {
-    out += automaton.states[t.from] + " " + automaton.symbolText(t.symbol) + " " +
-           automaton.states[t.to] + "\n";
+    size += automaton.states[t.from].size() + automaton.states[t.to].size() + 8;
+  }
+  out.reserve(size);
+  for (const Transition& t : automaton.transitions) {
+    out += automaton.states[t.from];
+    out += ' ';
+    if (t.symbol == kEpsilon) {
+      out += automaton.emptySymbol;
+    } else {
+      appendUtf8(out, t.symbol);
+    }
+    out += ' ';
+    out += automaton.states[t.to];
+    out += '\n';
   }
   return out;
 }

@@ -5,7 +5,6 @@
 #include "grammar/automata/subset_construction.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "grammar/automata/automaton_support.h"
 
@@ -39,56 +38,75 @@ class Subsets {
         budget_(memoryLimitOf(options.control)),
         options_(options) {}
 
-  // The subset's id, adding it when new; `set` is sorted.
+  // The subset's id, adding it when new; `set` is sorted. An open-addressing
+  // table of ids, at most half full, keyed by the subsets' hashes.
   std::uint32_t find(const std::vector<std::uint32_t>& set) {
     const std::uint64_t h = hashOf(set);
-    auto [first, last] = byHash_.equal_range(h);
-    for (auto it = first; it != last; ++it) {
-      const auto members = pool_.at(it->second);
-      if (std::equal(members.begin(), members.end(), set.begin(), set.end())) return it->second;
+    if ((pool_.count() + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = h & mask;
+    for (; slots_[i] != kNoState; i = (i + 1) & mask) {
+      const std::uint32_t id = slots_[i];
+      const auto members = pool_.at(id);
+      if (hashes_[id] == h && std::equal(members.begin(), members.end(), set.begin(), set.end())) {
+        return id;
+      }
     }
     const auto id = static_cast<std::uint32_t>(pool_.count());
     budget_.charge(set.size() * 4 + 96);
     pool_.members.insert(pool_.members.end(), set.begin(), set.end());
     pool_.offsets.push_back(pool_.members.size());
-    byHash_.emplace(h, id);
+    hashes_.push_back(h);
+    slots_[i] = id;
     return id;
   }
 
-  // The ε-closure of `seeds`, sorted.
-  std::vector<std::uint32_t> closure(std::vector<std::uint32_t> seeds) {
+  void grow() {
+    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), kNoState);
+    budget_.charge(slots_.size() * 2);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint32_t id = 0; id < hashes_.size(); ++id) {
+      std::size_t i = hashes_[id] & mask;
+      while (slots_[i] != kNoState) i = (i + 1) & mask;
+      slots_[i] = id;
+    }
+  }
+
+  // The ε-closure of `seeds`, sorted, in a buffer that the next call reuses.
+  const std::vector<std::uint32_t>& closure(const std::vector<std::uint32_t>& seeds) {
     ++round_;
-    std::vector<std::uint32_t> out, stack;
+    closure_.clear();
+    stack_.clear();
     for (std::uint32_t q : seeds) {
       if (stamp_[q] != round_) {
         stamp_[q] = round_;
-        stack.push_back(q);
+        stack_.push_back(q);
       }
     }
-    while (!stack.empty()) {
-      const std::uint32_t p = stack.back();
-      stack.pop_back();
-      out.push_back(p);
+    while (!stack_.empty()) {
+      const std::uint32_t p = stack_.back();
+      stack_.pop_back();
+      closure_.push_back(p);
       const auto ts = index_.at(p);
       for (auto it = ts.rbegin(); it != ts.rend() && it->symbol == kEpsilon; ++it) {
         if (stamp_[it->to] != round_) {
           stamp_[it->to] = round_;
-          stack.push_back(it->to);
+          stack_.push_back(it->to);
         }
       }
     }
-    std::sort(out.begin(), out.end());
-    return out;
+    std::sort(closure_.begin(), closure_.end());
+    return closure_;
   }
 
-  std::vector<std::uint32_t> move(std::uint32_t subset, char32_t symbol) {
-    std::vector<std::uint32_t> targets;
+  const std::vector<std::uint32_t>& move(std::uint32_t subset, char32_t symbol) {
+    targets_.clear();
     for (std::uint32_t q : pool_.at(subset)) {
       const auto ts = index_.at(q);
       auto it = std::lower_bound(ts.begin(), ts.end(), Transition{q, symbol, 0});
-      for (; it != ts.end() && it->symbol == symbol; ++it) targets.push_back(it->to);
+      for (; it != ts.end() && it->symbol == symbol; ++it) targets_.push_back(it->to);
     }
-    return closure(std::move(targets));
+    return closure(targets_);
   }
 
   AutomatonResult run(bool complete) {
@@ -103,7 +121,7 @@ class Subsets {
         checkStop(options_.control.stop);
         if (options_.control.progress && (s & 0xFFFF) == 0) options_.control.progress(s);
         for (char32_t symbol : dfa.alphabet) {
-          const std::vector<std::uint32_t> target = move(s, symbol);
+          const std::vector<std::uint32_t>& target = move(s, symbol);
           if (target.empty() && !complete) continue;
           const std::uint32_t to = find(target);
           if (target.empty()) dead = to;
@@ -148,7 +166,9 @@ class Subsets {
   MemoryBudget budget_;
   const ConstructionOptions& options_;
   SubsetPool pool_;
-  std::unordered_multimap<std::uint64_t, std::uint32_t> byHash_;
+  std::vector<std::uint32_t> targets_, closure_, stack_;  // buffers of `move` and `closure`
+  std::vector<std::uint32_t> slots_;                      // subset ids, kNoState for a free slot
+  std::vector<std::uint64_t> hashes_;                     // by subset id
   std::vector<Transition> transitions_;
 };
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "grammar/core/alphabet_index.h"
 #include "grammar/core/saturating.h"
 #include "grammar/core/text.h"
 
@@ -22,12 +23,13 @@ std::unordered_map<int, std::vector<int>> gridRows(const GrammarState& state,
                                                    const RunInput& input) {
   std::unordered_map<int, std::vector<int>> rows;
   const std::u32string alphabet = decodeUtf8(state.Nonterminals);
+  const AlphabetIndex positions(state.Nonterminals);
   const std::size_t count =
       input.allRules ? input.rules.size() : std::min<std::size_t>(input.rules.size(), kRuleRows);
   for (std::size_t r = 0; r < count; ++r) {
     const RuleRow& row = input.rules[r];
     if (row.left.empty() || row.right.empty()) continue;
-    const std::size_t index = positionOf(alphabet, decodeUtf8(row.left));
+    const std::size_t index = positions.positionOf(alphabet, decodeUtf8(row.left));
     if (index == 0) continue;
     rows[static_cast<int>(index)].push_back(static_cast<int>(r + 1));
   }

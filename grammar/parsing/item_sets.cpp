@@ -2,6 +2,12 @@
 // of a nonterminal B the same lookahead set la[B], so it is computed per
 // nonterminal: la[B] takes FIRST of what follows B in an item, and that
 // item's own lookaheads when what follows can vanish, until nothing grows.
+// An item exists only with a lookahead: B's items whose la[B] stays empty
+// (B stands before a symbol that derives no form starting with a terminal,
+// as Z in Z → ZZ with no other rule of Z) are not made, nor anything from
+// them. The live LR(0) collection, on which the LALR(1) lookaheads are
+// computed, leaves out the same items, so its states are the cores of the
+// canonical LR(1) states.
 #include "grammar/parsing/item_sets.h"
 
 #include <algorithm>
@@ -24,14 +30,17 @@ namespace item_sets {
 
 class Builder {
  public:
-  Builder(const ParsingGrammar& pg, const FirstFollow& ff, bool lookaheads)
-      : pg_(pg), lookaheads_(lookaheads), words_((pg.columnCount() + 63) / 64) {
+  Builder(const ParsingGrammar& pg, const FirstFollow& ff, bool lookaheads, bool liveOnly)
+      : pg_(pg),
+        lookaheads_(lookaheads),
+        liveOnly_(liveOnly),
+        words_((pg.columnCount() + 63) / 64) {
     const std::size_t items = pg.itemRule.size();
     reachedAt_.assign(pg.nonterminalCount, 0);
     queued_.assign(pg.nonterminalCount, false);
     bucketAt_.assign(pg.symbolCount(), 0);
     buckets_.resize(pg.symbolCount());
-    if (lookaheads_) {
+    if (lookaheads_ || liveOnly_) {
       restFirst_.assign(items, TerminalSet());
       restNullable_.assign(items, false);
       la_.assign(pg.nonterminalCount, TerminalSet(pg.columnCount()));
@@ -57,6 +66,7 @@ class Builder {
       const std::uint32_t symbol = pg_.itemSymbol[item];
       if (symbol == kNoSymbol || pg_.isTerminal(symbol)) continue;
       const std::uint32_t b = pg_.nonterminalOf(symbol);
+      if (blind(item)) continue;
       reach(b);
       if (lookaheads_) {
         la_[b].unite(restFirst_[item]);
@@ -66,8 +76,11 @@ class Builder {
     if (!lookaheads_) {
       for (std::size_t j = 0; j < order_.size(); ++j) {
         for (const std::uint32_t r : pg_.rulesOf[order_[j]]) {
-          const std::uint32_t symbol = pg_.itemSymbol[pg_.ruleStart[r]];
-          if (symbol != kNoSymbol && !pg_.isTerminal(symbol)) reach(pg_.nonterminalOf(symbol));
+          const std::uint32_t item = pg_.ruleStart[r];
+          const std::uint32_t symbol = pg_.itemSymbol[item];
+          if (symbol != kNoSymbol && !pg_.isTerminal(symbol) && !blind(item)) {
+            reach(pg_.nonterminalOf(symbol));
+          }
         }
       }
       return;
@@ -80,6 +93,7 @@ class Builder {
       const std::uint32_t b = work.front();
       work.pop_front();
       queued_[b] = false;
+      if (la_[b].empty()) continue;  // no item of b has a lookahead (yet)
       for (const std::uint32_t r : pg_.rulesOf[b]) {
         const std::uint32_t item = pg_.ruleStart[r];
         const std::uint32_t symbol = pg_.itemSymbol[item];
@@ -140,6 +154,7 @@ class Builder {
           ClosureItem{state.kernel[k], lookaheads_ ? state.lookaheads[k] : TerminalSet()});
     }
     for (const std::uint32_t b : order_) {
+      if (!present(b)) continue;
       for (const std::uint32_t r : pg_.rulesOf[b]) {
         items.push_back(ClosureItem{pg_.ruleStart[r], lookaheads_ ? la_[b] : TerminalSet()});
       }
@@ -153,6 +168,15 @@ class Builder {
     std::uint32_t source;  // lookaheads: kernel index, or kFromClosure + nonterminal
   };
   static constexpr std::uint32_t kFromClosure = 0x80000000u;
+
+  // An item A → α·Bβ whose β derives no form that starts with a terminal and
+  // cannot vanish: no lookahead can follow B there, so B's items are not
+  // made from it (LR(1) and the live LR(0) items; plain LR(0) makes them).
+  bool blind(std::uint32_t item) const {
+    return liveOnly_ && restFirst_[item].empty() && !restNullable_[item];
+  }
+  // Whether the closure's items of b exist: with lookaheads, only with some.
+  bool present(std::uint32_t b) const { return !lookaheads_ || !la_[b].empty(); }
 
   void reach(std::uint32_t b) {
     if (reachedAt_[b] == stamp_) return;
@@ -189,6 +213,7 @@ class Builder {
       }
     }
     for (const std::uint32_t b : order_) {
+      if (!present(b)) continue;
       for (const std::uint32_t r : pg_.rulesOf[b]) {
         const std::uint32_t item = pg_.ruleStart[r];
         if (pg_.itemSymbol[item] == kNoSymbol) {
@@ -268,6 +293,7 @@ class Builder {
 
   const ParsingGrammar& pg_;
   bool lookaheads_;
+  bool liveOnly_;  // items only where a lookahead can follow, as LR(1) has them
   std::size_t words_;
   std::vector<TerminalSet> restFirst_;  // by item before a nonterminal: FIRST of what follows it
   std::vector<bool> restNullable_;
@@ -284,15 +310,17 @@ class Builder {
   std::uint64_t bytes_ = 0;
 };
 
-LrAutomaton build(const ParsingGrammar& pg, const FirstFollow& ff, bool lookaheads,
+LrAutomaton build(const ParsingGrammar& pg, const FirstFollow& ff, bool lookaheads, bool liveOnly,
                   const RunControl& control) {
-  Builder builder(pg, ff, lookaheads);
-  return builder.run(control);
+  Builder builder(pg, ff, lookaheads, liveOnly || lookaheads);
+  LrAutomaton automaton = builder.run(control);
+  automaton.liveItems = liveOnly || lookaheads;
+  return automaton;
 }
 
 std::vector<ClosureItem> closure(const ParsingGrammar& pg, const FirstFollow& ff,
                                  const LrAutomaton& automaton, std::uint32_t state) {
-  Builder builder(pg, ff, automaton.canonical);
+  Builder builder(pg, ff, automaton.canonical, automaton.liveItems);
   return builder.closureOf(automaton.states[state]);
 }
 
@@ -301,7 +329,8 @@ std::vector<ClosureItem> closure(const ParsingGrammar& pg, const FirstFollow& ff
 ClosureReader::ClosureReader(const ParsingGrammar& pg, const FirstFollow& ff,
                              const LrAutomaton& automaton)
     : automaton_(automaton),
-      builder_(std::make_unique<item_sets::Builder>(pg, ff, automaton.canonical)) {}
+      builder_(
+          std::make_unique<item_sets::Builder>(pg, ff, automaton.canonical, automaton.liveItems)) {}
 
 ClosureReader::~ClosureReader() = default;
 

@@ -8,7 +8,8 @@
 
 namespace chaingen::item_sets {
 
-LrAutomaton build(const ParsingGrammar& pg, const FirstFollow& ff, bool lookaheads,
+// `liveOnly`: without lookaheads, only the items LR(1) has with some.
+LrAutomaton build(const ParsingGrammar& pg, const FirstFollow& ff, bool lookaheads, bool liveOnly,
                   const RunControl& control);
 
 std::vector<ClosureItem> closure(const ParsingGrammar& pg, const FirstFollow& ff,

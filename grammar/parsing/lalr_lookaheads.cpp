@@ -1,14 +1,17 @@
-// LALR(1) lookaheads by DeRemer and Pennello's relations on the LR(0)
-// automaton. For a nonterminal transition (p, A):
-//   DR(p, A)     the terminals shifted from goto(p, A), and end of input when
-//                that state accepts;
-//   reads        (p, A) reads (r, C) when r = goto(p, A) and C is nullable;
-//   Read         DR closed under reads;
+// LALR(1) lookaheads by DeRemer and Pennello's relations on the live LR(0)
+// automaton (the cores of the canonical LR(1) states). For a nonterminal
+// transition (p, A):
+//   Read         FIRST of what follows A in the kernel items of goto(p, A),
+//                and end of input when that state accepts: the terminals
+//                shifted there closed under reading nullable nonterminals
+//                (DR and reads) when every item is there, and what the
+//                LR(1) items carry when the live collection leaves some out;
 //   includes     (p, A) includes (p′, B) when B → βAγ, γ is nullable and p′
 //                reaches p on β;
 //   Follow       Read closed under includes;
 //   lookback     (q, A → ω) looks back to (p, A) when p reaches q on ω, and
 //                its lookaheads are the union of those Follow sets.
+// A rule whose items the live collection leaves out of p adds no relation.
 #include <algorithm>
 
 #include "grammar/parsing/digraph.h"
@@ -61,18 +64,14 @@ ReduceLookaheads lalrLookaheads(const ParsingGrammar& pg, const FirstFollow& ff,
   std::vector<std::vector<std::uint32_t>> relation(count);
   for (std::uint32_t t = 0; t < count; ++t) {
     const auto [p, symbol] = transitions[t];
-    const std::uint32_t r = lr0.target(p, symbol);
-    const LrState& next = lr0.states[r];
-    for (const auto& [x, to] : next.transitions) {
-      if (pg.isTerminal(x)) {
-        sets[t].insert(x);
-      } else if (ff.nullable[pg.nonterminalOf(x)]) {
-        relation[t].push_back(transitionOf(r, x));
-      }
+    const LrState& next = lr0.states[lr0.target(p, symbol)];
+    for (const std::uint32_t item : next.kernel) {
+      const std::vector<std::uint32_t>& right = pg.rules[pg.itemRule[item]].right;
+      bool nullable = false;
+      sets[t].unite(ff.firstOf(pg, std::span(right).subspan(pg.itemDot(item)), &nullable));
     }
     if (!next.reduceRules.empty() && next.reduceRules.front() == 0) sets[t].insert(pg.endColumn());
   }
-  digraph(relation, sets);  // Read
 
   for (auto& edges : relation) edges.clear();
   struct Lookback {
@@ -85,12 +84,22 @@ ReduceLookaheads lalrLookaheads(const ParsingGrammar& pg, const FirstFollow& ff,
     const auto [from, symbol] = transitions[t];
     for (const std::uint32_t rule : pg.rulesOf[pg.nonterminalOf(symbol)]) {
       const std::vector<std::uint32_t>& right = pg.rules[rule].right;
-      std::uint32_t q = from;
+      std::vector<std::uint32_t> path = {from};  // the states the rule's items go through
+      for (std::uint32_t k = 0; k < right.size() && path.back() != kNoSymbol; ++k) {
+        path.push_back(lr0.target(path.back(), right[k]));
+      }
+      // The rule's items are in `from` only when its reduce is where they
+      // lead: the live collection leaves out the items no lookahead can
+      // follow, and such a rule adds no relation.
+      const std::uint32_t q = path.back();
+      if (q == kNoSymbol || !std::binary_search(lr0.states[q].reduceRules.begin(),
+                                                lr0.states[q].reduceRules.end(), rule)) {
+        continue;
+      }
       for (std::uint32_t k = 0; k < right.size(); ++k) {
         if (!pg.isTerminal(right[k]) && vanishes[pg.ruleStart[rule] + k + 1]) {
-          relation[transitionOf(q, right[k])].push_back(t);
+          relation[transitionOf(path[k], right[k])].push_back(t);
         }
-        q = lr0.target(q, right[k]);
       }
       lookbacks.push_back(Lookback{q, rule, t});
     }

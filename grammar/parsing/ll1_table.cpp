@@ -24,21 +24,6 @@ std::string alternativeList(const ParsingGrammar& pg, const std::vector<std::uin
   return out;
 }
 
-// The grammar without the rules that hold an unproductive symbol: what the
-// chains of the language can use.
-ParsingGrammar productivePart(const ParsingGrammar& pg) {
-  ParsingGrammar part = pg;
-  for (ParsingRule& rule : part.rules) {
-    for (const std::uint32_t symbol : rule.right) {
-      if (!pg.isTerminal(symbol) && !pg.productive[pg.nonterminalOf(symbol)]) {
-        rule.right = {symbol};  // stays unproductive, so it never yields a FIRST
-        break;
-      }
-    }
-  }
-  return part;
-}
-
 // Shortest prefixes w with S ⇒*lm w A β where β's chains can start with the
 // lookahead t (end of input included): a shortest-path search over the pairs
 // (A, t), whose edges are the rules' nonterminal positions, each costing the

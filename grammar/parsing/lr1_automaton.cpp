@@ -6,7 +6,7 @@ namespace chaingen {
 
 LrAutomaton lr1Automaton(const ParsingGrammar& pg, const FirstFollow& ff,
                          const RunControl& control) {
-  return item_sets::build(pg, ff, true, control);
+  return item_sets::build(pg, ff, true, true, control);
 }
 
 }  // namespace chaingen

@@ -35,6 +35,7 @@ struct LrState {
 struct LrAutomaton {
   RunStatus status = RunStatus::kOk;  // kCancelled or kOutOfMemory: `states` is incomplete
   bool canonical = false;             // LR(1): lookaheads on the items
+  bool liveItems = false;             // only the items LR(1) has with a lookahead
   std::vector<LrState> states;
 
   // The state `state` goes to on `symbol`, or kNoSymbol.
@@ -51,6 +52,13 @@ LrAutomaton lr0Automaton(const ParsingGrammar& pg, const FirstFollow& ff,
                          const RunControl& control = {});
 LrAutomaton lr1Automaton(const ParsingGrammar& pg, const FirstFollow& ff,
                          const RunControl& control = {});
+// The LR(0) collection of the items that canonical LR(1) has with some
+// lookahead: its states are the cores of the LR(1) states, so the LALR(1)
+// lookaheads computed on it are the merge of those states. It differs from
+// `lr0Automaton` only where a nonterminal stands before a symbol that
+// derives no form starting with a terminal.
+LrAutomaton liveLr0Automaton(const ParsingGrammar& pg, const FirstFollow& ff,
+                             const RunControl& control = {});
 
 // Every item of a state: its kernel, then the closure's items in the order
 // they are added.

@@ -119,8 +119,9 @@ LrParser lrParser(const ParsingGrammar& pg, const FirstFollow& ff, LrKind kind,
                   const RunControl& control) {
   LrParser parser;
   parser.kind = kind;
-  parser.automaton =
-      kind == LrKind::kLr1 ? lr1Automaton(pg, ff, control) : lr0Automaton(pg, ff, control);
+  parser.automaton = kind == LrKind::kLr1     ? lr1Automaton(pg, ff, control)
+                     : kind == LrKind::kLalr1 ? liveLr0Automaton(pg, ff, control)
+                                              : lr0Automaton(pg, ff, control);
   if (parser.automaton.status != RunStatus::kOk) return parser;
   switch (kind) {
     case LrKind::kLr0:

@@ -99,4 +99,35 @@ ParsingGrammar parsingGrammar(const WorkbenchGrammar& g) {
   return pg;
 }
 
+namespace {
+
+bool holdsUnproductive(const ParsingGrammar& pg, const ParsingRule& rule) {
+  return std::any_of(rule.right.begin(), rule.right.end(), [&pg](std::uint32_t symbol) {
+    return !pg.isTerminal(symbol) && !pg.productive[pg.nonterminalOf(symbol)];
+  });
+}
+
+}  // namespace
+
+ParsingGrammar productivePart(const ParsingGrammar& pg) {
+  ParsingGrammar part = pg;
+  for (ParsingRule& rule : part.rules) {
+    for (const std::uint32_t symbol : rule.right) {
+      if (!pg.isTerminal(symbol) && !pg.productive[pg.nonterminalOf(symbol)]) {
+        rule.right = {symbol};  // stays unproductive, so it never yields a FIRST
+        break;
+      }
+    }
+  }
+  return part;
+}
+
+ParsingGrammar productiveRules(const ParsingGrammar& pg) {
+  ParsingGrammar part = pg;
+  for (std::vector<std::uint32_t>& rules : part.rulesOf) {
+    std::erase_if(rules, [&pg](std::uint32_t r) { return holdsUnproductive(pg, pg.rules[r]); });
+  }
+  return part;
+}
+
 }  // namespace chaingen

@@ -82,4 +82,16 @@ inline constexpr std::string_view kEndOfInput = "⊣";
 // alphabet holds: a symbol of an alphabet is one code point.
 ParsingGrammar parsingGrammar(const WorkbenchGrammar& g);
 
+// The grammar for the FIRST and FOLLOW sets of what the chains of the
+// language can use: each rule holding an unproductive symbol has that symbol
+// alone as its right side, so it yields no FIRST (its items no longer match
+// the rule; read only its sets).
+ParsingGrammar productivePart(const ParsingGrammar& pg);
+
+// The same rules and items, but each nonterminal's list of rules (`rulesOf`)
+// without the rules holding an unproductive symbol: an automaton built on it
+// with the FIRST sets of `productivePart` has the items of the chains of the
+// language only.
+ParsingGrammar productiveRules(const ParsingGrammar& pg);
+
 }  // namespace chaingen

@@ -5,6 +5,7 @@
 #include "grammar/transform/classification.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "grammar/core/graph.h"
 #include "grammar/core/workbench_grammar.h"
@@ -19,14 +20,19 @@ using namespace transform;
 
 namespace {
 
-// Whether the grammar's LL(1) table is free of conflicts: the grammar goes
-// back through the one lowering, as the parsing tables read it.
-bool isLl1(const TransformGrammar& grammar) {
+// Whether the LL(1) table of the lowered grammar is free of conflicts, as the
+// parsing room decides it.
+bool isLl1(const WorkbenchGrammar& lowered) {
+  const ParsingGrammar pg = parsingGrammar(lowered);
+  return ll1Table(pg, firstFollow(pg)).ll1();
+}
+
+// The grammar lowered as its file loads back.
+std::optional<WorkbenchGrammar> lowerWritten(const TransformGrammar& grammar) {
   const RunInput input = toRunInput(grammar, sampleInput());
   GrammarState state;
-  if (readGrammar(input, state)) return false;
-  const ParsingGrammar pg = parsingGrammar(lowerGrammar(state, &input));
-  return ll1Table(pg, firstFollow(pg)).ll1();
+  if (readGrammar(input, state)) return std::nullopt;
+  return lowerGrammar(state, &input);
 }
 
 bool allTerminals(Alternative::const_iterator first, Alternative::const_iterator last) {
@@ -35,7 +41,8 @@ bool allTerminals(Alternative::const_iterator first, Alternative::const_iterator
 
 }  // namespace
 
-GrammarClassification classifyGrammar(const TransformGrammar& grammar) {
+GrammarClassification classifyGrammar(const TransformGrammar& grammar,
+                                      const WorkbenchGrammar* lowered) {
   GrammarClassification c;
   c.rightLinear = c.leftLinear = c.cnf = c.gnf = true;
   bool noEmpty = true, noUnit = true;
@@ -77,7 +84,11 @@ GrammarClassification classifyGrammar(const TransformGrammar& grammar) {
     if (cyclic[id]) c.leftRecursiveNonterminals.push_back(id);
   }
   c.leftRecursive = !c.leftRecursiveNonterminals.empty();
-  c.ll1 = isLl1(grammar);
+  if (lowered != nullptr) {
+    c.ll1 = isLl1(*lowered);
+  } else if (const std::optional<WorkbenchGrammar> written = lowerWritten(grammar)) {
+    c.ll1 = isLl1(*written);
+  }
   return c;
 }
 

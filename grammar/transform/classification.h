@@ -22,11 +22,15 @@ struct GrammarClassification {
   // Some nonterminal, useful or not, has A ⇒+ Aα (nullable prefixes counted).
   bool leftRecursive = false;
   std::vector<std::uint32_t> leftRecursiveNonterminals;  // in alphabet order
-  // The LL(1) table has no cell with two alternatives.
+  // The parsing room's verdict, as --ll1 and the parsing window give it: the
+  // LL(1) table of the grammar as given has no cell with two alternatives.
   bool ll1 = false;
 };
 
-GrammarClassification classifyGrammar(const TransformGrammar& grammar);
+// `lowered` is the grammar's own lowering when there is one (the grammar as
+// read); without it the grammar is lowered once, as its file loads back.
+GrammarClassification classifyGrammar(const TransformGrammar& grammar,
+                                      const WorkbenchGrammar* lowered = nullptr);
 
 // One line per property, in Russian ("Праволинейная (регулярная): да").
 std::vector<std::string> describeClassification(const TransformGrammar& grammar,

@@ -4,9 +4,10 @@
 // nothing, and the empty rules go. If the start symbol was nullable, the
 // empty chain stays in the language: by S→ε when S occurs on no right side
 // (so a grammar already in that form keeps it), otherwise by a new start
-// symbol S′→S | ε, which occurs on no right side. A rule with k nullable occurrences makes up to
-// 2^k rules, so the count is taken before any is made and past `kMaxTransformRules` the
-// transformation is refused.
+// symbol S′→S | ε, which occurs on no right side. A rule with k nullable
+// occurrences makes up to 2^k rules: the rules kept are counted as they are
+// made, and since none of them goes again, the transformation is refused as
+// soon as they pass `kMaxTransformRules`.
 #include <set>
 
 #include "grammar/transform/transform_support.h"
@@ -16,8 +17,52 @@ namespace chaingen {
 
 using namespace transform;
 
-std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
-                                            std::vector<TransformStep>& steps) {
+namespace {
+
+// The right side with each subset of its nullable occurrences (`positions`)
+// left out, each distinct one once, the side itself not among them, in the
+// order of the subsets as binary numbers with the first occurrence as the
+// lowest bit. Built from the end, one occurrence at a time, with the equal
+// ones merged at each step: a step never holds more sides than the result,
+// so "AAAA…A" costs its few distinct sides, not 2^k. Nothing when more than
+// `most` would come.
+std::optional<std::vector<Alternative>> withoutNullables(const Alternative& right,
+                                                         const std::vector<std::size_t>& positions,
+                                                         std::size_t most, TransformRun& run) {
+  std::vector<Alternative> reversed = {{}};  // each side backwards, so a symbol is appended
+  std::size_t p = positions.size();
+  for (std::size_t i = right.size(); i-- > 0;) {
+    if (p == 0 || positions[p - 1] != i) {
+      for (Alternative& side : reversed) side.push_back(right[i]);
+      continue;
+    }
+    --p;
+    std::vector<Alternative> next;
+    std::set<Alternative> seen;
+    for (const Alternative& side : reversed) {
+      const auto take = [&](Alternative candidate) {
+        if (!seen.insert(candidate).second) return;
+        run.charge(candidate);
+        next.push_back(std::move(candidate));
+      };
+      Alternative kept = side;
+      kept.push_back(right[i]);
+      take(std::move(kept));
+      take(side);
+    }
+    if (next.size() > most) return std::nullopt;
+    reversed = std::move(next);
+  }
+  std::vector<Alternative> sides;
+  for (std::size_t s = 1; s < reversed.size(); ++s) {
+    sides.emplace_back(reversed[s].rbegin(), reversed[s].rend());
+  }
+  return sides;
+}
+
+}  // namespace
+
+std::optional<std::string> removeEmptyRules(TransformGrammar& grammar, TransformRun& run) {
   constexpr std::string_view kName = "epsilon";
   const std::size_t n = grammar.nonterminals.size();
   const std::vector<bool> nullable = nullableSet(grammar);
@@ -26,27 +71,15 @@ std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
     if (nullable[id]) nullableIds.push_back(id);
   }
   if (nullableIds.empty()) {
-    addStep(steps, kName,
-            "Пустых правил нет: ни из одного нетерминала не выводится пустая цепочка");
+    addStep(run, kName, "Пустых правил нет: ни из одного нетерминала не выводится пустая цепочка");
     return std::nullopt;
   }
 
-  // The size first: each rule with k nullable occurrences makes 2^k rules.
-  std::size_t total = 0;
-  for (const std::vector<Alternative>& alternatives : grammar.rules) {
-    for (const Alternative& right : alternatives) {
-      std::size_t k = 0;
-      for (const GrammarSymbol& symbol : right) k += symbol.nonterminal && nullable[symbol.id];
-      if (k >= 17) return std::string(kTooManyRules);
-      total += std::size_t{1} << k;
-      if (std::optional<std::string> fault = sizeFault(total)) return fault;
-    }
-  }
-
-  addStep(steps, kName,
+  addStep(run, kName,
           "Обнуляемые нетерминалы (из них выводится пустая цепочка): " +
               nameList(grammar, nullableIds));
   std::vector<TextRule> emptyRules;
+  std::size_t kept = 0;  // rules kept so far that are not empty: all of them stay
   const bool startKeepsEmpty = nullable[grammar.start] && !startOnRightSide(grammar);
   bool startHadEmpty = false;
   for (std::uint32_t left = 0; left < n; ++left) {
@@ -63,26 +96,23 @@ std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
         continue;
       }
       result.push_back(right);
+      if (std::optional<std::string> fault = sizeFault(++kept)) return fault;
       std::vector<std::size_t> positions;
       for (std::size_t i = 0; i < right.size(); ++i) {
         if (right[i].nonterminal && nullable[right[i].id]) positions.push_back(i);
       }
       if (positions.empty()) continue;
       std::vector<TextRule> added;
-      const std::size_t variants = std::size_t{1} << positions.size();
-      for (std::size_t mask = 1; mask < variants; ++mask) {
-        Alternative variant;
-        for (std::size_t i = 0, p = 0; i < right.size(); ++i) {
-          if (p < positions.size() && positions[p] == i) {
-            if ((mask >> p++ & 1) != 0) continue;
-          }
-          variant.push_back(right[i]);
-        }
+      std::optional<std::vector<Alternative>> variants =
+          withoutNullables(right, positions, kMaxTransformRules - kept + 3, run);
+      if (!variants) return std::string(kTooManyRules);
+      for (Alternative& variant : *variants) {
         // Nothing left, or A→A: neither is a rule worth keeping.
         if (variant.empty() || (variant.size() == 1 && variant[0] == GrammarSymbol{true, left})) {
           continue;
         }
         if (!seen.insert(variant).second) continue;
+        if (std::optional<std::string> fault = sizeFault(++kept)) return fault;
         added.push_back(textRule(grammar, left, variant));
         result.push_back(std::move(variant));
       }
@@ -92,12 +122,14 @@ std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
                          (occurrences.size() == 1 ? "о " : "ы ") + nameList(grammar, occurrences);
       text +=
           added.empty() ? ": новых правил нет" : ": добавлены правила без них: " + ruleList(added);
-      addStep(steps, kName, std::move(text)).added = std::move(added);
+      addStep(run, kName, std::move(text)).added = std::move(added);
     }
     grammar.rules[left] = std::move(result);
   }
+  const std::size_t startRules = startKeepsEmpty ? 1 : nullable[grammar.start] ? 2 : 0;
+  if (std::optional<std::string> fault = sizeFault(kept + startRules)) return fault;
   if (!emptyRules.empty()) {
-    addStep(steps, kName, "Удалены пустые правила: " + ruleList(emptyRules)).removed =
+    addStep(run, kName, "Удалены пустые правила: " + ruleList(emptyRules)).removed =
         std::move(emptyRules);
   }
   if (startKeepsEmpty) {
@@ -106,10 +138,10 @@ std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
                        " обнуляем и не встречается в правых частях: правило " +
                        grammar.ruleText(start, {});
     if (startHadEmpty) {
-      addStep(steps, kName, text + " остаётся и сохраняет пустую цепочку в языке");
+      addStep(run, kName, text + " остаётся и сохраняет пустую цепочку в языке");
     } else {
       grammar.rules[start].push_back({});
-      addStep(steps, kName, text + " добавлено и сохраняет пустую цепочку в языке")
+      addStep(run, kName, text + " добавлено и сохраняет пустую цепочку в языке")
           .added.push_back(textRule(grammar, start, {}));
     }
   } else if (nullable[grammar.start]) {
@@ -121,7 +153,7 @@ std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
     grammar.rules[start] = {Alternative{GrammarSymbol{true, oldStart}}, Alternative{}};
     grammar.start = start;
     TransformStep& step =
-        addStep(steps, kName,
+        addStep(run, kName,
                 "Целевой символ " + grammar.name(oldStart) + " обнуляем: новый целевой символ " +
                     grammar.name(start) + " с правилами " +
                     grammar.ruleText(start, grammar.rules[start][0]) + " и " +

@@ -3,7 +3,8 @@
 // and A′→β1 | … | βk with a new A′ (an empty βi becomes the empty rule). The
 // new nonterminals are factored in turn, until no two alternatives of a
 // nonterminal share a first symbol. A grammar with no empty symbol gets one
-// when a βi is empty: "#", or "ε" when "#" is taken, or a new symbol.
+// when a βi is empty: "#", or "ε" or "λ" when "#" is taken, or a new symbol
+// (the command line says which to load the result back with).
 #include <set>
 
 #include "grammar/core/text.h"
@@ -20,7 +21,7 @@ namespace {
 std::optional<std::string> chooseEmptySymbol(const TransformGrammar& grammar, FreshSymbols& fresh) {
   std::set<char32_t> used(grammar.nonterminals.begin(), grammar.nonterminals.end());
   used.insert(grammar.terminals.begin(), grammar.terminals.end());
-  for (char32_t candidate : {U'#', U'ε'}) {
+  for (char32_t candidate : {U'#', U'ε', U'λ'}) {
     if (!used.contains(candidate)) return encodeUtf8(std::u32string(1, candidate));
   }
   const std::optional<char32_t> symbol = fresh.next();
@@ -30,8 +31,7 @@ std::optional<std::string> chooseEmptySymbol(const TransformGrammar& grammar, Fr
 
 }  // namespace
 
-std::optional<std::string> factorLeft(TransformGrammar& grammar,
-                                      std::vector<TransformStep>& steps) {
+std::optional<std::string> factorLeft(TransformGrammar& grammar, TransformRun& run) {
   constexpr std::string_view kName = "left-factor";
   FreshSymbols fresh(grammar);
   std::size_t total = grammar.ruleCount();
@@ -75,7 +75,10 @@ std::optional<std::string> factorLeft(TransformGrammar& grammar,
                            alternatives[a].end());
       }
       bool emptyTail = false;
-      for (const Alternative& tail : tails) emptyTail = emptyTail || tail.empty();
+      for (const Alternative& tail : tails) {
+        emptyTail = emptyTail || tail.empty();
+        run.charge(tail);
+      }
       if (emptyTail && grammar.emptySymbol.empty()) {
         const std::optional<std::string> empty = chooseEmptySymbol(grammar, fresh);
         if (!empty) return std::string(kNoFreshSymbols);
@@ -102,10 +105,11 @@ std::optional<std::string> factorLeft(TransformGrammar& grammar,
       for (const Alternative& tail : grammar.rules[factor]) {
         added.push_back(textRule(grammar, factor, tail));
       }
+      // Factoring never removes a rule it made: this many rules are in the result.
       total = total + added.size() - removed.size();
       if (std::optional<std::string> fault = sizeFault(total)) return fault;
       changed = true;
-      TransformStep& step = addStep(steps, kName,
+      TransformStep& step = addStep(run, kName,
                                     "У правил " + ruleList(removed) + " общий префикс " +
                                         grammar.rightText(head) + ": новый нетерминал " +
                                         grammar.name(factor) + ", правила " + ruleList(added));
@@ -113,7 +117,7 @@ std::optional<std::string> factorLeft(TransformGrammar& grammar,
       step.added = std::move(added);
     }
   }
-  if (!changed) addStep(steps, kName, "Общих начал у правил одного нетерминала нет");
+  if (!changed) addStep(run, kName, "Общих начал у правил одного нетерминала нет");
   return std::nullopt;
 }
 

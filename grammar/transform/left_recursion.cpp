@@ -52,8 +52,7 @@ bool needsReduceForLeftRecursion(const TransformGrammar& grammar) {
   return false;
 }
 
-std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
-                                             std::vector<TransformStep>& steps,
+std::optional<std::string> substituteInOrder(TransformGrammar& grammar, TransformRun& run,
                                              std::string_view transform) {
   const std::size_t n = grammar.nonterminals.size();
   std::size_t total = grammar.ruleCount();
@@ -69,33 +68,37 @@ std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
       if (component[j] != component[i]) continue;
       std::vector<Alternative> result;
       std::vector<TextRule> removed, added;
+      std::set<Alternative> have;
+      for (const Alternative& right : grammar.rules[i]) {
+        if (right.empty() || right[0] != GrammarSymbol{true, j}) have.insert(right);
+      }
       for (Alternative& right : grammar.rules[i]) {
         if (right.empty() || right[0] != GrammarSymbol{true, j}) {
           result.push_back(std::move(right));
           continue;
         }
         removed.push_back(textRule(grammar, i, right));
-        // Checked before each substitution, so the guard holds within one.
-        if (std::optional<std::string> fault = sizeFault(total - grammar.rules[i].size() +
-                                                         result.size() + grammar.rules[j].size())) {
-          return fault;
-        }
         for (const Alternative& delta : grammar.rules[j]) {
           Alternative substituted = delta;
           substituted.insert(substituted.end(), right.begin() + 1, right.end());
           // Ai→Ai adds nothing to the language.
           if (substituted.size() == 1 && substituted[0] == GrammarSymbol{true, i}) continue;
+          if (!have.insert(substituted).second) continue;
+          run.charge(substituted);
           added.push_back(textRule(grammar, i, substituted));
           result.push_back(std::move(substituted));
+          // Later steps remove only rules that derive nothing: this many
+          // rules, but for those, are in the result.
+          if (std::optional<std::string> fault = sizeFault(total - removed.size() + added.size())) {
+            return fault;
+          }
         }
       }
-      removeDuplicates(result);
-      total = total - grammar.rules[i].size() + result.size();
+      total = total - removed.size() + added.size();
       grammar.rules[i] = std::move(result);
-      if (std::optional<std::string> fault = sizeFault(total)) return fault;
       if (removed.empty()) continue;
       TransformStep& step =
-          addStep(steps, transform,
+          addStep(run, transform,
                   "Нетерминал " + grammar.name(j) + " стоит раньше " + grammar.name(i) +
                       ": в правилах " + ruleList(removed) + " он заменён своими правилами: " +
                       (added.empty() ? std::string("их нет") : ruleList(added)));
@@ -120,7 +123,7 @@ std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
       // A→A only, or no way out of the recursion: the rules derive nothing.
       grammar.rules[i] = std::move(others);
       total -= removed.size();
-      addStep(steps, transform,
+      addStep(run, transform,
               "Правила " + ruleList(removed) + " удалены: они не выводят ни одной цепочки")
           .removed = std::move(removed);
       continue;
@@ -134,12 +137,14 @@ std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
       rules.push_back(beta);
       Alternative withTail = beta;
       withTail.push_back({true, tail});
+      run.charge(withTail);
       rules.push_back(std::move(withTail));
     }
     for (const Alternative& alpha : recursive) {
       grammar.rules[tail].push_back(alpha);
       Alternative withTail = alpha;
       withTail.push_back({true, tail});
+      run.charge(withTail);
       grammar.rules[tail].push_back(std::move(withTail));
     }
     removeDuplicates(rules);
@@ -156,7 +161,7 @@ std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
     total = total + added.size() - removed.size();
     if (std::optional<std::string> fault = sizeFault(total)) return fault;
     TransformStep& step =
-        addStep(steps, transform,
+        addStep(run, transform,
                 "Прямая левая рекурсия в правилах " + ruleList(removed) + ": новый нетерминал " +
                     grammar.name(tail) + ", добавлены правила " + ruleList(added));
     step.removed = std::move(removed);
@@ -169,18 +174,17 @@ std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
 
 using namespace transform;
 
-std::optional<std::string> removeLeftRecursion(TransformGrammar& grammar,
-                                               std::vector<TransformStep>& steps) {
+std::optional<std::string> removeLeftRecursion(TransformGrammar& grammar, TransformRun& run) {
   constexpr std::string_view kName = "left-recursion";
   if (needsReduceForLeftRecursion(grammar)) {
-    addStep(steps, kName,
+    addStep(run, kName,
             "В грамматике есть пустые правила или циклы A ⇒+ A: сначала она приводится (reduce), "
             "иначе пустой префикс скрыл бы левую рекурсию");
-    if (std::optional<std::string> fault = reduceGrammar(grammar, steps)) return fault;
+    if (std::optional<std::string> fault = reduceGrammar(grammar, run)) return fault;
   }
-  const std::size_t before = steps.size();
-  if (std::optional<std::string> fault = substituteInOrder(grammar, steps, kName)) return fault;
-  if (steps.size() == before) addStep(steps, kName, "Левой рекурсии нет");
+  const std::size_t before = run.steps.size();
+  if (std::optional<std::string> fault = substituteInOrder(grammar, run, kName)) return fault;
+  if (run.steps.size() == before) addStep(run, kName, "Левой рекурсии нет");
   return std::nullopt;
 }
 

@@ -22,8 +22,7 @@ bool needsReduceForLeftRecursion(const TransformGrammar& grammar);
 // Aj's rules put in for Aj, and then the direct left
 // recursion Ai→Aiα | β becomes Ai→β | βAi′, Ai′→α | αAi′ (no empty rule is
 // made). Needs a grammar without empty rules but S→ε and without unit cycles.
-std::optional<std::string> substituteInOrder(TransformGrammar& grammar,
-                                             std::vector<TransformStep>& steps,
+std::optional<std::string> substituteInOrder(TransformGrammar& grammar, TransformRun& run,
                                              std::string_view transform);
 
 }  // namespace chaingen::transform

@@ -45,6 +45,7 @@ TransformGrammar fromWorkbench(const WorkbenchGrammar& workbench) {
   TransformGrammar grammar;
   grammar.nonterminals = workbench.nonterminals;
   grammar.terminals = workbench.terminals;
+  grammar.sharedSymbols = workbench.inBothAlphabets;
   grammar.start = workbench.start;
   grammar.emptySymbol = workbench.emptySymbol;
   grammar.rules.resize(workbench.nonterminalCount());
@@ -61,7 +62,9 @@ RunInput toRunInput(const TransformGrammar& grammar, const RunInput& limits) {
   RunInput input;
   input.nonterminals =
       encodeUtf8(std::u32string(grammar.nonterminals.begin(), grammar.nonterminals.end()));
-  input.terminals = encodeUtf8(std::u32string(grammar.terminals.begin(), grammar.terminals.end()));
+  std::u32string terminals(grammar.terminals.begin(), grammar.terminals.end());
+  terminals.append(grammar.sharedSymbols.begin(), grammar.sharedSymbols.end());
+  input.terminals = encodeUtf8(terminals);
   input.startSymbol = grammar.name(grammar.start);
   input.emptySymbol = grammar.emptySymbol;
   input.chainLength = limits.chainLength;
@@ -74,6 +77,19 @@ RunInput toRunInput(const TransformGrammar& grammar, const RunInput& limits) {
     }
   }
   return input;
+}
+
+void TransformRun::charge(const Alternative& right) {
+  checkStop(stop_);
+  // The alternative in the grammar, in a step's list as text, and in the
+  // sets that keep each rule once.
+  budget_.charge(3 * (sizeof(Alternative) + right.size() * sizeof(GrammarSymbol)) +
+                 2 * sizeof(TextRule) + 4 * right.size());
+}
+
+void TransformRun::chargeText(std::size_t bytes) {
+  checkStop(stop_);
+  budget_.charge(sizeof(TransformStep) + bytes);
 }
 
 namespace {
@@ -100,6 +116,8 @@ constexpr std::array<SymbolRange, 8> kFreshRanges = {{
 FreshSymbols::FreshSymbols(const TransformGrammar& grammar) : at_(kFreshRanges[0].first) {
   used_.insert(grammar.nonterminals.begin(), grammar.nonterminals.end());
   used_.insert(grammar.terminals.begin(), grammar.terminals.end());
+  used_.insert(grammar.sharedSymbols.begin(), grammar.sharedSymbols.end());
+  used_.insert(grammar.retired.begin(), grammar.retired.end());
   for (char32_t symbol : decodeUtf8(grammar.emptySymbol)) used_.insert(symbol);
 }
 

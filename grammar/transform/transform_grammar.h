@@ -9,8 +9,14 @@
 // New nonterminals are symbols in neither alphabet nor the empty symbol,
 // taken in a fixed order so that a result is always the same: the unused
 // Latin capitals A..Z, then the Cyrillic capitals А..Я and Ё, then the Greek
-// capitals Α..Ω, then the CJK ideographs from U+4E00 and the Hangul
-// syllables from U+AC00. A grammar needing more than these gets a message.
+// capitals Α..Ω, then the CJK ideographs from U+4E00, the Hangul syllables
+// from U+AC00 and the CJK ideographs from U+3400; a symbol that an earlier
+// step removed is not taken again. A grammar needing more than these gets a
+// message.
+//
+// A transformation writes its steps to a `TransformRun`, which also holds the
+// memory budget and the stop flag: every rule it makes is charged, and
+// running out throws `OutOfBudget` (see run_control.h).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "grammar/core/run_control.h"
 #include "grammar/core/validation.h"
 #include "grammar/core/workbench_grammar.h"
 
@@ -28,7 +35,11 @@ using Alternative = std::vector<GrammarSymbol>;  // empty: the empty chain
 
 struct TransformGrammar {
   std::vector<char32_t> nonterminals;  // id -> symbol
-  std::vector<char32_t> terminals;     // the terminal alphabet, kept as given
+  std::vector<char32_t> terminals;     // the terminal alphabet without nonterminals
+  // Symbols of the terminal alphabet read as nonterminals: written back into
+  // it, so that the result's alphabets are the ones it was read with.
+  std::vector<char32_t> sharedSymbols;
+  std::vector<char32_t> retired;  // nonterminals removed by a step, never taken again
   std::uint32_t start = 0;
   std::string emptySymbol;                      // UTF-8; may be empty
   std::vector<std::vector<Alternative>> rules;  // by nonterminal id, each alternative once
@@ -44,8 +55,8 @@ struct TransformGrammar {
   std::uint32_t addNonterminal(char32_t symbol);
 };
 
-// The most rules a transformation may make; past it the transformation is
-// refused with a message instead of running out of memory.
+// The most rules a transformation's result may have; a larger one is refused
+// with a message. The grammars in between are held by the memory budget.
 inline constexpr std::size_t kMaxTransformRules = 100000;
 
 // A rule as text: the left symbol and the right side (the empty symbol for
@@ -63,6 +74,23 @@ struct TransformStep {
   std::string text;
   std::vector<TextRule> removed;
   std::vector<TextRule> added;
+};
+
+// Where a transformation writes its steps, with the budget it charges the
+// rules and texts it makes to and the stop flag it takes.
+class TransformRun {
+ public:
+  explicit TransformRun(const RunControl& control = {})
+      : budget_(memoryLimitOf(control)), stop_(control.stop) {}
+  std::vector<TransformStep> steps;
+  // Charges a rule made (as held in the grammar and as listed in a step);
+  // throws `OutOfBudget` or `Cancelled`.
+  void charge(const Alternative& right);
+  void chargeText(std::size_t bytes);
+
+ private:
+  MemoryBudget budget_;
+  const std::atomic<bool>* stop_;
 };
 
 // The grammar of the workbench lowering, duplicates left out.

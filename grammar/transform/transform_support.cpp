@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
 
 namespace chaingen::transform {
 namespace {
@@ -89,6 +90,11 @@ void keepNonterminals(TransformGrammar& grammar, const std::vector<bool>& keep) 
   }
   TransformGrammar kept;
   kept.terminals = std::move(grammar.terminals);
+  kept.sharedSymbols = std::move(grammar.sharedSymbols);
+  kept.retired = std::move(grammar.retired);
+  for (std::uint32_t id = 0; id < keep.size(); ++id) {
+    if (!keep[id]) kept.retired.push_back(grammar.nonterminals[id]);
+  }
   kept.emptySymbol = std::move(grammar.emptySymbol);
   kept.start = newId[grammar.start];
   for (std::uint32_t id = 0; id < keep.size(); ++id) {
@@ -144,9 +150,9 @@ TextRule textRule(const TransformGrammar& grammar, std::uint32_t left, const Alt
   return {grammar.name(left), grammar.rightText(right)};
 }
 
-TransformStep& addStep(std::vector<TransformStep>& steps, std::string_view transform,
-                       std::string text) {
-  TransformStep& step = steps.emplace_back();
+TransformStep& addStep(TransformRun& run, std::string_view transform, std::string text) {
+  run.chargeText(text.size());
+  TransformStep& step = run.steps.emplace_back();
   step.transform = transform;
   step.text = std::move(text);
   return step;
@@ -166,20 +172,18 @@ std::optional<std::string> sizeFault(std::size_t rules) {
   return std::nullopt;
 }
 
-std::optional<std::uint32_t> TerminalNonterminals::of(std::uint32_t terminal,
-                                                      std::vector<TransformStep>& steps,
+std::optional<std::uint32_t> TerminalNonterminals::of(std::uint32_t terminal, TransformRun& run,
                                                       std::string_view transform) {
-  for (const auto& [made, id] : made_) {
-    if (made == terminal) return id;
-  }
+  if (const auto made = made_.find(terminal); made != made_.end()) return made->second;
   const std::optional<char32_t> symbol = fresh_.next();
   if (!symbol) return std::nullopt;
   const std::uint32_t id = grammar_.addNonterminal(*symbol);
   const Alternative right = {GrammarSymbol{false, terminal}};
+  run.charge(right);
   grammar_.rules[id].push_back(right);
-  made_.emplace_back(terminal, id);
+  made_.emplace(terminal, id);
   TransformStep& step =
-      addStep(steps, transform,
+      addStep(run, transform,
               "Новый нетерминал " + grammar_.name(id) + " обозначает терминал " +
                   grammar_.rightText(right) + ": правило " + grammar_.ruleText(id, right));
   step.added.push_back(textRule(grammar_, id, right));

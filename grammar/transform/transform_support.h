@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "grammar/transform/transform_grammar.h"
@@ -40,13 +41,13 @@ std::string nameList(const TransformGrammar& grammar, const std::vector<std::uin
 
 TextRule textRule(const TransformGrammar& grammar, std::uint32_t left, const Alternative& right);
 
-// A step with its text; rules are added to it by the caller.
-TransformStep& addStep(std::vector<TransformStep>& steps, std::string_view transform,
-                       std::string text);
+// A step with its text, charged to the run; rules are added to it by the
+// caller.
+TransformStep& addStep(TransformRun& run, std::string_view transform, std::string text);
 // "A→aB, A→b".
 std::string ruleList(const std::vector<TextRule>& rules);
 
-// The message when the grammar has grown past the limit.
+// The message when a result has more rules than the limit.
 std::optional<std::string> sizeFault(std::size_t rules);
 
 // A nonterminal standing for one terminal (X→a), made once per terminal,
@@ -57,13 +58,13 @@ class TerminalNonterminals {
       : grammar_(grammar), fresh_(fresh) {}
   // The nonterminal for `terminal`, made on first use; nothing when no
   // symbol is left.
-  std::optional<std::uint32_t> of(std::uint32_t terminal, std::vector<TransformStep>& steps,
+  std::optional<std::uint32_t> of(std::uint32_t terminal, TransformRun& run,
                                   std::string_view transform);
 
  private:
   TransformGrammar& grammar_;
   FreshSymbols& fresh_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> made_;  // terminal, nonterminal
+  std::unordered_map<std::uint32_t, std::uint32_t> made_;  // terminal -> nonterminal
 };
 
 }  // namespace chaingen::transform

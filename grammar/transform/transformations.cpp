@@ -14,7 +14,7 @@ struct Entry {
   Transformation transformation;
   std::string_view name;
   std::string_view title;
-  std::optional<std::string> (*apply)(TransformGrammar&, std::vector<TransformStep>&);
+  std::optional<std::string> (*apply)(TransformGrammar&, TransformRun&);
 };
 
 constexpr std::array<Entry, 8> kEntries = {{
@@ -76,27 +76,41 @@ TransformationList parseTransformationList(std::string_view list) {
 }
 
 TransformResult applyTransformations(const TransformGrammar& grammar,
-                                     std::span<const Transformation> transformations) {
+                                     std::span<const Transformation> transformations,
+                                     const RunControl& control) {
   TransformResult result;
-  result.grammar = grammar;
-  for (Transformation transformation : transformations) {
-    if (std::optional<std::string> fault =
-            entryOf(transformation).apply(result.grammar, result.steps)) {
-      TransformResult refused;
-      refused.error = std::move(fault);
-      return refused;
+  TransformRun run(control);
+  try {
+    for (const std::vector<Alternative>& alternatives : grammar.rules) {
+      for (const Alternative& right : alternatives) run.charge(right);
     }
+    result.grammar = grammar;
+    for (Transformation transformation : transformations) {
+      std::optional<std::string> fault = entryOf(transformation).apply(result.grammar, run);
+      if (!fault) fault = transform::sizeFault(result.grammar.ruleCount());
+      if (fault) {
+        TransformResult refused;
+        refused.error = std::move(fault);
+        return refused;
+      }
+    }
+  } catch (const RunStopped& stopped) {
+    TransformResult ended;
+    ended.status = stopped.status;
+    return ended;
   }
+  result.steps = std::move(run.steps);
   return result;
 }
 
 // The reduced grammar: useless first so that no work is spent on symbols
 // that go anyway, then epsilon and unit, which can leave symbols useless
 // (S′→S with S's rules copied makes S unreachable), so useless once more.
-std::optional<std::string> reduceGrammar(TransformGrammar& grammar,
-                                         std::vector<TransformStep>& steps) {
+std::optional<std::string> reduceGrammar(TransformGrammar& grammar, TransformRun& run) {
   for (auto* apply : {removeUseless, removeEmptyRules, removeUnitRules, removeUseless}) {
-    if (std::optional<std::string> fault = apply(grammar, steps)) return fault;
+    std::optional<std::string> fault = apply(grammar, run);
+    if (!fault) fault = transform::sizeFault(grammar.ruleCount());
+    if (fault) return fault;
   }
   return std::nullopt;
 }

@@ -12,8 +12,11 @@
 //   left-factor     alternatives sharing a first symbol, factored
 //
 // A transformation never changes the language; `checkLanguage` shows it by
-// comparing both grammars' chains up to a length. One that would make more
-// than `kMaxTransformRules` rules is refused with a message.
+// comparing both grammars' chains up to a length. One whose result would
+// have more than `kMaxTransformRules` rules is refused with a message, and so
+// is one made of others (reduce, and the normal forms, which start with it)
+// when a part's result would; every rule made is charged to the run's memory
+// budget.
 //
 //   TransformGrammar g = fromWorkbench(lowerGrammar(state, &input));
 //   TransformResult result = applyTransformations(g, {Transformation::kCnf});
@@ -56,32 +59,29 @@ struct TransformationList {
 TransformationList parseTransformationList(std::string_view list);
 
 struct TransformResult {
+  RunStatus status = RunStatus::kOk;  // out of memory or cancelled: nothing else holds
   TransformGrammar grammar;
   std::vector<TransformStep> steps;
   std::optional<std::string> error;  // why the transformation was refused; then nothing else holds
 };
 
-// Applies the transformations in order.
+// Applies the transformations in order, within the memory budget of
+// `control` and until its stop flag is raised.
 TransformResult applyTransformations(const TransformGrammar& grammar,
-                                     std::span<const Transformation> transformations);
+                                     std::span<const Transformation> transformations,
+                                     const RunControl& control = {});
 
-// Each transformation alone, on `grammar` in place; the steps are appended.
-// They give the message when refused.
-std::optional<std::string> removeUseless(TransformGrammar& grammar,
-                                         std::vector<TransformStep>& steps);
-std::optional<std::string> removeEmptyRules(TransformGrammar& grammar,
-                                            std::vector<TransformStep>& steps);
-std::optional<std::string> removeUnitRules(TransformGrammar& grammar,
-                                           std::vector<TransformStep>& steps);
-std::optional<std::string> reduceGrammar(TransformGrammar& grammar,
-                                         std::vector<TransformStep>& steps);
-std::optional<std::string> toChomskyForm(TransformGrammar& grammar,
-                                         std::vector<TransformStep>& steps);
-std::optional<std::string> toGreibachForm(TransformGrammar& grammar,
-                                          std::vector<TransformStep>& steps);
-std::optional<std::string> removeLeftRecursion(TransformGrammar& grammar,
-                                               std::vector<TransformStep>& steps);
-std::optional<std::string> factorLeft(TransformGrammar& grammar, std::vector<TransformStep>& steps);
+// Each transformation alone, on `grammar` in place; the steps are appended
+// to the run. They give the message when refused, and throw `RunStopped`
+// when the run's budget runs out or its stop flag is raised.
+std::optional<std::string> removeUseless(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> removeEmptyRules(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> removeUnitRules(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> reduceGrammar(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> toChomskyForm(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> toGreibachForm(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> removeLeftRecursion(TransformGrammar& grammar, TransformRun& run);
+std::optional<std::string> factorLeft(TransformGrammar& grammar, TransformRun& run);
 
 // The language check: the chains of the original grammar (as read, with
 // every rule) against the result's, up to `maxChainLength` (0: the

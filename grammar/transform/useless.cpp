@@ -12,8 +12,7 @@ namespace chaingen {
 
 using namespace transform;
 
-std::optional<std::string> removeUseless(TransformGrammar& grammar,
-                                         std::vector<TransformStep>& steps) {
+std::optional<std::string> removeUseless(TransformGrammar& grammar, TransformRun& run) {
   constexpr std::string_view kName = "useless";
   const std::size_t n = grammar.nonterminals.size();
   const std::vector<bool> reachableBefore = reachableSet(grammar);
@@ -22,7 +21,7 @@ std::optional<std::string> removeUseless(TransformGrammar& grammar,
 
   if (!productive[grammar.start]) {
     TransformStep& step =
-        addStep(steps, kName,
+        addStep(run, kName,
                 "Язык пуст: из целевого символа " + grammar.name(grammar.start) +
                     " не выводится ни одна терминальная цепочка; остаётся целевой символ без "
                     "правил");
@@ -68,7 +67,7 @@ std::optional<std::string> removeUseless(TransformGrammar& grammar,
                        " непродуктивен: из него не выводится ни одна терминальная цепочка";
     text += removedFor[id].empty() ? "; правил с ним нет"
                                    : "; удалены правила с ним: " + ruleList(removedFor[id]);
-    addStep(steps, kName, std::move(text)).removed = std::move(removedFor[id]);
+    addStep(run, kName, std::move(text)).removed = std::move(removedFor[id]);
   }
 
   const std::vector<bool> reachable = reachableSet(grammar);
@@ -85,10 +84,10 @@ std::optional<std::string> removeUseless(TransformGrammar& grammar,
       removed.push_back(textRule(grammar, id, right));
     grammar.rules[id].clear();
     text += removed.empty() ? "; правил у него нет" : "; удалены его правила: " + ruleList(removed);
-    addStep(steps, kName, std::move(text)).removed = std::move(removed);
+    addStep(run, kName, std::move(text)).removed = std::move(removed);
   }
   if (!changed) {
-    addStep(steps, kName,
+    addStep(run, kName,
             "Бесполезных нетерминалов нет: все продуктивны и достижимы из целевого символа " +
                 grammar.name(grammar.start));
     return std::nullopt;

@@ -397,11 +397,19 @@ void ParsingWindow::showBuiltKind(int kind) {
       rules += (rules.isEmpty() ? QString() : QStringLiteral("; ")) + fromStd(pg.ruleText(r));
     }
     const StatePrefix prefix = prefixes.of(c.state);
+    const LookaheadChain reaching =
+        c.column != kNoSymbol ? prefixes.withLookahead(c.state, c.column)
+                              : LookaheadChain{prefix.chain ? LookaheadChain::Kind::kFound
+                                                            : LookaheadChain::Kind::kNotSearched,
+                                               prefix.chain.value_or(std::vector<std::uint32_t>{})};
     QString chain;
-    if (prefix.chain) {
+    if (reaching.kind == LookaheadChain::Kind::kFound) {
       std::string text;
-      for (const std::uint32_t t : *prefix.chain) text += pg.terminalNames[t];
+      for (const std::uint32_t t : reaching.chain) text += pg.terminalNames[t];
       chain = QStringLiteral(", цепочка «%1»").arg(fromStd(text));
+    } else if (reaching.kind == LookaheadChain::Kind::kNone) {
+      chain = QStringLiteral(", ") + fromStd(std::string(kNoChainWithLookahead)) +
+              QStringLiteral("«%1»").arg(fromStd(pg.columnName(c.column)));
     }
     std::string path;
     for (const std::uint32_t symbol : prefix.symbols) path += pg.symbolName(symbol);

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "grammar/core/messages.h"
 #include "grammar/core/workbench_grammar.h"
 #include "grammar/transform/classification.h"
 #include "grammar_file/grammar_writer.h"
@@ -250,11 +251,19 @@ void TransformWindow::apply() {
     if (std::optional<std::string> fault = readGrammar(input, state)) {
       outcome->error = fault;
     } else {
-      const TransformGrammar original = fromWorkbench(lowerGrammar(state, &input));
+      const WorkbenchGrammar lowered = lowerGrammar(state, &input);
+      const TransformGrammar original = fromWorkbench(lowered);
       outcome->original = toRunInput(original, input);
-      outcome->originalKindLines = describeClassification(original, classifyGrammar(original));
-      outcome->result = applyTransformations(original, chosen);
-      if (outcome->result.error) {
+      outcome->originalKindLines =
+          describeClassification(original, classifyGrammar(original, &lowered));
+      // The memory budget holds the transformation; the stop flag is the
+      // check's, so that "Отмена" keeps a result that is already there.
+      RunControl budgetOnly;
+      budgetOnly.memoryLimit = control.memoryLimit;
+      outcome->result = applyTransformations(original, chosen, budgetOnly);
+      if (outcome->result.status != RunStatus::kOk) {
+        outcome->error = std::string(messages::kOutOfMemory);
+      } else if (outcome->result.error) {
         outcome->error = outcome->result.error;
       } else {
         const TransformGrammar& result = outcome->result.grammar;

@@ -4,6 +4,7 @@
 // traces against the chain parser's verdicts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -221,46 +222,80 @@ TEST(ParseTrace, Ll1StepsTreeWithErasingRulesAndError) {
   EXPECT_EQ(empty.steps.front().input, "⊣");
 }
 
-// A random grammar over S, A, B and a, b, c, with erasing rules now and then.
-testing::TestGrammar randomGrammar(std::mt19937& random) {
+using testing::randomGrammar;
+
+// A random grammar that is seldom reduced: Z has no rule but Z → Z, ZZ or
+// Za now and then (no form it derives starts with a terminal), and B may
+// have no rule at all.
+testing::TestGrammar randomUnreducedGrammar(std::mt19937& random) {
   std::vector<std::string> rules;
-  const std::string nonterminals = "SAB", symbols = "SABabc";
-  for (const char left : nonterminals) {
-    const int alternatives = 1 + static_cast<int>(random() % 3);
+  const std::string symbols = "SABZabc";
+  for (const char left : std::string("SAZ")) {
+    const int alternatives = static_cast<int>(random() % 3) + (left == 'S');
     for (int k = 0; k < alternatives; ++k) {
       const int length = static_cast<int>(random() % 4);
-      std::string right;
+      std::string right = left == 'Z' ? "Z" : "";
       for (int i = 0; i < length; ++i) right += symbols[random() % symbols.size()];
       rules.push_back(std::string(1, left) + "=" + (right.empty() ? "#" : right));
     }
   }
-  return grammarOf(nonterminals, "abc", rules);
+  if (random() % 2 == 0) rules.push_back("B=b" + std::string(1, symbols[random() % 7]));
+  return grammarOf("SABZ", "abc", rules);
+}
+
+// The LALR(1) lookaheads against the canonical LR(1) states merged by core,
+// on the live LR(0) collection: the same cores, the same reduce rules, and
+// each rule's lookaheads the union of the merged states'; and no LR(1) item
+// without a lookahead.
+void expectLalrIsTheMerge(const testing::TestGrammar& g) {
+  const FirstFollow ff = firstFollow(g.pg);
+  const LrAutomaton lr0 = liveLr0Automaton(g.pg, ff);
+  const ReduceLookaheads lalr = lalrLookaheads(g.pg, ff, lr0);
+  const LrAutomaton lr1 = lr1Automaton(g.pg, ff);
+  std::map<std::vector<std::uint32_t>, std::uint32_t> byKernel;
+  for (std::uint32_t s = 0; s < lr0.states.size(); ++s) byKernel[lr0.states[s].kernel] = s;
+  ReduceLookaheads merged(lr0.states.size());
+  for (std::uint32_t s = 0; s < lr0.states.size(); ++s) {
+    merged[s].assign(lr0.states[s].reduceRules.size(), TerminalSet(g.pg.columnCount()));
+  }
+  std::vector<bool> met(lr0.states.size(), false);
+  ClosureReader closures(g.pg, ff, lr1);
+  for (std::uint32_t s = 0; s < lr1.states.size(); ++s) {
+    const LrState& state = lr1.states[s];
+    for (const ClosureItem& item : closures.of(s)) {
+      EXPECT_FALSE(item.lookahead.empty()) << "state " << s << ": " << g.pg.itemText(item.item);
+    }
+    const auto core = byKernel.find(state.kernel);
+    ASSERT_NE(core, byKernel.end());
+    met[core->second] = true;
+    ASSERT_EQ(state.reduceRules, lr0.states[core->second].reduceRules);
+    for (std::size_t k = 0; k < state.reduceRules.size(); ++k) {
+      merged[core->second][k].unite(state.reduceLookaheads[k]);
+    }
+  }
+  EXPECT_EQ(std::count(met.begin(), met.end(), false), 0) << "an LR(0) state no LR(1) state has";
+  ASSERT_EQ(lalr, merged);
+  const LrParser parser = lrParser(g.pg, ff, LrKind::kLalr1);
+  EXPECT_EQ(parser.lookaheads, merged);
 }
 
 TEST(Lalr, LookaheadsEqualTheMergedLr1States) {
   std::mt19937 random(17);
   for (int round = 0; round < 300; ++round) {
     const testing::TestGrammar g = randomGrammar(random);
-    SCOPED_TRACE(g.input.rules.size());
-    const FirstFollow ff = firstFollow(g.pg);
-    const LrAutomaton lr0 = lr0Automaton(g.pg, ff);
-    const ReduceLookaheads lalr = lalrLookaheads(g.pg, ff, lr0);
-    const LrAutomaton lr1 = lr1Automaton(g.pg, ff);
-    std::map<std::vector<std::uint32_t>, std::uint32_t> byKernel;
-    for (std::uint32_t s = 0; s < lr0.states.size(); ++s) byKernel[lr0.states[s].kernel] = s;
-    ReduceLookaheads merged(lr0.states.size());
-    for (std::uint32_t s = 0; s < lr0.states.size(); ++s) {
-      merged[s].assign(lr0.states[s].reduceRules.size(), TerminalSet(g.pg.columnCount()));
-    }
-    for (const LrState& state : lr1.states) {
-      const auto core = byKernel.find(state.kernel);
-      ASSERT_NE(core, byKernel.end());
-      ASSERT_EQ(state.reduceRules, lr0.states[core->second].reduceRules);
-      for (std::size_t k = 0; k < state.reduceRules.size(); ++k) {
-        merged[core->second][k].unite(state.reduceLookaheads[k]);
-      }
-    }
-    ASSERT_EQ(lalr, merged) << "round " << round;
+    SCOPED_TRACE("round " + std::to_string(round));
+    expectLalrIsTheMerge(g);
+  }
+}
+
+TEST(Lalr, OnGrammarsWithUselessSymbolsTooTheMergedLr1States) {
+  std::mt19937 random(2314);
+  for (int round = 0; round < 600; ++round) {
+    const testing::TestGrammar g = randomUnreducedGrammar(random);
+    std::string rules;
+    for (const RuleRow& row : g.input.rules) rules += row.left + "=" + row.right + " ";
+    SCOPED_TRACE(rules);
+    expectLalrIsTheMerge(g);
   }
 }
 

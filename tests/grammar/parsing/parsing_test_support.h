@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,22 @@ inline TestGrammar grammarOf(const std::string& nonterminals, const std::string&
   g.workbench = lowerGrammar(g.state, &g.input);
   g.pg = parsingGrammar(g.workbench);
   return g;
+}
+
+// A random grammar over S, A, B and a, b, c, with erasing rules now and then.
+inline TestGrammar randomGrammar(std::mt19937& random) {
+  std::vector<std::string> rules;
+  const std::string nonterminals = "SAB", symbols = "SABabc";
+  for (const char left : nonterminals) {
+    const int alternatives = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < alternatives; ++k) {
+      const int length = static_cast<int>(random() % 4);
+      std::string right;
+      for (int i = 0; i < length; ++i) right += symbols[random() % symbols.size()];
+      rules.push_back(std::string(1, left) + "=" + (right.empty() ? "#" : right));
+    }
+  }
+  return grammarOf(nonterminals, "abc", rules);
 }
 
 }  // namespace chaingen::testing

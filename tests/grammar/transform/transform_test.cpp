@@ -116,7 +116,7 @@ const Case kCases[] = {
     {"Greibach form puts the first nonterminal's rules in",
      "gnf",
      {"SAB", {"S=AB", "A=a", "B=b"}},
-     "VN=SAB S0=S | S→aB | A→a | B→b"},
+     "VN=SB S0=S | S→aB | B→b"},
     {"Greibach form with the empty chain",
      "gnf",
      {"S", {"S=aSb", "S=#"}},
@@ -145,10 +145,14 @@ const Case kCases[] = {
      "left-factor",
      {"S", {"S=abc", "S=abd", "S=ae"}, "abcde"},
      "VN=SAB S0=S | S→aA | A→bB|e | B→c|d"},
-    {"a chain: reduce, then Chomsky form takes the freed symbol A",
+    {"reduce names its new start with a fresh symbol, not the A it has just removed",
+     "reduce",
+     {"SA", {"S=aSb", "S=#", "A=a"}},
+     "VN=SB S0=B | S→aSb|ab | B→#|aSb|ab"},
+    {"a chain: reduce, then Chomsky form, which does not take the removed A again",
      "reduce,cnf",
      {"SA", {"S=A", "A=ab"}},
-     "VN=SAB S0=S | S→AB | A→a | B→b"},
+     "VN=SBC S0=S | S→BC | B→a | C→b"},
 };
 
 TEST(TransformTest, TextbookGrammars) {
@@ -194,8 +198,15 @@ TEST(TransformTest, ListsAndRefusals) {
             "left-recursion, left-factor");
   EXPECT_TRUE(parseTransformationList("CNF").error.value_or("").starts_with(
       "Неизвестное преобразование «CNF»"));
-  // 17 nullable symbols in one rule would make 131072 rules.
-  Grammar blowUp{"SA", {"S=" + std::string(17, 'A'), "A=a", "A=#"}};
+  // ABCD five times over has 590081 distinct subsequences: the rules
+  // without some of its nullable symbols are too many.
+  std::string abcd;
+  for (int i = 0; i < 5; ++i) abcd += "ABCD";
+  Grammar blowUp{"SABCD", {"S=" + abcd}};
+  for (const char* symbol : {"A", "B", "C", "D"}) {
+    blowUp.rules.push_back(std::string(symbol) + "=a");
+    blowUp.rules.push_back(std::string(symbol) + "=#");
+  }
   const TransformResult refused =
       applyTransformations(lowered(inputOf(blowUp)), {{Transformation::kEpsilon}});
   EXPECT_EQ(refused.error, "Преобразование отменено: получилось бы больше 100000 правил");
@@ -213,9 +224,18 @@ TEST(TransformTest, ListsAndRefusals) {
   chain.start = "А";
   EXPECT_EQ(applyTransformations(lowered(inputOf(chain)), {{Transformation::kGnf}}).error,
             "Преобразование отменено: получилось бы больше 100000 правил");
-  blowUp.rules[0] = "S=" + std::string(16, 'A');  // 65536 rules are fine
-  EXPECT_EQ(applyTransformations(lowered(inputOf(blowUp)), {{Transformation::kEpsilon}}).error,
-            std::nullopt);
+  // The limit counts the result, not the 2^k subsets: 17 nullable A's in a
+  // row leave 17 distinct rules, ABC six times over 78651 (of 2^18).
+  const Grammar repeated{"SA", {"S=" + std::string(17, 'A'), "A=a", "A=#"}};
+  const TransformResult few =
+      applyTransformations(lowered(inputOf(repeated)), {{Transformation::kEpsilon}});
+  ASSERT_EQ(few.error, std::nullopt);
+  EXPECT_EQ(few.grammar.ruleCount(), 17u + 1u + 1u);  // S→A…A (1 to 17 A's), S→ε, A→a
+  blowUp.rules[0] = "S=ABCABCABCABCABCABC";
+  const TransformResult many =
+      applyTransformations(lowered(inputOf(blowUp)), {{Transformation::kEpsilon}});
+  ASSERT_EQ(many.error, std::nullopt);
+  EXPECT_EQ(many.grammar.rules[many.grammar.start].size(), 78651u + 1u);  // and S→ε
 }
 
 TEST(TransformTest, NewNonterminalsSkipEverySymbolInUse) {

@@ -105,14 +105,14 @@ void TransformTest::chainOpensInTheMainWindow() {
   TransformWindow* window = transformed(form, {Transformation::kReduce, Transformation::kCnf});
   QVERIFY(window);
   QCOMPARE(window->resultText(),
-           QStringLiteral("VN=SABC\nVT=ab\nS0=S\nS=AC\nS=AB\nA=a\nB=b\nC=SB\n"));
+           QStringLiteral("VN=SBCD\nVT=ab\nS0=S\nS=BD\nS=BC\nB=a\nC=b\nD=SC\n"));
   QVERIFY(window->misfitLabel()->isHidden());
   window->openButton()->click();
-  QCOMPARE(nonterminalsField(form)->text(), QStringLiteral("SABC"));
+  QCOMPARE(nonterminalsField(form)->text(), QStringLiteral("SBCD"));
   QCOMPARE(startSymbolField(form)->text(), QStringLiteral("S"));
   QCOMPARE(ruleGrid(form)->cell(0, 1), QStringLiteral("S"));
-  QCOMPARE(ruleGrid(form)->cell(1, 1), QStringLiteral("AC"));
-  QCOMPARE(ruleGrid(form)->cell(1, 5), QStringLiteral("SB"));
+  QCOMPARE(ruleGrid(form)->cell(1, 1), QStringLiteral("BD"));
+  QCOMPARE(ruleGrid(form)->cell(1, 5), QStringLiteral("SC"));
   QCOMPARE(ruleGrid(form)->cell(0, 6), QString());  // the old third row is gone
   // The main window lists the result's chains: the same as before.
   leftmostButton(form)->click();
