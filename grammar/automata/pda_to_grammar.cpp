@@ -136,9 +136,15 @@ PdaGrammar grammarOfPda(const PushdownAutomaton& automaton, const RunControl& co
   result.steps.push_back("по тройкам [p X q]: нетерминалов " + std::to_string(result.triples) +
                          ", правил " + std::to_string(result.tripleRules));
   result.grammar = std::move(b.out);
-  std::vector<TransformStep> useless;
-  if (std::optional<std::string> error = removeUseless(result.grammar, useless)) {
-    result.error = *error;
+  // The transformations room charges the budget and watches the stop flag.
+  TransformRun useless(control);
+  try {
+    if (std::optional<std::string> error = removeUseless(result.grammar, useless)) {
+      result.error = *error;
+      return result;
+    }
+  } catch (const RunStopped& stopped) {
+    result.status = stopped.status;
     return result;
   }
   result.steps.push_back("без бесполезных нетерминалов: нетерминалов " +
