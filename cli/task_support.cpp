@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +46,9 @@ std::optional<int> loadFile(const std::string& path, RunInput& input) {
 }
 
 std::optional<std::string> readFileBytes(const std::string& path) {
+  // A pipe or a folder is left to the loaders, which say what it is.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;

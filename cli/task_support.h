@@ -31,7 +31,7 @@ std::optional<int> loadFile(const std::string& path, RunInput& input);
 // gives nothing when it cannot be read.
 std::optional<PushdownAutomaton> loadPdaFile(const std::string& path);
 
-// The whole file as bytes, or nothing when it cannot be read.
+// The whole regular file as bytes, or nothing when it cannot be read.
 std::optional<std::string> readFileBytes(const std::string& path);
 
 // The grammar for work on the chains; prints its fault and gives nothing
