@@ -1,6 +1,7 @@
 // Reading the description an automaton task works on.
 #include "cli/automaton_source.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -132,6 +133,10 @@ struct FileContent {
 };
 
 std::optional<FileContent> fileContent(const std::string& path) {
+  // A pipe or a device would wait for its writer: only regular files are
+  // looked into, the others are left to the grammar loader's message.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream bytes;

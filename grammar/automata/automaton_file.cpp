@@ -196,7 +196,7 @@ AutomatonFileResult readAutomatonFile(const std::string& path) {
 std::string writeAutomatonText(const FiniteAutomaton& automaton) {
   std::string out = "states:";
   for (const std::string& name : automaton.states) out += " " + name;
-  out += "\nalphabet: ";
+  out += automaton.alphabet.empty() ? "\nalphabet:" : "\nalphabet: ";
   for (char32_t symbol : automaton.alphabet) appendUtf8(out, symbol);
   out += "\nstart: " + automaton.states[automaton.start] + "\nfinals:";
   for (std::uint32_t id = 0; id < automaton.stateCount(); ++id) {

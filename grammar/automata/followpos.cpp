@@ -8,7 +8,7 @@
 #include "grammar/automata/followpos.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include "grammar/automata/automaton_support.h"
 #include "grammar/automata/regex_alphabet.h"
@@ -27,6 +27,14 @@ Positions unite(const Positions& a, const Positions& b) {
   std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
   return out;
 }
+
+struct PositionsHash {
+  std::size_t operator()(const Positions& set) const {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (std::uint32_t x : set) h = (h ^ x) * 0x100000001b3ULL;
+    return static_cast<std::size_t>(h);
+  }
+};
 
 struct NodeFacts {
   bool nullable = false;
@@ -149,8 +157,12 @@ AutomatonResult followposDfa(const Regex& regex, const std::vector<char32_t>& al
   const Analysis a = analyse(regex);
   const bool small = regex.nodes.size() <= kMaxTableRows;
   if (options.steps && small) addAnalysisSteps(regex, a, result.steps);
-  std::map<Positions, std::uint32_t> ids;
+  std::unordered_map<Positions, std::uint32_t, PositionsHash> ids;
   std::vector<Positions> sets;
+  // The positions taken into the current target, by the set and symbol
+  // they are taken for.
+  std::vector<std::uint64_t> stamp(a.symbolAt.size(), 0);
+  std::uint64_t round = 0;
   auto find = [&](const Positions& set) {
     auto [it, added] = ids.emplace(set, static_cast<std::uint32_t>(sets.size()));
     if (added) {
@@ -166,9 +178,17 @@ AutomatonResult followposDfa(const Regex& regex, const std::vector<char32_t>& al
       checkStop(options.control.stop);
       for (char32_t symbol : dfa.alphabet) {
         Positions target;
+        ++round;
         for (std::uint32_t p : sets[s]) {
-          if (p != a.endMarker && a.symbolAt[p] == symbol) target = unite(target, a.follow[p]);
+          if (p == a.endMarker || a.symbolAt[p] != symbol) continue;
+          for (std::uint32_t f : a.follow[p]) {
+            if (stamp[f] != round) {
+              stamp[f] = round;
+              target.push_back(f);
+            }
+          }
         }
+        std::sort(target.begin(), target.end());
         if (target.empty() && !complete) continue;
         const std::size_t before = sets.size();
         dfa.transitions.push_back({s, symbol, find(target)});
