@@ -26,6 +26,8 @@ PACKAGES+=(dbus at-spi2-core python3-pyatspi)  # bench/list_keys_atspi.sh: a lis
 PACKAGES+=(libgraphviz-dev bison)
 # libfst-tools, foma: bench/automata.sh's other side.
 PACKAGES+=(libfst-tools foma)
+# Qt's own texts in Russian (qtbase_ru.qm): the program loads it, the tests check it.
+PACKAGES+=(qt6-translations-l10n)
 # For the package step: building the .deb (dpkg-shlibdeps, file) and checking
 # it (.ci/check_package).
 PACKAGE_TOOLS=(dpkg-dev file desktop-file-utils appstream xdotool)

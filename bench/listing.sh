@@ -7,8 +7,8 @@
 # the machine has 8 GiB available), the two programs take turns RUNS times
 # (default 3), each writing to /dev/null; the best time of each is shown
 # with their ratio, and chaingen-cli --count against the writer. Then the
-# same chains from S -> Sa|Sb|a|b at 20 and 24, which the engine searches
-# and sorts, and --ambiguous against the plain listing of the same grammar and limits
+# same chains from S -> Sa|Sb|a|b at 20 and 24, which the engine walks
+# through its mirror, and --ambiguous against the plain listing of the same grammar and limits
 # (depths that reach every chain up to the length).
 # Peaks come from /usr/bin/time (maximum resident size).
 set -euo pipefail
@@ -87,10 +87,10 @@ for length in ${LISTING_LENGTHS:-16 20 22 24 26}; do
     "$(ratio "${listing#* }" "$((output_bytes / 1024))")× |"
 done
 
-# The same language from S -> Sa|Sb|a|b, whose chains do not come out in
-# order by construction: the search, its bookkeeping and the sort.
+# The same language from S -> Sa|Sb|a|b, left-linear: its chains come out in
+# order from the walk of its mirror.
 echo
-echo "The same chains from S->Sa|Sb|a|b (searched and sorted), against the writer"
+echo "The same chains from S->Sa|Sb|a|b (walked through its mirror), against the writer"
 echo
 echo "| length | writer | chaingen-cli | ratio | peak | peak / output |"
 echo "|---|---|---|---|---|---|"

@@ -1,7 +1,10 @@
 // JSON objects for --analyze, --compare and --check.
 #include "cli/json_output.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+
+#include "grammar/core/text.h"
 
 namespace chaingen::cli {
 namespace {
@@ -151,9 +154,48 @@ std::string comparisonJson(const GrammarComparison& comparison, std::string_view
   return dump(json);
 }
 
-std::string checkJson(const std::string& chain, const ChainCheck& check,
-                      const std::vector<std::string>& derivation, std::string_view emptySymbol) {
-  const bool derivable = isDerivable(check);
+void appendJsonContents(std::string& out, std::string_view text, bool knownUtf8) {
+  // Most texts need no escape, and a long one is written much faster
+  // without the library's escaping.
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
+  if (plain && (knownUtf8 || isValidUtf8(text))) {
+    out += text;
+    return;
+  }
+  const std::string quoted = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  out.append(quoted, 1, quoted.size() - 2);
+}
+
+std::string JsonStringWriter::piece(std::string_view text) {
+  held_ += text;
+  // An incomplete sequence at the end waits for the bytes that finish it.
+  std::size_t cut = held_.size();
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, held_.size()); ++back) {
+    const auto byte = static_cast<unsigned char>(held_[held_.size() - back]);
+    if (byte < 0xC0) continue;
+    const std::size_t length = byte >= 0xF0 ? 4 : (byte >= 0xE0 ? 3 : 2);
+    if (length > back) cut = held_.size() - back;
+    break;
+  }
+  std::string out;
+  appendJsonContents(out, std::string_view(held_).substr(0, cut), false);
+  held_.erase(0, cut);
+  return out;
+}
+
+std::string JsonStringWriter::finish() {
+  std::string out;
+  appendJsonContents(out, held_, false);
+  held_.clear();
+  return out;
+}
+
+namespace {
+
+// The verdict on one chain as JSON, without its derivation.
+Json checkObject(std::string_view chain, const ChainCheck& check, std::string_view emptySymbol) {
   Json json{{"chain", chainText(chain, emptySymbol)},
             {"verdict", verdictName(check.verdict)},
             {"text", verdictText(check)},
@@ -162,17 +204,58 @@ std::string checkJson(const std::string& chain, const ChainCheck& check,
             {"maxChainLength", check.maxChainLength},
             {"maxDepth", check.maxDepth}};
   if (check.verdict == Verdict::kForeignSymbol) json["symbol"] = check.symbol;
-  if (derivable) {
+  if (isDerivable(check)) {
     json["steps"] = check.steps;
-    // The forms as the text shows them, but the last, the chain, as a chain.
-    Json forms(derivation);
-    if (!derivation.empty()) forms.back() = chainText(derivation.back(), emptySymbol);
-    json["derivation"] = forms;
     json["trees"] = treesJson(check.trees);
     json["secondSteps"] = check.secondSteps >= 0 ? Json(check.secondSteps) : Json(nullptr);
     json["secondWithinDepth"] = check.secondWithinDepth;
   }
-  return dump(json);
+  return json;
+}
+
+}  // namespace
+
+std::string checkJson(std::string_view chain, const ChainCheck& check,
+                      std::string_view emptySymbol) {
+  return dump(checkObject(chain, check, emptySymbol));
+}
+
+std::string checkJsonLine(std::string_view chain, const ChainCheck& check,
+                          std::string_view emptySymbol) {
+  return checkObject(chain, check, emptySymbol)
+             .dump(-1, ' ', false, Json::error_handler_t::replace) +
+         "\n";
+}
+
+std::string CheckJsonWriter::head(std::string_view chain, const ChainCheck& check,
+                                  std::string_view emptySymbol) {
+  emptySymbol_ = emptySymbol;
+  open_ = isDerivable(check);
+  Json json = checkObject(chain, check, emptySymbol);
+  if (!open_) return dump(json);
+  json["derivation"] = Json::array();
+  std::string text = dump(json);
+  text.resize(text.size() - std::string_view("]\n}\n").size());  // open the empty array
+  return text;
+}
+
+std::string CheckJsonWriter::form(std::string_view form) {
+  std::string text = forms_ == 0 ? "\n    \"" : ",\n    \"";
+  ++forms_;
+  // A form is the tree's symbols, each encoded from its code point, so it is
+  // valid UTF-8.
+  appendJsonContents(text, form, true);
+  text += '"';
+  return text;
+}
+
+std::string CheckJsonWriter::lastForm(std::string_view form) {
+  return this->form(chainText(form, emptySymbol_));
+}
+
+std::string CheckJsonWriter::tail() const {
+  if (!open_) return {};
+  return forms_ == 0 ? "]\n}\n" : "\n  ]\n}\n";
 }
 
 std::string ambiguityJson(const Ambiguity& ambiguity, const std::vector<TreeCount>& trees,

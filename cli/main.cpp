@@ -13,6 +13,7 @@
 // does not accept the chain (5 when a pushdown automaton's search reached the
 // bound of --max-steps without a verdict), --equivalent when the languages
 // differ, --deterministic when the pushdown automaton is not.
+#include <new>
 #include <optional>
 
 #include "cli/options.h"
@@ -122,5 +123,11 @@ int main(int argc, char** argv) {
   Options options;
   if (std::optional<int> code = chaingen::cli::parseOptions(argc, argv, options)) return *code;
   if (std::optional<int> code = fillGrammar(options)) return *code;
-  return runTask(options);
+  try {
+    return runTask(options);
+  } catch (const std::bad_alloc&) {
+    // Memory that no budget foresaw ran out (the budget counts the large
+    // structures, not every string): the run's own message, not a crash.
+    return chaingen::cli::stopped(chaingen::RunStatus::kOutOfMemory);
+  }
 }

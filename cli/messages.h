@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "grammar/core/messages.h"
+#include "grammar_file/grammar_file.h"
 
 namespace chaingen::messages {
 
@@ -19,6 +20,7 @@ inline constexpr std::string_view kTooManyRules =
     "можно задать не более 20 правил; все правила читаются с --all-rules";
 inline constexpr std::string_view kMemoryLimit = "--memory-limit: нужно положительное число МиБ";
 inline constexpr std::string_view kUnknownOption = "неизвестный параметр ";
+inline constexpr std::string_view kMoreHelp = "Подробнее: chaingen-cli --help";
 inline constexpr std::string_view kRuleWithFile = "--rule нельзя использовать вместе с FILE";
 inline constexpr std::string_view kFormatValue = "--format: нужно text, dot или json";
 inline constexpr std::string_view kDotAlone =
@@ -78,6 +80,33 @@ inline std::string droppedRules(std::string_view file, std::size_t line, std::st
   return joined({"chaingen-cli: «", file, "», строка ", std::to_string(line), ": правило «", rule,
                  "» и следующие не прочитаны, читаются только первые 20 правил; все правила "
                  "читаются с --all-rules"});
+}
+
+// The warning for a grammar file whose text a NUL byte ended early:
+// "chaingen-cli: «g.txt», строка 6: нулевой байт обрывает текст файла, дальше
+// ничего не прочитано".
+inline std::string nulCut(std::string_view file, std::size_t line) {
+  return joined({"chaingen-cli: «", file, "», строка ", std::to_string(line),
+                 ": нулевой байт обрывает текст файла, дальше ничего не прочитано"});
+}
+
+// Why a file graded as a grammar is not a grammar text, or "" when it is one.
+inline std::string notText(TextShape shape, std::size_t nulLine, std::size_t controlLine) {
+  switch (shape) {
+    case TextShape::kText:
+      break;
+    case TextShape::kEmpty:
+      return "Файл пуст";
+    case TextShape::kUtf16:
+      return "Файл в кодировке UTF-16, а читаются UTF-8 и Windows-1251";
+    case TextShape::kBinary:
+      if (nulLine != 0) {
+        return joined({"Нулевой байт в строке ", std::to_string(nulLine),
+                       " обрывает текст файла, дальше ничего не прочитано"});
+      }
+      return joined({"Файл не текстовый: управляющий байт в строке ", std::to_string(controlLine)});
+  }
+  return {};
 }
 
 // What a transformation's written result needs to load back as it is:

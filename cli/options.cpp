@@ -635,10 +635,11 @@ std::string jsonTaskOptions() {
   return text;
 }
 
+// The fault and where to read more, as GNU programs print a usage error;
+// the whole help would bury the one line that matters.
 int usageError(std::string_view what) {
-  const std::string text = usageText();
-  std::fprintf(stderr, "chaingen-cli: %.*s\n%s", static_cast<int>(what.size()), what.data(),
-               text.c_str());
+  std::fprintf(stderr, "chaingen-cli: %.*s\n%.*s\n", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(messages::kMoreHelp.size()), messages::kMoreHelp.data());
   return 2;
 }
 

@@ -24,15 +24,17 @@ struct GradedSide {
 // one of them is not a grammar file, else `input` for the grammar
 // comparison. `loadGrammar` loads a grammar file the way grading always has.
 // Gives the fault's text.
-std::optional<std::string> loadGradedFile(
-    const Options& request, const std::string& path, const GradedSide& reference,
-    std::optional<std::string> (*loadGrammar)(const Options&, const std::string&, RunInput&),
-    RunInput& input, std::optional<EquivalenceResult>& exact);
+// `notText` gives why a file is not a text at all, if it is not.
+using LoadGrammar = std::optional<std::string> (*)(const Options&, const std::string&, RunInput&);
+using NotText = std::optional<std::string> (*)(const std::string&);
+std::optional<std::string> loadGradedFile(const Options& request, const std::string& path,
+                                          const GradedSide& reference, LoadGrammar loadGrammar,
+                                          NotText notText, RunInput& input,
+                                          std::optional<EquivalenceResult>& exact);
 
 // The reference's side; nothing (with the fault printed) when it has a fault.
-std::optional<GradedSide> loadReference(
-    const Options& request,
-    std::optional<std::string> (*loadGrammar)(const Options&, const std::string&, RunInput&));
+std::optional<GradedSide> loadReference(const Options& request, LoadGrammar loadGrammar,
+                                        NotText notText);
 
 // The text of an exact verdict for --grade.
 std::string exactGradeText(const EquivalenceResult& result, std::string_view emptySymbol);

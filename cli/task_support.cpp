@@ -35,9 +35,7 @@ std::optional<int> loadFile(const std::string& path, RunInput& input) {
     printError(*loaded.error);
     return 1;
   }
-  if (loaded.firstDropped) {
-    printError(messages::droppedRules(path, loaded.firstDropped->line, loaded.firstDropped->text));
-  }
+  warnAboutLoad(path, loaded);
   input.nonterminals = state.Nonterminals;
   input.terminals = state.Terminals;
   input.startSymbol = state.StartSymbol;
@@ -68,6 +66,13 @@ std::optional<PushdownAutomaton> loadPdaFile(const std::string& path) {
     return std::nullopt;
   }
   return std::move(read.automaton);
+}
+
+void warnAboutLoad(const std::string& path, const LoadedRules& loaded) {
+  if (loaded.facts.nulLine != 0) printError(messages::nulCut(path, loaded.facts.nulLine));
+  if (loaded.firstDropped) {
+    printError(messages::droppedRules(path, loaded.firstDropped->line, loaded.firstDropped->text));
+  }
 }
 
 std::optional<GrammarState> readState(const RunInput& input) {
@@ -123,19 +128,31 @@ int cannotWrite() {
 
 int writeOr(const std::string& out, int code) { return writeAll(out) ? code : cannotWrite(); }
 
-DerivationForms derivationForms(const ChainExplanation& explanation, const GrammarState& state,
-                                const RunControl& control) {
-  // The forms are moved, not copied: a long chain's derivation holds as many
-  // forms as steps, and only one copy of them fits in the memory budget.
-  TreeDerivation derivation =
-      deriveTree(explanation.tree, state.RightmostMode, state.EmptySymbol, control);
-  DerivationForms result;
-  result.status = derivation.status;
-  if (derivation.status != RunStatus::kOk) return result;
-  result.forms.reserve(derivation.steps.size() + 1);
-  result.forms.push_back(std::move(derivation.start));
-  for (DerivationStep& step : derivation.steps) result.forms.push_back(std::move(step.form));
-  return result;
+bool Output::add(std::string_view text) {
+  buffer_.append(text);
+  return buffer_.size() < (1u << 16) || flush();
+}
+
+bool Output::flush() {
+  ok_ = ok_ && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) == buffer_.size() &&
+        std::fflush(stdout) == 0;
+  buffer_.clear();
+  return ok_;
+}
+
+RunStatus writeDerivation(const ChainExplanation& explanation, const GrammarState& state,
+                          const RunControl& control,
+                          const std::function<bool(std::string_view form, bool last)>& write,
+                          bool& written) {
+  const std::uint64_t limit = memoryLimitOf(control);
+  DerivationWalk walk(explanation.tree, state.RightmostMode, state.EmptySymbol);
+  written = write(walk.form(), walk.atEnd());
+  while (written && walk.next()) {
+    if (walk.steps() % 256 == 0 && stopRequested(control.stop)) return RunStatus::kCancelled;
+    if (walk.bytes() > limit) return RunStatus::kOutOfMemory;
+    written = write(walk.form(), walk.atEnd());
+  }
+  return RunStatus::kOk;
 }
 
 }  // namespace chaingen::cli

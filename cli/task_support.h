@@ -4,17 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "cli/options.h"
 #include "grammar/automata/pda.h"
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/run_control.h"
 #include "grammar/explain/chain_parser.h"
+#include "grammar_file/grammar_file.h"
 
 namespace chaingen::cli {
 
@@ -33,6 +34,10 @@ std::optional<PushdownAutomaton> loadPdaFile(const std::string& path);
 
 // The whole regular file as bytes, or nothing when it cannot be read.
 std::optional<std::string> readFileBytes(const std::string& path);
+
+// Warns on standard error about what a load of `path` passed over: rule
+// lines past the 20th, a NUL byte that ended the text early.
+void warnAboutLoad(const std::string& path, const LoadedRules& loaded);
 
 // The grammar for work on the chains; prints its fault and gives nothing
 // when it has one.
@@ -68,13 +73,27 @@ int cannotWrite();
 // Writes `out` and gives `code`, or 1 when it could not be written.
 int writeOr(const std::string& out, int code);
 
-// The shortest derivation of an explained chain, in the run's direction:
-// the start symbol, then each form.
-struct DerivationForms {
-  RunStatus status = RunStatus::kOk;
-  std::vector<std::string> forms;
+// Standard output a block at a time; false once it could not be written.
+class Output {
+ public:
+  ~Output() { flush(); }
+  bool add(std::string_view text);
+  bool flush();
+  bool ok() { return flush(); }
+
+ private:
+  std::string buffer_;
+  bool ok_ = true;
 };
-DerivationForms derivationForms(const ChainExplanation& explanation, const GrammarState& state,
-                                const RunControl& control);
+
+// Writes the shortest derivation of an explained chain, in the run's
+// direction, a form at a time: the start symbol, then each form, each given
+// to `write` with whether it is the last. Nothing but the current form is
+// held. Gives kCancelled when stopped, kOutOfMemory when the form does not
+// fit the budget; `written` turns false when `write` failed.
+RunStatus writeDerivation(const ChainExplanation& explanation, const GrammarState& state,
+                          const RunControl& control,
+                          const std::function<bool(std::string_view form, bool last)>& write,
+                          bool& written);
 
 }  // namespace chaingen::cli

@@ -36,8 +36,10 @@ int runParse(const Options& options);        // --parse CHAIN --parser NAME
 int runTransform(const Options& options);  // --transform LIST [--steps]
 int runClassify(const Options& options);   // --classify
 
+// cli/tasks/check_file_task.cpp
+int runCheckFile(const Options& options);  // --check-file
+
 // cli/tasks/grading_task.cpp
-int runCheckFile(const Options& options);       // --check-file
 int runSample(const Options& options);          // --sample alone
 int runGrade(const Options& options);           // --grade
 int runSampledCompare(const Options& options);  // --compare with --sample

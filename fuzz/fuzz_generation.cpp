@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         continue;
       }
       const std::vector<std::string> chains = result.chains.toVector();
-      require(result.chainCount == static_cast<std::int32_t>(chains.size()));
+      require(result.chainCount == chains.size());
       // Code point order. (Bytes that are not UTF-8 are kept as they are, and
       // two of them side by side can read back as one character, so the
       // order is checked on UTF-8 input only.)

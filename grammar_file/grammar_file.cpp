@@ -210,7 +210,49 @@ FileText readBytes(const std::string& path, FileKinds kinds) {
   return result;
 }
 
+// The line (from 1) of the byte at `end`: CR LF, LF and lone CR end a line,
+// as `TextLines` reads them.
+std::size_t lineOf(std::string_view bytes, std::size_t end) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= end || bytes[i + 1] != '\n'))) ++line;
+  }
+  return line;
+}
+
+bool isControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r';
+}
+
 }  // namespace
+
+TextFacts textFacts(std::string_view bytes) {
+  TextFacts facts;
+  const bool ascii0 = !bytes.empty() && static_cast<unsigned char>(bytes[0]) < 0x80;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+      (bytes.size() >= 2 && ((bytes[0] == '\0') != (bytes[1] == '\0')) && ascii0 &&
+       static_cast<unsigned char>(bytes[1]) < 0x80)) {
+    facts.shape = TextShape::kUtf16;
+  }
+  const std::size_t nul = bytes.find('\0');
+  if (nul != std::string_view::npos &&
+      bytes.find_first_not_of('\0', nul) != std::string_view::npos) {
+    facts.nulLine = lineOf(bytes, nul);
+    if (facts.shape == TextShape::kText) facts.shape = TextShape::kBinary;
+  }
+  if (facts.shape != TextShape::kText) return facts;
+  std::string_view text = bytes.substr(0, nul);
+  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+  const auto control = std::find_if(text.begin(), text.end(), isControlByte);
+  if (control != text.end()) {
+    facts.shape = TextShape::kBinary;
+    facts.controlLine = lineOf(bytes, static_cast<std::size_t>(control - bytes.begin()));
+  } else if (text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos) {
+    facts.shape = TextShape::kEmpty;
+  }
+  return facts;
+}
 
 std::string decodeGrammarBytes(std::string bytes) {
   if (prepareBytes(bytes) == Encoding::kUtf8) return bytes;
@@ -271,8 +313,11 @@ LoadedRules loadGrammarFile(const std::string& path, GrammarState& state, FileKi
 }
 
 LoadedRules readGrammarBytes(std::string bytes, GrammarState& state, RuleRows rows) {
+  const TextFacts facts = textFacts(bytes);
   const Encoding encoding = prepareBytes(bytes);
-  return readLines(TextLines(bytes), encoding, state, rows);
+  LoadedRules loaded = readLines(TextLines(bytes), encoding, state, rows);
+  loaded.facts = facts;
+  return loaded;
 }
 
 }  // namespace chaingen

@@ -82,6 +82,25 @@ struct DroppedRuleLine {
   std::string text;      // UTF-8
 };
 
+// What a file's bytes are, beside the grammar read from them: the loader
+// reads them all the same (a NUL byte ends the text, any bytes are symbols),
+// but a grader or a warning may want to say that they were no grammar text.
+enum class TextShape {
+  kText,    // a text, in UTF-8 or Windows-1251
+  kEmpty,   // nothing but blanks and line ends (a byte-order mark aside)
+  kUtf16,   // UTF-16: its byte-order mark, or a NUL beside the first ASCII byte
+  kBinary,  // a control byte that no text holds, or a NUL byte before other bytes
+};
+struct TextFacts {
+  TextShape shape = TextShape::kText;
+  // The line (from 1) of the first NUL byte when bytes other than NUL follow
+  // it, so that it ended the text before the file's end; 0 when none did.
+  std::size_t nulLine = 0;
+  // kBinary without such a NUL: the line of the first control byte.
+  std::size_t controlLine = 0;
+};
+TextFacts textFacts(std::string_view bytes);
+
 // What reading the lines changed besides `GrammarState`.
 struct LoadedRules {
   // kRuleRows rows, unused ones empty; with `RuleRows::kAll` one row per
@@ -91,6 +110,7 @@ struct LoadedRules {
   std::size_t errorLine = 0;         // that line's number (1-based, in the order read)
   // The first rule line past the 20th, when the grid rows were kept.
   std::optional<DroppedRuleLine> firstDropped;
+  TextFacts facts;  // of the bytes read (`readGrammarBytes`, `loadGrammarFile`)
 };
 
 // Reads lines, in the order given, into `state` (Nonterminals, Terminals,

@@ -40,15 +40,16 @@ int runDerive(const Options& options) {
   std::optional<Explained> explained;
   if (std::optional<int> code = explain(options, control, explained)) return *code;
   const ChainCheck& check = explained->explanation.check;
-  std::string out;
-  if (isDerivable(check)) {
-    const DerivationForms derivation =
-        derivationForms(explained->explanation, explained->state, control);
-    if (derivation.status != RunStatus::kOk) return stopped(derivation.status);
-    for (const std::string& form : derivation.forms) out += form + "\n";
-  }
-  if (!writeAll(out)) return cannotWrite();
   if (check.verdict != Verdict::kListed) printError(verdictText(check));
+  if (isDerivable(check)) {
+    Output out;
+    bool written = true;
+    const RunStatus status = writeDerivation(
+        explained->explanation, explained->state, control,
+        [&out](std::string_view form, bool) { return out.add(form) && out.add("\n"); }, written);
+    if (!written || !out.ok()) return cannotWrite();
+    if (status != RunStatus::kOk) return stopped(status);
+  }
   return verdictCode(check);
 }
 
@@ -57,21 +58,29 @@ int runCheck(const Options& options) {
   std::optional<Explained> explained;
   if (std::optional<int> code = explain(options, control, explained)) return *code;
   const ChainCheck& check = explained->explanation.check;
-  DerivationForms derivation;
-  if (isDerivable(check)) {
-    derivation = derivationForms(explained->explanation, explained->state, control);
-    if (derivation.status != RunStatus::kOk) return stopped(derivation.status);
+  const std::string_view empty = explained->state.EmptySymbol;
+  const bool json = options.format == Format::kJson;
+  // The verdict and the number of trees first, then the derivation as it is
+  // walked.
+  Output out;
+  CheckJsonWriter writer;
+  bool written = json ? out.add(writer.head(options.chain, check, empty))
+                      : out.add(verdictText(check) + "\n") &&
+                            (!isDerivable(check) || out.add(treeCountText(check.trees) + "\n"));
+  RunStatus status = RunStatus::kOk;
+  if (written && isDerivable(check)) {
+    status = writeDerivation(
+        explained->explanation, explained->state, control,
+        [&](std::string_view form, bool last) {
+          if (!json) return out.add(form) && out.add("\n");
+          return out.add(last ? writer.lastForm(form) : writer.form(form));
+        },
+        written);
   }
-  if (options.format == Format::kJson) {
-    return writeOr(checkJson(options.chain, check, derivation.forms, explained->state.EmptySymbol),
-                   verdictCode(check));
-  }
-  std::string out = verdictText(check) + "\n";
-  if (isDerivable(check)) {
-    for (const std::string& form : derivation.forms) out += form + "\n";
-    out += treeCountText(check.trees) + "\n";
-  }
-  return writeOr(out, verdictCode(check));
+  if (written && status == RunStatus::kOk && json) written = out.add(writer.tail());
+  if (!written || !out.ok()) return cannotWrite();
+  if (status != RunStatus::kOk) return stopped(status);
+  return verdictCode(check);
 }
 
 int runTree(const Options& options) {
@@ -85,7 +94,11 @@ int runTree(const Options& options) {
     printError(isDerivable(check) ? treeCountText(check.trees) : verdictText(check));
     return 3;
   }
-  return writeOr(options.format == Format::kDot ? treeDot(tree) : treeText(tree), 0);
+  Output out;
+  const TextSink sink = [&out](std::string_view piece) { return out.add(piece); };
+  const bool written =
+      options.format == Format::kDot ? writeTreeDot(tree, sink) : writeTreeText(tree, sink);
+  return written && out.ok() ? 0 : cannotWrite();
 }
 
 }  // namespace chaingen::cli

@@ -1,14 +1,9 @@
-// --check-file, --sample, --grade and --compare with --sample.
-
-#include <sys/stat.h>
+// --sample, --grade and --compare with --sample.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <thread>
 
 #include "cli/grading_messages.h"
 #include "cli/json_output.h"
@@ -30,43 +25,20 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// --check-file reads up to this many lines or bytes at a time and checks
-// them on up to this many threads.
-constexpr std::size_t kBatchLines = 4096;
-constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
-constexpr unsigned kCheckThreads = 4;
-
 std::string compact(const Json& json) {
   return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-// Output goes out a block at a time; false when it could not be written.
-class Output {
- public:
-  ~Output() { flush(); }
-  bool add(std::string_view text) {
-    buffer_.append(text);
-    return buffer_.size() < (1u << 16) || flush();
-  }
-  bool flush() {
-    ok_ = ok_ && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) == buffer_.size() &&
-          std::fflush(stdout) == 0;
-    buffer_.clear();
-    return ok_;
-  }
-  bool ok() { return flush(); }
-
- private:
-  std::string buffer_;
-  bool ok_ = true;
-};
+// Whether a file that is not a grammar text (empty, UTF-16, binary, or cut
+// by a NUL byte) is a fault, as it is for grading, or loads as it reads.
+enum class TextOnly { kNo, kYes };
 
 // A grammar file loaded over the options, as the positional FILE is: the
 // file's alphabets, start symbol and rules, then whatever the options set.
 // Only regular files are read, so that a named pipe in a folder cannot hold
 // the grading up.
 std::optional<std::string> loadOver(const Options& request, const std::string& path,
-                                    RunInput& input) {
+                                    RunInput& input, TextOnly textOnly = TextOnly::kNo) {
   input = request.input;
   GrammarState state;
   const RunInput sample = sampleInput();
@@ -75,10 +47,14 @@ std::optional<std::string> loadOver(const Options& request, const std::string& p
   state.StartSymbol = sample.startSymbol;
   LoadedRules loaded = loadGrammarFile(path, state, FileKinds::kRegularOnly,
                                        input.allRules ? RuleRows::kAll : RuleRows::kGrid);
-  if (loaded.error) return loaded.error;
-  if (loaded.firstDropped) {
-    printError(messages::droppedRules(path, loaded.firstDropped->line, loaded.firstDropped->text));
+  if (textOnly == TextOnly::kYes) {
+    // The shape of the bytes says more than a rule line read out of them.
+    const TextFacts& facts = loaded.facts;
+    std::string reason = messages::notText(facts.shape, facts.nulLine, facts.controlLine);
+    if (!reason.empty()) return reason;
   }
+  if (loaded.error) return loaded.error;
+  warnAboutLoad(path, loaded);
   input.nonterminals = request.nonterminals.value_or(state.Nonterminals);
   input.terminals = request.terminals.value_or(state.Terminals);
   input.startSymbol = request.start.value_or(state.StartSymbol);
@@ -86,56 +62,21 @@ std::optional<std::string> loadOver(const Options& request, const std::string& p
   return std::nullopt;
 }
 
-// The lines of a stream one at a time, of any length; CR LF ends a line as
-// LF does.
-class LineReader {
- public:
-  explicit LineReader(std::FILE* file) : file_(file) {}
-  bool next(std::string& line) {
-    line.clear();
-    for (;;) {
-      if (at_ == end_) {
-        if (std::feof(file_) || std::ferror(file_)) break;
-        end_ = std::fread(block_, 1, sizeof block_, file_);
-        at_ = 0;
-        if (end_ == 0) break;
-      }
-      const void* found = std::memchr(block_ + at_, '\n', end_ - at_);
-      const std::size_t stop =
-          found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - block_)
-                           : end_;
-      line.append(block_ + at_, stop - at_);
-      at_ = stop;
-      if (found != nullptr) {
-        ++at_;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
-      }
-    }
-    if (line.empty()) return false;
-    if (line.back() == '\r') line.pop_back();
-    return true;
-  }
-  bool failed() const { return std::ferror(file_) != 0; }
+// A file to grade or the reference, loaded as grading loads a grammar.
+std::optional<std::string> loadGradedText(const Options& request, const std::string& path,
+                                          RunInput& input) {
+  return loadOver(request, path, input, TextOnly::kYes);
+}
 
- private:
-  std::FILE* file_;
-  char block_[1 << 16];
-  std::size_t at_ = 0, end_ = 0;
-};
-
-std::string checkLineJson(const std::string& chain, const ChainCheck& check,
-                          std::string_view emptySymbol) {
-  if (check.status != RunStatus::kOk) {
-    return compact(
-        Json{{"chain", chain},
-             {"verdict", check.status == RunStatus::kCancelled ? "cancelled" : "out-of-memory"},
-             {"text", checkText(check)},
-             {"listed", false}});
-  }
-  Json json = Json::parse(checkJson(chain, check, {}, emptySymbol), nullptr, false);
-  json.erase("derivation");
-  return compact(json);
+// Why the file is not a text at all (empty, UTF-16, binary, cut by a NUL),
+// if it is not: an automaton or an expression must be text too.
+std::optional<std::string> notText(const std::string& path) {
+  GrammarState state;
+  const LoadedRules loaded = loadGrammarFile(path, state, FileKinds::kRegularOnly, RuleRows::kAll);
+  const TextFacts& facts = loaded.facts;
+  std::string reason = messages::notText(facts.shape, facts.nulLine, facts.controlLine);
+  if (reason.empty()) return std::nullopt;
+  return reason;
 }
 
 const char* gradeName(int verdict) {
@@ -154,75 +95,6 @@ std::string csvField(std::string_view text) {
 }
 
 }  // namespace
-
-int runCheckFile(const Options& request) {
-  const std::string& path = request.chainFile;
-  const std::optional<GrammarState> state = readState(request.input);
-  if (!state) return 1;
-  std::FILE* file = stdin;
-  if (path != "-") {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      printError(std::string(messages::kCannotReadChains) + path + ": " + std::strerror(EISDIR));
-      return 1;
-    }
-    file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-      printError(std::string(messages::kCannotOpenFile) + path);
-      return 1;
-    }
-  }
-  const bool json = request.format == Format::kJson;
-  const ChainChecker checker(*state, json);
-  RunControl control;
-  control.memoryLimit = request.memoryLimit;
-  LineReader reader(file);
-  Output out;
-  bool allListed = true, fault = false, written = true;
-  // A batch at a time: its chains are checked side by side, then written in
-  // their order, so the memory stays that of one batch.
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kCheckThreads);
-  std::vector<std::string> batch;
-  std::vector<std::string_view> valid;
-  for (bool more = true; more && written;) {
-    batch.clear();
-    std::size_t bytes = 0;
-    std::string line;
-    while (batch.size() < kBatchLines && bytes < kBatchBytes && (more = reader.next(line))) {
-      bytes += line.size();
-      batch.push_back(std::move(line));
-    }
-    valid.clear();
-    for (const std::string& chain : batch) {
-      if (isValidUtf8(chain)) valid.push_back(chain);
-    }
-    const std::vector<ChainCheck> checks = checker.checkAll(valid, control, threads);
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < batch.size() && written; ++i) {
-      const std::string& chain = batch[i];
-      if (next == valid.size() || valid[next].data() != chain.data()) {
-        fault = true;
-        written = out.add(json ? compact(Json{{"chain", chain},
-                                              {"verdict", "not-utf8"},
-                                              {"text", messages::kNotUtf8Line},
-                                              {"listed", false}})
-                               : chain + "\t" + std::string(messages::kNotUtf8Line) + "\n");
-        continue;
-      }
-      const ChainCheck& check = checks[next++];
-      allListed = allListed && check.status == RunStatus::kOk && check.verdict == Verdict::kListed;
-      written = out.add(json ? checkLineJson(chain, check, state->EmptySymbol)
-                             : chain + "\t" + checkText(check) + "\n");
-    }
-  }
-  if (reader.failed()) {
-    printError(std::string(messages::kCannotReadChains) + path + ": " + std::strerror(errno));
-    fault = true;
-  }
-  if (file != stdin) std::fclose(file);
-  if (!written || !out.ok()) return cannotWrite();
-  return fault ? 1 : (allListed ? 0 : 3);
-}
 
 int runSample(const Options& request) {
   const std::optional<GrammarState> state = readState(request.input);
@@ -258,7 +130,7 @@ int runSample(const Options& request) {
 }
 
 int runGrade(const Options& request) {
-  const std::optional<GradedSide> referenceSide = loadReference(request, loadOver);
+  const std::optional<GradedSide> referenceSide = loadReference(request, loadGradedText, notText);
   if (!referenceSide) return 1;
   const RunInput& referenceInput = referenceSide->input;
   GrammarState referenceState;
@@ -291,7 +163,7 @@ int runGrade(const Options& request) {
     GrammarState state;
     std::optional<EquivalenceResult> exact;
     if (std::optional<std::string> fault =
-            loadGradedFile(request, path, *referenceSide, loadOver, input, exact)) {
+            loadGradedFile(request, path, *referenceSide, loadGradedText, notText, input, exact)) {
       details = *fault;
     } else if (exact) {
       verdict = !exact->ok() ? 1 : exact->equivalent ? 0 : 3;
@@ -337,7 +209,7 @@ int runGrade(const Options& request) {
         json["chain"] = difference->chain;  // the empty chain is "" in JSON
         json["inReference"] = difference->grammar == 1;
         Json other = Json::parse(
-            checkJson(difference->chain, difference->otherCheck, {},
+            checkJson(difference->chain, difference->otherCheck,
                       difference->grammar == 1 ? state.EmptySymbol : referenceState.EmptySymbol),
             nullptr, false);
         json["otherVerdict"] = other["verdict"];
@@ -395,7 +267,7 @@ int runSampledCompare(const Options& request) {
                Json::parse(comparisonJson(result.listing, first->EmptySymbol), nullptr, false)}};
     if (result.difference) {
       Json other = Json::parse(
-          checkJson(result.difference->chain, result.difference->otherCheck, {},
+          checkJson(result.difference->chain, result.difference->otherCheck,
                     result.difference->grammar == 1 ? second.EmptySymbol : first->EmptySymbol),
           nullptr, false);
       json["difference"] = {{"chain", result.difference->chain},

@@ -7,27 +7,31 @@
 
 #include "cli/task_support.h"
 #include "cli/tasks.h"
-#include "grammar/core/text.h"
-#include "grammar/generation/chain_lengths.h"
 #include "grammar/generation/generation_run.h"
 
 namespace chaingen::cli {
 namespace {
 
-// The generation run, as the window's derivation buttons start it, or with
-// `countOnly` the count alone (no list to make and sort); prints its fault
-// and gives nothing when it ends early.
+// What a listing task asks of the run.
+enum class Want { kList, kCount, kCountByLength };
+
+// The generation run, as the window's derivation buttons start it, or the
+// count alone, whole or by length (no list to make and sort where it can be
+// counted without one); prints its fault and gives nothing when it ends
+// early.
 std::optional<RunResult> generate(const Options& options, GrammarState& state,
-                                  bool countOnly = false) {
+                                  Want want = Want::kList) {
   ProgressLine progress;
   RunResult result;
-  if (!countOnly) {
+  if (want == Want::kList) {
     result = runGeneration(options.input, state, runControl(options, &progress));
   } else if (std::optional<std::string> fault = readGrammar(options.input, state)) {
     result.status = RunStatus::kInvalidGrammar;
     result.message = std::move(*fault);
-  } else {
+  } else if (want == Want::kCount) {
     result = countChains(state, runControl(options, &progress));
+  } else {
+    result = countChainsByLength(state, runControl(options, &progress));
   }
   progress.clear();
   if (result.status != RunStatus::kOk) {
@@ -55,26 +59,18 @@ int runList(const Options& options) {
 
 int runCount(const Options& options) {
   GrammarState state;
-  const std::optional<RunResult> result = generate(options, state, true);
+  const std::optional<RunResult> result = generate(options, state, Want::kCount);
   if (!result) return 1;
   return writeOr(std::to_string(result->chainCount) + "\n", 0);
 }
 
 int runByLength(const Options& options) {
   GrammarState state;
-  const std::optional<RunResult> result = generate(options, state);
+  const std::optional<RunResult> result = generate(options, state, Want::kCountByLength);
   if (!result) return 1;
   // Counts are kept only up to the longest listed chain and the lines go
   // out a block at a time, so a length limit of two billion costs no memory.
-  std::int32_t longest = 0;
-  std::string chain;
-  for (std::size_t i = 0; i < result->chains.size(); ++i) {
-    chain.clear();
-    result->chains.appendTo(i, chain);
-    longest = std::max(longest, static_cast<std::int32_t>(symbolCount(chain)));
-  }
-  const std::vector<std::uint64_t> counts =
-      chainsPerLength(result->chains, std::min(longest, state.MaxChainLength));
+  const std::vector<std::uint64_t>& counts = result->chainsByLength;
   constexpr std::size_t kLinesPerWrite = 1 << 16;
   const auto lines = static_cast<std::size_t>(std::max(state.MaxChainLength, 0)) + 1;
   std::string buffer;

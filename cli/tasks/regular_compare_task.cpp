@@ -18,13 +18,16 @@ bool isGrammar(const Description& d) { return d.kind == SourceKind::kGrammar; }
 
 }  // namespace
 
-std::optional<GradedSide> loadReference(
-    const Options& request,
-    std::optional<std::string> (*loadGrammar)(const Options&, const std::string&, RunInput&)) {
+std::optional<GradedSide> loadReference(const Options& request, LoadGrammar loadGrammar,
+                                        NotText notText) {
   GradedSide side;
   const std::optional<SourceKind> kind = fileKind(request.reference);
   std::string fault;
   if (kind && *kind != SourceKind::kGrammar) {
+    if (std::optional<std::string> bad = notText(request.reference)) {
+      printError(std::string(messages::kReferenceGrammar) + *bad);
+      return std::nullopt;
+    }
     side.description = fileDescription(request.reference, request, false, &fault);
     std::optional<RunInput> input;
     if (side.description) input = grammarInputOf(*side.description, request.input, &fault);
@@ -44,10 +47,10 @@ std::optional<GradedSide> loadReference(
   return side;
 }
 
-std::optional<std::string> loadGradedFile(
-    const Options& request, const std::string& path, const GradedSide& reference,
-    std::optional<std::string> (*loadGrammar)(const Options&, const std::string&, RunInput&),
-    RunInput& input, std::optional<EquivalenceResult>& exact) {
+std::optional<std::string> loadGradedFile(const Options& request, const std::string& path,
+                                          const GradedSide& reference, LoadGrammar loadGrammar,
+                                          NotText notText, RunInput& input,
+                                          std::optional<EquivalenceResult>& exact) {
   const std::optional<SourceKind> kind = fileKind(path);
   const bool referenceGrammar = !reference.description || isGrammar(*reference.description);
   if (!kind || (*kind == SourceKind::kGrammar && referenceGrammar)) {
@@ -59,6 +62,7 @@ std::optional<std::string> loadGradedFile(
     if (std::optional<std::string> bad = loadGrammar(request, path, input)) return bad;
     graded = grammarDescription(input, request, false, &fault);
   } else {
+    if (std::optional<std::string> bad = notText(path)) return bad;
     graded = fileDescription(path, request, false, &fault);
   }
   if (!graded) return fault;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <limits>
 #include <queue>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -200,6 +201,10 @@ WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) 
     const int row = tableRowOf[id];
     const std::vector<std::string> alternatives = state.RuleTable.alternatives(row);
     const auto gridOfRow = grid.find(row);
+    // The texts met so far in this row: a file may give one row tens of
+    // thousands of rules, so a duplicate is found by hashing, not by a scan.
+    std::unordered_set<std::string_view> earlier;
+    earlier.reserve(alternatives.size());
     for (std::size_t slot = 0; slot < alternatives.size(); ++slot) {
       GrammarRule rule;
       rule.left = id;
@@ -209,9 +214,7 @@ WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) 
       if (gridOfRow != grid.end() && slot < gridOfRow->second.size()) {
         rule.gridRow = gridOfRow->second[slot];
       }
-      for (std::size_t earlier = 0; earlier < slot; ++earlier) {
-        if (alternatives[earlier] == rule.text) rule.duplicate = true;
-      }
+      rule.duplicate = !earlier.insert(alternatives[slot]).second;
       if (rule.text != state.EmptySymbol) {
         for (const char32_t c : decodeUtf8(rule.text)) {
           const auto found = ids.find(c);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -32,28 +33,58 @@ struct Reading {
   std::optional<std::string> foreign;  // the first symbol that is not a terminal
 };
 
-Reading read(const GrammarState& state, std::u32string symbols) {
+}  // namespace
+
+struct ChainGrammar::Parts {
+  std::string emptySymbol;
+  std::int32_t maxChainLength = 0;
+  std::int32_t maxDepth = 0;
+  std::unordered_set<char32_t> terminals;  // the alphabet's, nonterminals left out
+  Counting counting;
+  SpanGrammar grammar;
+};
+
+ChainGrammar::ChainGrammar(const GrammarState& state, const ExplainOptions& options)
+    : options_(options) {
+  auto parts = std::make_unique<Parts>();
+  parts->emptySymbol = state.EmptySymbol;
+  parts->maxChainLength = state.MaxChainLength;
+  parts->maxDepth = state.MaxDepth;
+  parts->counting = Counting{std::min(options.treeCountCap, span::kLargestCap) + 1};
+  const WorkbenchGrammar lowered = lowerGrammar(state);
+  parts->terminals.insert(lowered.terminals.begin(), lowered.terminals.end());
+  parts->grammar = span::buildSpanGrammar(lowered, parts->counting);
+  parts_ = std::move(parts);
+}
+
+ChainGrammar::~ChainGrammar() = default;
+ChainGrammar::ChainGrammar(ChainGrammar&&) noexcept = default;
+ChainGrammar& ChainGrammar::operator=(ChainGrammar&&) noexcept = default;
+
+namespace {
+
+using Parts = ChainGrammar::Parts;
+
+Reading read(const Parts& parts, std::u32string symbols) {
   Reading reading{std::move(symbols), std::nullopt};
-  const std::u32string nonterminals = decodeUtf8(state.Nonterminals);
-  const std::u32string terminals = decodeUtf8(state.Terminals);
-  for (char32_t c : reading.symbols) {
-    const std::u32string_view symbol(&c, 1);
-    if (positionOf(nonterminals, symbol) != 0 || positionOf(terminals, symbol) == 0) {
-      reading.foreign = encodeUtf8(symbol);
+  for (const char32_t c : reading.symbols) {
+    if (parts.terminals.count(c) == 0) {
+      reading.foreign = encodeUtf8(std::u32string_view(&c, 1));
       break;
     }
   }
   return reading;
 }
 
-ChainExplanation explainReading(const GrammarState& state, const SpanGrammar& grammar,
-                                const Counting& counting, const Reading& reading,
+ChainExplanation explainReading(const Parts& parts, const Reading& reading,
                                 const RunControl& control, const ExplainOptions& options) {
+  const SpanGrammar& grammar = parts.grammar;
+  const Counting& counting = parts.counting;
   ChainExplanation result;
   ChainCheck& check = result.check;
   check.length = static_cast<std::int64_t>(reading.symbols.size());
-  check.maxChainLength = state.MaxChainLength;
-  check.maxDepth = state.MaxDepth;
+  check.maxChainLength = parts.maxChainLength;
+  check.maxDepth = parts.maxDepth;
   if (reading.foreign) {
     check.verdict = Verdict::kForeignSymbol;
     check.symbol = *reading.foreign;
@@ -67,9 +98,9 @@ ChainExplanation explainReading(const GrammarState& state, const SpanGrammar& gr
     return result;
   }
   check.steps = steps;
-  if (check.length > state.MaxChainLength) {
+  if (check.length > parts.maxChainLength) {
     check.verdict = Verdict::kTooLong;
-  } else if (steps > state.MaxDepth) {
+  } else if (steps > parts.maxDepth) {
     check.verdict = Verdict::kTooDeep;
   } else {
     check.verdict = Verdict::kListed;
@@ -92,7 +123,7 @@ ChainExplanation explainReading(const GrammarState& state, const SpanGrammar& gr
     secondCosts(parser, first);
     if (first[0].second != kInf) {
       check.secondSteps = first[0].second;
-      check.secondWithinDepth = first[0].second <= state.MaxDepth;
+      check.secondWithinDepth = first[0].second <= parts.maxDepth;
       if (options.buildTrees)
         result.second = buildTree(parser, first, true, std::min(first[0].second, 2 * steps + 1));
     }
@@ -109,19 +140,28 @@ bool isDerivable(const ChainCheck& check) {
 
 ChainExplanation explainChain(const GrammarState& state, std::string_view chain,
                               const RunControl& control, const ExplainOptions& options) {
+  try {
+    return explainChain(ChainGrammar(state, options), chain, control);
+  } catch (const std::bad_alloc&) {
+    ChainExplanation result;
+    result.status = result.check.status = RunStatus::kOutOfMemory;
+    return result;
+  }
+}
+
+ChainExplanation explainChain(const ChainGrammar& grammar, std::string_view chain,
+                              const RunControl& control) {
+  const Parts& parts = grammar.parts();
   // The empty symbol's text stands for the empty chain; the text itself is
   // read as a chain only when that gives a tree and the empty chain has none.
   std::vector<Reading> readings;
-  if (chain.empty() || chain == state.EmptySymbol) readings.push_back({});
-  if (!chain.empty()) readings.push_back(read(state, decodeUtf8(chain)));
   ChainExplanation result;
   try {
-    const span::Counting counting{std::min(options.treeCountCap, span::kLargestCap) + 1};
-    const span::SpanGrammar grammar = span::buildSpanGrammar(lowerGrammar(state), counting);
+    if (chain.empty() || chain == parts.emptySymbol) readings.push_back({});
+    if (!chain.empty()) readings.push_back(read(parts, decodeUtf8(chain)));
     for (std::size_t r = 0; r < readings.size(); ++r) {
       if (r > 0 && readings[r].foreign) break;
-      ChainExplanation explanation =
-          explainReading(state, grammar, counting, readings[r], control, options);
+      ChainExplanation explanation = explainReading(parts, readings[r], control, grammar.options());
       if (r == 0 || isDerivable(explanation.check)) result = std::move(explanation);
       if (isDerivable(result.check)) break;
     }

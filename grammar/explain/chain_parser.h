@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,26 @@ struct ChainExplanation {
                      // `tree`; empty with fewer than two trees
 };
 
+// The grammar lowered for the chain parser once, for many chains (a file of
+// chains): what `explainChain` would otherwise build for each. Building it
+// may throw std::bad_alloc.
+class ChainGrammar {
+ public:
+  ChainGrammar(const GrammarState& state, const ExplainOptions& options = {});
+  ~ChainGrammar();
+  ChainGrammar(ChainGrammar&&) noexcept;
+  ChainGrammar& operator=(ChainGrammar&&) noexcept;
+
+  const ExplainOptions& options() const { return options_; }
+
+  struct Parts;  // what the parser reads, in chain_parser.cpp
+  const Parts& parts() const { return *parts_; }
+
+ private:
+  ExplainOptions options_;
+  std::unique_ptr<const Parts> parts_;
+};
+
 // Checks `chain` (UTF-8; the empty chain is the empty symbol's text or no
 // text at all) against the grammar in `state` after `readGrammar` succeeded.
 // Long work looks at `control.stop`, reports through `control.progress` the
@@ -96,6 +117,10 @@ struct ChainExplanation {
 // nobody writes `state`.
 ChainExplanation explainChain(const GrammarState& state, std::string_view chain,
                               const RunControl& control = {}, const ExplainOptions& options = {});
+// The same against a grammar lowered before, with its options; safe on
+// several threads at once.
+ChainExplanation explainChain(const ChainGrammar& grammar, std::string_view chain,
+                              const RunControl& control = {});
 
 // The row of the rule grid (1 to 20) that wrote `rule`, for a state that
 // `readGrammar` filled from `input`: the first row whose left cell names the

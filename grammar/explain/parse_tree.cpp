@@ -33,52 +33,79 @@ void appendDotString(std::string& out, std::string_view text) {
 
 std::string ruleText(const ParseNode& node) { return node.symbol + " → " + node.rhs; }
 
+DerivationWalk::DerivationWalk(const ParseTree& tree, bool rightmost, std::string_view emptySymbol)
+    : tree_(tree), rightmost_(rightmost), emptySymbol_(emptySymbol) {
+  if (tree.empty()) return;
+  symbols_.push_back(0);
+  text_ = tree.nodes[0].symbol;
+}
+
+std::size_t DerivationWalk::nth(std::size_t k) const {
+  return rightmost_ ? symbols_.size() - 1 - k : k;
+}
+
+bool DerivationWalk::atEnd() {
+  const std::vector<ParseNode>& nodes = tree_.nodes;
+  while (done_ < symbols_.size() && !isNonterminal(nodes[symbols_[nth(done_)]])) {
+    doneBytes_ += nodes[symbols_[nth(done_)]].symbol.size();
+    ++done_;
+  }
+  return done_ == symbols_.size();
+}
+
+bool DerivationWalk::next() {
+  if (atEnd()) return false;
+  const std::vector<ParseNode>& nodes = tree_.nodes;
+  const std::size_t at = nth(done_);
+  const std::uint32_t index = symbols_[at];
+  const ParseNode& node = nodes[index];
+  replacement_.clear();
+  replacementText_.clear();
+  for (const std::uint32_t child : node.children) {
+    if (nodes[child].kind == ParseNode::Kind::kEmpty) continue;
+    replacement_.push_back(child);
+    replacementText_ += nodes[child].symbol;
+  }
+  const std::size_t offset =
+      rightmost_ ? text_.size() - doneBytes_ - node.symbol.size() : doneBytes_;
+  text_.replace(offset, node.symbol.size(), replacementText_);
+  const auto position = symbols_.begin() + static_cast<std::ptrdiff_t>(at);
+  if (replacement_.empty()) {
+    symbols_.erase(position);
+  } else {
+    *position = replacement_[0];
+    symbols_.insert(position + 1, replacement_.begin() + 1, replacement_.end());
+  }
+  step_.node = index;
+  step_.rule = node.rule;
+  step_.position = at;
+  ++steps_;
+  return true;
+}
+
+std::uint64_t DerivationWalk::bytes() const {
+  return symbols_.capacity() * sizeof(std::uint32_t) + text_.capacity() +
+         replacement_.capacity() * sizeof(std::uint32_t) + replacementText_.capacity();
+}
+
 TreeDerivation deriveTree(const ParseTree& tree, bool rightmost, std::string_view emptySymbol,
                           const RunControl& control) {
   TreeDerivation derivation;
   if (tree.empty()) return derivation;
   const std::uint64_t limit = memoryLimitOf(control);
-  derivation.start = tree.nodes[0].symbol;
-  // The form as node indices; every symbol before `done` (leftmost) or after
-  // it (rightmost) is a terminal.
-  std::vector<std::uint32_t> form{0};
-  std::size_t done = 0;
+  DerivationWalk walk(tree, rightmost, emptySymbol);
+  derivation.start = std::string(walk.form());
   std::uint64_t bytes = 0;
-  std::vector<std::uint32_t> replacement;
-  while (true) {
-    std::size_t at = form.size();
-    if (!rightmost) {
-      while (done < form.size() && !isNonterminal(tree.nodes[form[done]])) ++done;
-      at = done;
-    } else {
-      while (done < form.size() && !isNonterminal(tree.nodes[form[form.size() - 1 - done]])) {
-        ++done;
-      }
-      if (done < form.size()) at = form.size() - 1 - done;
-    }
-    if (at == form.size()) break;
-    if (derivation.steps.size() % 256 == 0 && stopRequested(control.stop)) {
+  while (walk.next()) {
+    if (walk.steps() % 256 == 0 && stopRequested(control.stop)) {
       derivation.status = RunStatus::kCancelled;
+      derivation.steps.clear();
       return derivation;
     }
-    const std::uint32_t index = form[at];
-    const ParseNode& node = tree.nodes[index];
-    replacement.clear();
-    for (std::uint32_t child : node.children) {
-      if (tree.nodes[child].kind != ParseNode::Kind::kEmpty) replacement.push_back(child);
-    }
-    form.erase(form.begin() + static_cast<std::ptrdiff_t>(at));
-    form.insert(form.begin() + static_cast<std::ptrdiff_t>(at), replacement.begin(),
-                replacement.end());
-
-    DerivationStep step;
-    step.node = index;
-    step.rule = node.rule;
-    step.position = at;
-    for (std::uint32_t symbol : form) step.form += tree.nodes[symbol].symbol;
-    if (form.empty()) step.form = std::string(emptySymbol);
+    DerivationStep step = walk.step();
+    step.form = std::string(walk.form());
     bytes += step.form.size() + sizeof(DerivationStep);
-    if (bytes > limit) {
+    if (bytes + walk.bytes() > limit) {
       derivation.status = RunStatus::kOutOfMemory;
       derivation.steps.clear();
       return derivation;
@@ -88,24 +115,35 @@ TreeDerivation deriveTree(const ParseTree& tree, bool rightmost, std::string_vie
   return derivation;
 }
 
+bool writeTreeText(const ParseTree& tree, const TextSink& sink) {
+  const std::vector<std::size_t> depth = depths(tree);
+  std::string line;
+  for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+    line.assign(2 * depth[i], ' ');
+    line += isNonterminal(tree.nodes[i]) ? ruleText(tree.nodes[i]) : tree.nodes[i].symbol;
+    line += '\n';
+    if (!sink(line)) return false;
+  }
+  return true;
+}
+
 std::string treeText(const ParseTree& tree) {
   std::string out;
-  const std::vector<std::size_t> depth = depths(tree);
-  for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-    out.append(2 * depth[i], ' ');
-    out += isNonterminal(tree.nodes[i]) ? ruleText(tree.nodes[i]) : tree.nodes[i].symbol;
-    out += '\n';
-  }
+  writeTreeText(tree, [&out](std::string_view piece) {
+    out += piece;
+    return true;
+  });
   return out;
 }
 
-std::string treeDot(const ParseTree& tree) {
-  std::string out = "digraph tree {\n  ordering=out;\n  node [fontname=\"sans-serif\"];\n";
+bool writeTreeDot(const ParseTree& tree, const TextSink& sink) {
+  if (!sink("digraph tree {\n  ordering=out;\n  node [fontname=\"sans-serif\"];\n")) return false;
   std::string leaves;
+  std::string out;
   for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
     const ParseNode& node = tree.nodes[i];
     const std::string name = "n" + std::to_string(i);
-    out += "  " + name + " [label=";
+    out = "  " + name + " [label=";
     appendDotString(out, node.symbol);
     if (!isNonterminal(node)) {
       out += node.kind == ParseNode::Kind::kEmpty ? ", shape=box, style=dashed" : ", shape=box";
@@ -113,9 +151,20 @@ std::string treeDot(const ParseTree& tree) {
     }
     out += "];\n";
     if (node.parent >= 0) out += "  n" + std::to_string(node.parent) + " -> " + name + ";\n";
+    if (!sink(out)) return false;
   }
+  out.clear();
   if (!leaves.empty()) out += "  { rank=same;" + leaves + " }\n";
   out += "}\n";
+  return sink(out);
+}
+
+std::string treeDot(const ParseTree& tree) {
+  std::string out;
+  writeTreeDot(tree, [&out](std::string_view piece) {
+    out += piece;
+    return true;
+  });
   return out;
 }
 

@@ -22,6 +22,18 @@ SpanParser::SpanParser(const SpanGrammar& grammar, std::u32string chain, const R
 
 void SpanParser::checkMemory(std::uint64_t more) { budget_.charge(more); }
 
+template <class T>
+void SpanParser::reserveCharged(std::vector<T>& items, std::size_t more) {
+  const std::size_t needed = items.size() + more;
+  if (needed <= items.capacity()) return;
+  const std::size_t capacity = std::max(needed, 2 * items.capacity());
+  // Both buffers are held while the items move, then the old one is freed.
+  budget_.charge(capacity * sizeof(T));
+  const std::uint64_t old = items.capacity() * sizeof(T);
+  items.reserve(capacity);
+  budget_.refund(old);
+}
+
 void SpanParser::reserveTree(Cost steps) {
   constexpr std::uint64_t kBytesPerStep = 512;  // tree nodes, items and their texts
   const std::uint64_t left = budget_.limit() - std::min(budget_.limit(), budget_.used());
@@ -41,8 +53,11 @@ void SpanParser::parse() {
   next_.resize(std::size_t{n_} + 1);
   for (std::uint32_t l = 0; l < n_; ++l) next_[l] = grammar_.terminalIndex(chain_[l]);
   next_[n_] = grammar_.endIndex;
-  checkMemory((std::size_t{n_} + 2) * (sizeof(std::size_t) + sizeof(std::uint32_t) + 1 +
-                                       grammar_.predictStart.words() * sizeof(std::uint64_t)));
+  // The chain, its terminals, the two block starts, the pending bits and
+  // the predictions, by position.
+  checkMemory((std::size_t{n_} + 2) *
+              (sizeof(char32_t) + sizeof(std::uint32_t) + 2 * sizeof(std::size_t) + 1 +
+               grammar_.predictStart.words() * sizeof(std::uint64_t)));
   blockStart_.assign(std::size_t{n_} + 2, 0);
   runStart_.assign(std::size_t{n_} + 2, 0);
   predicted_ = BitRows(std::size_t{n_} + 1, grammar_.nonterminalCount());
@@ -50,6 +65,7 @@ void SpanParser::parse() {
   seeds_.assign(grammar_.slotNode.size(), {});
   pending_.assign(std::size_t{n_} / 64 + 1, 0);
   pendingWords_.assign(pending_.size() / 64 + 1, 0);
+  pendingBits_ = 0;
   value_.assign(nodes, kInf);
   ways_.assign(nodes, 0);
   touched_.assign(nodes, 0);
@@ -87,7 +103,9 @@ void SpanParser::parse() {
          i = pendingBelow(static_cast<std::uint32_t>(i))) {
       if (++closed % 64 == 0) checkStop();
       const auto start = static_cast<std::uint32_t>(i);
-      pending_[start / 64] &= ~(std::uint64_t{1} << (start % 64));
+      std::uint64_t& word = pending_[start / 64];
+      const std::uint64_t bit = std::uint64_t{1} << (start % 64);
+      if ((word & bit) != 0) word &= ~bit, --pendingBits_;
       // Left ends below it only are queued from now on.
       pendingTo_ = std::min(pendingTo_, start);
       closeSpan(start, l);
@@ -128,7 +146,9 @@ void SpanParser::offerCost(SeedRow& row, std::uint32_t i, Cost cost) {
 }
 
 void SpanParser::queueStart(std::uint32_t i) {
-  pending_[i / 64] |= std::uint64_t{1} << (i % 64);
+  std::uint64_t& word = pending_[i / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+  if ((word & bit) == 0) word |= bit, ++pendingBits_;
   pendingWords_[i / 4096] |= std::uint64_t{1} << (i / 64 % 64);
 }
 
@@ -144,6 +164,7 @@ void SpanParser::queueStarts(std::uint32_t from, std::uint32_t to) {
   for (std::uint32_t i = from; i < to;) {
     const std::uint32_t bits = std::min<std::uint32_t>(64 - i % 64, to - i);
     const std::uint64_t mask = bits == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << bits) - 1);
+    pendingBits_ += static_cast<std::uint64_t>(std::popcount(mask << (i % 64) & ~pending_[i / 64]));
     pending_[i / 64] |= mask << (i % 64);
     pendingWords_[i / 4096] |= std::uint64_t{1} << (i / 64 % 64);
     i += bits;
@@ -161,7 +182,9 @@ std::int64_t SpanParser::pendingBelow(std::uint32_t limit) {
 }
 
 std::int64_t SpanParser::pendingBitBelow(std::uint32_t limit) {
-  if (limit == 0) return -1;
+  // With no bit left, the search below would cross every empty group down
+  // to the chain's start, at every position: quadratic in a long chain.
+  if (limit == 0 || pendingBits_ == 0) return -1;
   const std::uint32_t last = limit - 1;
   std::size_t word = last / 64;
   const std::uint64_t below = pending_[word] & (~std::uint64_t{0} >> (63 - last % 64));
@@ -284,6 +307,7 @@ void SpanParser::closeComponent(std::uint32_t c, std::uint32_t i, std::uint32_t 
 
 void SpanParser::storeSpan(std::uint32_t i, std::uint32_t l) {
   const std::size_t first = entries_.size();
+  reserveCharged(entries_, touchedNodes_.size());
   for (const std::uint32_t v : touchedNodes_) {
     if (value_[v] != kInf && (v < grammar_.nonterminalCount() || grammar_.stored[v])) {
       entries_.push_back({v, i, value_[v], static_cast<std::uint32_t>(ways_[v]), l});
@@ -293,7 +317,6 @@ void SpanParser::storeSpan(std::uint32_t i, std::uint32_t l) {
     touched_[v] = 0;
   }
   touchedNodes_.clear();
-  checkMemory((entries_.size() - first) * sizeof(Entry));
   for (const std::uint32_t c : queuedComponents_) componentQueued_[c] = 0;
   queuedComponents_.clear();
   for (std::size_t e = first; e < entries_.size(); ++e) {
@@ -442,13 +465,14 @@ void SpanParser::finishPosition(std::uint32_t l) {
     std::size_t end = e + 1;
     while (end < entries_.size() && entries_[end].node == node) ++end;
     const bool contiguous = entries_[end - 1].start - entries_[e].start == end - e - 1;
-    checkMemory(sizeof(Run));
+    reserveCharged(runs_, 1);
     Run& run = runs_.emplace_back(Run{node, entries_[e].start, contiguous, e, end, kNoHot});
     bool small = true;
     for (std::size_t h = e; h < end; ++h) small = small && entries_[h].cost <= kHotCostMax;
     if (contiguous && small && end - e >= kHotRun && grammar_.stored[node] &&
         grammar_.waitsForNonterminal[node]) {
-      checkMemory((end - e) * (sizeof(std::int16_t) + sizeof(std::uint32_t)));
+      reserveCharged(hotCost_, end - e);
+      reserveCharged(hotCount_, end - e);
       run.hot = hotCost_.size();
       run.countable = true;
       for (std::size_t h = e; h < end; ++h) {
@@ -479,6 +503,7 @@ void SpanParser::sortBlock(std::uint32_t l) {
   std::vector<std::size_t> at(grammar_.nodeCount + 1, 0);
   for (auto e = begin; e != entries_.end(); ++e) ++at[e->node + 1];
   for (std::size_t v = 0; v < grammar_.nodeCount; ++v) at[v + 1] += at[v];
+  if (size > sorting_.size()) reserveCharged(sorting_, size - sorting_.size());
   sorting_.resize(size);
   for (auto e = entries_.end(); e != begin;) {
     --e;
@@ -492,16 +517,18 @@ void SpanParser::sortBlock(std::uint32_t l) {
 // and node together where those keys are few beside the entries (a dense
 // chart), otherwise by node and then by left end.
 void SpanParser::buildStartIndex() {
+  std::size_t stored = 0;
+  for (const Entry& entry : entries_) stored += grammar_.stored[entry.node] ? 1 : 0;
+  const std::size_t nodes = grammar_.nodeCount;
+  const std::size_t starts = std::size_t{n_} + 1;
+  const bool together = nodes > 0 && starts * nodes <= 2 * stored;
+  checkMemory(2 * stored * sizeof(std::uint32_t) + (std::size_t{n_} + 2) * sizeof(std::uint32_t) +
+              (together ? starts * nodes * sizeof(std::uint32_t) : 0));
   std::vector<std::uint32_t> partial;
+  partial.reserve(stored);
   for (std::size_t e = 0; e < entries_.size(); ++e) {
     if (grammar_.stored[entries_[e].node]) partial.push_back(static_cast<std::uint32_t>(e));
   }
-  const std::size_t nodes = grammar_.nodeCount;
-  const std::size_t starts = std::size_t{n_} + 1;
-  const bool together = nodes > 0 && starts * nodes <= 2 * partial.size();
-  checkMemory(2 * partial.size() * sizeof(std::uint32_t) +
-              (std::size_t{n_} + 2) * sizeof(std::uint32_t) +
-              (together ? starts * nodes * sizeof(std::uint32_t) : 0));
   std::vector<std::uint32_t> sorted(partial.size());
   std::vector<std::uint32_t> at;
   const auto countingSort = [&](std::size_t keys, auto key) {

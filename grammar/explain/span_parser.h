@@ -109,6 +109,9 @@ class SpanParser {
     bool countable = false;  // every count is from 1 to the cap plus one
   };
   static constexpr std::size_t kNoHot = static_cast<std::size_t>(-1);
+  // Makes room for `more` items, the new buffer charged to the budget.
+  template <class T>
+  void reserveCharged(std::vector<T>& items, std::size_t more);
   using Range = std::pair<const Entry*, const Entry*>;
 
   // The entries of `node` in the block of right end `l`.
@@ -179,6 +182,7 @@ class SpanParser {
   // them may be nonzero.
   std::vector<std::uint64_t> pending_;
   std::vector<std::uint64_t> pendingWords_;
+  std::uint64_t pendingBits_ = 0;  // bits set in pending_
   // And an interval of pending left ends, which a dense run adds to whole.
   std::uint32_t pendingFrom_ = 0, pendingTo_ = 0;
 

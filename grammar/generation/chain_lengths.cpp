@@ -1,4 +1,5 @@
-// Chains per length, counted over the list's text one chain at a time.
+// Chains per length, counted over the list one chain at a time: from the
+// packed keys where the list has them, from the text otherwise.
 #include "grammar/generation/chain_lengths.h"
 
 #include <algorithm>
@@ -8,21 +9,33 @@
 
 namespace chaingen {
 
-std::vector<std::uint64_t> chainsPerLength(const ChainList& chains, std::int32_t maxChainLength) {
-  std::vector<std::uint64_t> counts(static_cast<std::size_t>(std::max(maxChainLength, 0)) + 1, 0);
+std::vector<std::uint64_t> chainsPerListedLength(const ChainList& chains) {
+  std::vector<std::uint64_t> counts;
   const std::optional<std::size_t> empty = chains.emptyChainIndex();
+  const bool packed = chains.sharesKeysWith(chains);
   std::string text;
   for (std::size_t index = 0; index < chains.size(); ++index) {
     std::size_t length = 0;
-    if (!empty || *empty != index) {
+    if (empty && *empty == index) {
+      length = 0;
+    } else if (packed) {
+      length = chains.symbolsAt(index);
+    } else {
       text.clear();
       chains.appendTo(index, text);
       const bool ascii = std::all_of(text.begin(), text.end(),
                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
       length = ascii ? text.size() : symbolCount(text);
     }
-    if (length < counts.size()) ++counts[length];
+    if (length >= counts.size()) counts.resize(length + 1, 0);
+    ++counts[length];
   }
+  return counts;
+}
+
+std::vector<std::uint64_t> chainsPerLength(const ChainList& chains, std::int32_t maxChainLength) {
+  std::vector<std::uint64_t> counts = chainsPerListedLength(chains);
+  counts.resize(static_cast<std::size_t>(std::max(maxChainLength, 0)) + 1, 0);
   return counts;
 }
 

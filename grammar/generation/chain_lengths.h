@@ -13,4 +13,8 @@ namespace chaingen {
 // The empty chain, listed under the empty symbol's text, has length 0.
 std::vector<std::uint64_t> chainsPerLength(const ChainList& chains, std::int32_t maxChainLength);
 
+// The same from 0 up to the longest listed chain only, so that a length
+// limit of two billion costs no memory.
+std::vector<std::uint64_t> chainsPerListedLength(const ChainList& chains);
+
 }  // namespace chaingen

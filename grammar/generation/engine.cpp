@@ -22,12 +22,11 @@
 #include "grammar/generation/cost_queue.h"
 #include "grammar/generation/final_lists.h"
 #include "grammar/generation/large_array.h"
-#include "grammar/generation/ordered_walk.h"
+#include "grammar/generation/no_search.h"
 #include "grammar/generation/piece_table.h"
 #include "grammar/generation/pieces.h"
 #include "grammar/generation/radix_sort.h"
 #include "grammar/generation/rule_plans.h"
-#include "grammar/generation/tree_count.h"
 
 namespace chaingen::detail {
 namespace {
@@ -698,20 +697,13 @@ Output withEngine(const GrammarState& state, const RunControl& control, std::uin
 }  // namespace
 
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
-                       std::uint64_t memoryLimit, bool countOnly) {
-  if (countOnly) {
-    if (const std::optional<std::uint64_t> count = countByTrees(state)) {
-      EngineOutput output;
-      output.counted = count;
-      return output;
-    }
-  }
+                       std::uint64_t memoryLimit, Answer answer) {
   std::optional<Grammar> grammar;
   try {
     grammar = buildGrammar(state);
-    if (std::optional<EngineOutput> walked =
-            listInOrder(*grammar, state, control, memoryLimit, countOnly)) {
-      return std::move(*walked);
+    if (std::optional<EngineOutput> answered =
+            answerWithoutSearch(*grammar, state, control, memoryLimit, answer)) {
+      return std::move(*answered);
     }
   } catch (const std::bad_alloc&) {
     EngineOutput output;
@@ -719,8 +711,8 @@ EngineOutput runEngine(const GrammarState& state, const RunControl& control,
     return output;
   }
   return withEngine<Task::kList, EngineOutput>(
-      state, control, memoryLimit, [countOnly](auto& engine) { return engine.list(countOnly); },
-      std::move(grammar));
+      state, control, memoryLimit,
+      [answer](auto& engine) { return engine.list(answer == Answer::kCount); }, std::move(grammar));
 }
 
 AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl& control,

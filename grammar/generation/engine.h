@@ -73,9 +73,11 @@
 // dearer one does (the same symbols, fewer steps).
 //
 // Before any search, a grammar whose chains come out sorted by construction
-// (rules u B and u that keep apart by their terminals in front) is listed by
-// a walk down its rules instead (ordered_walk.h gives the argument): no
-// look-up, no queue and no sort.
+// (once the rules that cannot be part of a listed chain are pruned, rules u B
+// and u that keep apart by their terminals in front, or a left-linear grammar
+// whose mirror is one) is listed by a walk down its rules instead
+// (ordered_walk.h gives the argument): no look-up, no queue and no sort; and
+// a count needs no list where chains and trees are one to one (no_search.h).
 //
 // Two tasks share the search: listing (`runEngine`) and the two cheapest
 // distinct trees of every item (`ambiguousWithEngine`, 2-best).
@@ -94,17 +96,27 @@
 
 namespace chaingen::detail {
 
+// What a listing gives.
+enum class Answer {
+  kList,           // the sorted list
+  kCount,          // the number of chains, and by length when that comes free
+  kCountByLength,  // the number of chains of each length
+};
+
 struct EngineOutput {
   RunStatus status = RunStatus::kOk;
   std::shared_ptr<ChainStore> store;
   std::vector<std::uint32_t> sortedIds;  // the start symbol's pieces, sorted
   std::optional<std::uint64_t> counted;  // the number of chains, when only counted
+  // When counted and not empty: the chains of each length 0..MaxChainLength.
+  std::vector<std::uint64_t> byLength;
 };
 
-// Lists the chains of the grammar in `state`. With `countOnly` it may give
-// only their number (`counted`), with neither list nor sort.
+// Lists the chains of the grammar in `state`. When counting it may give
+// only their number (`counted`, and `byLength`), with neither list nor sort;
+// otherwise the list.
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
-                       std::uint64_t memoryLimit, bool countOnly = false);
+                       std::uint64_t memoryLimit, Answer answer = Answer::kList);
 
 // The start symbol's pieces that have two distinct trees of at most
 // MaxDepth steps each (kept per item as its two cheapest trees, 2-best): how

@@ -2,27 +2,34 @@
 #include "grammar/generation/generation_run.h"
 
 #include "grammar/core/messages.h"
+#include "grammar/generation/chain_lengths.h"
 #include "grammar/generation/engine.h"
 
 namespace chaingen {
 
 namespace {
 
-RunResult runEngine(const GrammarState& state, const RunControl& control, bool countOnly) {
-  detail::EngineOutput output =
-      detail::runEngine(state, control, memoryLimitOf(control), countOnly);
+RunResult runEngine(const GrammarState& state, const RunControl& control, detail::Answer answer) {
+  detail::EngineOutput output = detail::runEngine(state, control, memoryLimitOf(control), answer);
   RunResult result;
   result.status = output.status;
   switch (output.status) {
     case RunStatus::kOk:
-      if (output.counted) {
-        result.chainCount = static_cast<std::int32_t>(*output.counted);
+      if (output.counted &&
+          (answer != detail::Answer::kCountByLength || !output.byLength.empty())) {
+        result.chainCount = *output.counted;
+        if (answer == detail::Answer::kCountByLength) {
+          result.chainsByLength = std::move(output.byLength);
+        }
         break;
       }
       result.chains = detail::makeChainList(std::move(output.store), std::move(output.sortedIds),
                                             state.EmptySymbol);
-      result.chainCount = static_cast<std::int32_t>(result.chains.size());
-      if (countOnly) result.chains = ChainList();
+      result.chainCount = result.chains.size();
+      if (answer == detail::Answer::kCountByLength) {
+        result.chainsByLength = chainsPerListedLength(result.chains);
+      }
+      if (answer != detail::Answer::kList) result.chains = ChainList();
       break;
     case RunStatus::kOutOfMemory:
       result.message = std::string(messages::kOutOfMemory);
@@ -39,11 +46,15 @@ RunResult runEngine(const GrammarState& state, const RunControl& control, bool c
 }  // namespace
 
 RunResult generateChains(const GrammarState& state, const RunControl& control) {
-  return runEngine(state, control, false);
+  return runEngine(state, control, detail::Answer::kList);
 }
 
 RunResult countChains(const GrammarState& state, const RunControl& control) {
-  return runEngine(state, control, true);
+  return runEngine(state, control, detail::Answer::kCount);
+}
+
+RunResult countChainsByLength(const GrammarState& state, const RunControl& control) {
+  return runEngine(state, control, detail::Answer::kCountByLength);
 }
 
 RunResult runGeneration(const RunInput& input, GrammarState& state, const RunControl& control) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/run_control.h"
@@ -23,9 +24,12 @@ namespace chaingen {
 
 struct RunResult {
   RunStatus status = RunStatus::kOk;
-  std::string message;          // the fault's text for every status but kOk
-  ChainList chains;             // sorted, duplicates removed (kOk only)
-  std::int32_t chainCount = 0;  // chains.size() (kOk only)
+  std::string message;           // the fault's text for every status but kOk
+  ChainList chains;              // sorted, duplicates removed (kOk only)
+  std::uint64_t chainCount = 0;  // chains.size() (kOk only)
+  // `countChainsByLength` only: the chains of each length from 0, at least
+  // up to the longest listed (the lengths after it have none).
+  std::vector<std::uint64_t> chainsByLength;
 };
 
 // Generates the chains of the grammar held in `state` (after `readGrammar`
@@ -37,6 +41,10 @@ RunResult generateChains(const GrammarState& state, const RunControl& control = 
 // empty `chains`: the same search, without making and sorting the list (and,
 // when every chain has one tree, without the search).
 RunResult countChains(const GrammarState& state, const RunControl& control = {});
+
+// The same count by length, in `chainsByLength` (and the whole in
+// `chainCount`), with an empty `chains`; by arithmetic where that one is.
+RunResult countChainsByLength(const GrammarState& state, const RunControl& control = {});
 
 // `readGrammar` then `generateChains`.
 RunResult runGeneration(const RunInput& input, GrammarState& state, const RunControl& control = {});

@@ -9,6 +9,7 @@
 
 #include "grammar/generation/engine_grammar.h"
 #include "grammar/generation/large_array.h"
+#include "grammar/generation/mirror_grammar.h"
 #include "grammar/generation/pieces.h"
 #include "grammar/generation/rule_plans.h"
 
@@ -162,6 +163,10 @@ class Walk {
            std::vector<std::uint32_t>& ids) {
     countOnly_ = countOnly;
     ids_ = &ids;
+    if (countOnly) {
+      budget_.charge(lengths_ * sizeof(std::uint64_t));
+      byLength_.assign(lengths_, 0);
+    }
     lastReport_ = std::chrono::steady_clock::now();
     if (!countOnly && kPacked) {
       keys_ = LargeArray<std::uint64_t>::reserved(
@@ -192,7 +197,7 @@ class Walk {
         prefix_.append(bytes_, rule.bytesBegin, (length - frame.length) * store_.width);
       }
       if (rule.next == kNone) {
-        emit(key, steps);
+        emit(key, steps, length);
         continue;
       }
       if (fewest_[rule.next * lengths_ + (maxLength - length)] > maxDepth - steps) continue;
@@ -206,6 +211,8 @@ class Walk {
   }
 
   std::uint64_t count() const { return count_; }
+  // With `countOnly`: the chains of each length.
+  std::vector<std::uint64_t> takeByLength() { return std::move(byLength_); }
   LargeArray<std::uint64_t> takeKeys() { return std::move(keys_); }
 
  private:
@@ -276,12 +283,16 @@ class Walk {
     return true;
   }
 
-  // A chain: its key, or the prefix in the arena's codes.
-  void emit(std::uint64_t key, std::uint64_t steps) {
-    if (count_ >= kMostChains) throw OutOfBudget{};
+  // A chain of `length` symbols: its key, or the prefix in the arena's
+  // codes; or, when only counted, one more of its length.
+  void emit(std::uint64_t key, std::uint64_t steps, std::uint64_t length) {
     ++count_;
     tick();
-    if (countOnly_) return;
+    if (countOnly_) {
+      ++byLength_[length];
+      return;
+    }
+    if (count_ > kMostChains) throw OutOfBudget{};
     if constexpr (kPacked) {
       if (count_ > keys_.size()) throw OutOfBudget{};
       budget_.charge(sizeof(std::uint64_t));
@@ -329,35 +340,63 @@ class Walk {
   std::string prefix_;  // in the arena: the chain so far
   LargeArray<std::uint64_t> keys_;
   std::uint64_t count_ = 0;
+  std::vector<std::uint64_t> byLength_;  // when only counted
   std::uint64_t ticks_ = 0;
   std::chrono::steady_clock::time_point lastReport_;
 };
 
 }  // namespace
 
-std::optional<EngineOutput> listInOrder(const Grammar& built, const GrammarState& state,
-                                        const RunControl& control, std::uint64_t memoryLimit,
-                                        bool countOnly) {
+namespace {
+
+// A grammar the walk takes (the one given or its mirror), pruned to the
+// rules that can be part of a listed chain, with those rules as the walk
+// reads them.
+struct WalkGrammar {
+  Grammar grammar;
+  std::vector<std::vector<WalkRule>> rulesOf;
+};
+
+std::optional<WalkGrammar> walkGrammar(const Grammar& built, const GrammarState& state) {
   if (state.MaxChainLength < 0 || state.MaxDepth < 0) return std::nullopt;
-  // Most grammars fail on their shape alone: a nonterminal before the end
-  // of a right side.
-  for (const Rule& rule : built.rules) {
-    for (std::size_t i = 0; i + 1 < rule.rhs.size(); ++i) {
-      if (rule.rhs[i].nonterminal) return std::nullopt;
-    }
-  }
-  Grammar grammar = built;
   const auto lengths = static_cast<std::uint64_t>(state.MaxChainLength) + 1;
-  const std::uint64_t nodes = std::max<std::uint64_t>(grammar.nonterminalCount, 1);
+  // The mirror has one nonterminal more and up to twice the rules.
+  const std::uint64_t nodes = std::uint64_t{built.nonterminalCount} + 1;
   if (lengths > kMostCells / nodes ||
-      lengths > kMostWork / std::max<std::uint64_t>(grammar.rules.size(), 1)) {
+      lengths > kMostWork / (2 * std::max<std::uint64_t>(built.rules.size(), 1))) {
     return std::nullopt;
   }
-  RulePlans plans;
-  plans.plan(grammar, state.MaxChainLength, state.MaxDepth, false,
-             [](const Symbol*, std::size_t) { return kNone; });
-  std::vector<std::vector<WalkRule>> rulesOf = orderedRules(grammar, plans);
-  if (rulesOf.empty()) return std::nullopt;
+  const auto prune = [&](WalkGrammar& walk) {
+    RulePlans plans;
+    plans.plan(walk.grammar, state.MaxChainLength, state.MaxDepth, false,
+               [](const Symbol*, std::size_t) { return kNone; });
+    walk.rulesOf = orderedRules(walk.grammar, plans);
+    return !walk.rulesOf.empty();
+  };
+  WalkGrammar walk{built, {}};
+  if (prune(walk)) return walk;
+  std::optional<Grammar> mirror = mirrorLeftLinear(walk.grammar);
+  if (!mirror) return std::nullopt;
+  walk.grammar = std::move(*mirror);
+  if (prune(walk)) return walk;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool walkApplies(const Grammar& grammar, const GrammarState& state) {
+  return walkGrammar(grammar, state).has_value();
+}
+
+std::optional<EngineOutput> listInOrder(const Grammar& built, const GrammarState& state,
+                                        const RunControl& control, std::uint64_t memoryLimit,
+                                        Answer answer) {
+  std::optional<WalkGrammar> walkable = walkGrammar(built, state);
+  if (!walkable) return std::nullopt;
+  const Grammar& grammar = walkable->grammar;
+  std::vector<std::vector<WalkRule>>& rulesOf = walkable->rulesOf;
+  const auto lengths = static_cast<std::uint64_t>(state.MaxChainLength) + 1;
+  bool countOnly = answer != Answer::kList;
 
   EngineOutput output;
   output.store = std::make_shared<ChainStore>();
@@ -383,8 +422,9 @@ std::optional<EngineOutput> listInOrder(const Grammar& built, const GrammarState
     }
   }
   try {
-    const std::vector<std::uint64_t> fewest = fewestSteps(rulesOf, lengths);
     MemoryBudget budget(memoryLimit);
+    budget.charge(rulesOf.size() * lengths * sizeof(std::uint64_t));
+    const std::vector<std::uint64_t> fewest = fewestSteps(rulesOf, lengths);
     const auto maxDepth = static_cast<std::uint64_t>(state.MaxDepth);
     // The empty chain is listed under the empty symbol's text, which may
     // equal a listed chain: only the list tells, so it is made then.
@@ -393,11 +433,11 @@ std::optional<EngineOutput> listInOrder(const Grammar& built, const GrammarState
       Walk<true> walk(rulesOf, fewest, lengths, control, budget, store, bits);
       walk.run(grammar.start, maxDepth, countOnly, output.sortedIds);
       store.keys = walk.takeKeys();
-      if (countOnly) output.counted = walk.count();
+      if (countOnly) output.counted = walk.count(), output.byLength = walk.takeByLength();
     } else {
       Walk<false> walk(rulesOf, fewest, lengths, control, budget, store, bits);
       walk.run(grammar.start, maxDepth, countOnly, output.sortedIds);
-      if (countOnly) output.counted = walk.count();
+      if (countOnly) output.counted = walk.count(), output.byLength = walk.takeByLength();
     }
   } catch (const RunStopped& stopped) {
     output = {};

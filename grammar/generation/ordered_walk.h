@@ -1,14 +1,17 @@
 // Listing without a search, for grammars whose chains come out sorted by
 // construction. Internal to the core.
 //
-// Such a grammar: every nonterminal the start symbol reaches (through the
-// rules that can be part of a listed chain) has rules of the form u B or u
+// Such a grammar: once the rules that cannot be part of a listed chain are
+// pruned (unreachable or unproductive ones, and those past the limits),
+// every nonterminal the start symbol reaches has rules of the form u B or u
 // (terminals u, then at most one nonterminal, last), and, its rules sorted
 // by u (a prefix first; of two equal u, the rule of terminals alone first),
 // no rule with a nonterminal has a u that begins the next rule's u, and a
 // rule of terminals alone is followed by a rule u B with the same u only
 // when B derives no empty chain. S -> aS | bS | a | b is one; so is every
-// grammar of a deterministic finite automaton written as rules.
+// grammar of a deterministic finite automaton written as rules. A
+// left-linear grammar (rules B u or u) is walked as its mirror when that is
+// such a grammar (mirror_grammar.h): S -> Sa | Sb | a | b is.
 //
 // Why the walk lists what the search lists, in order. Call the chains a
 // rule u B makes its cone: u x for the chains x of B. Two cones whose u
@@ -39,11 +42,15 @@
 
 namespace chaingen::detail {
 
-// The sorted list (or, with `countOnly`, the count) for a grammar of that
-// form; nothing for any other grammar, or when its table would be too big.
-// `grammar` is the lowering of `state` (engine_grammar.h).
+// The sorted list (or, when counting, the count and the count by length)
+// for a grammar of that form or with such a mirror; nothing for any other
+// grammar, or when its table would be too big. `grammar` is the lowering of
+// `state` (engine_grammar.h).
 std::optional<EngineOutput> listInOrder(const Grammar& grammar, const GrammarState& state,
                                         const RunControl& control, std::uint64_t memoryLimit,
-                                        bool countOnly);
+                                        Answer answer);
+
+// Whether `listInOrder` takes the grammar.
+bool walkApplies(const Grammar& grammar, const GrammarState& state);
 
 }  // namespace chaingen::detail

@@ -10,13 +10,22 @@
 
 namespace chaingen {
 
-ChainChecker::ChainChecker(GrammarState state, bool countTrees) : state_(std::move(state)) {
-  options_.buildTrees = false;
-  options_.countTrees = countTrees;
+namespace {
+
+ExplainOptions checkOptions(bool countTrees) {
+  ExplainOptions options;
+  options.buildTrees = false;
+  options.countTrees = countTrees;
+  return options;
 }
 
+}  // namespace
+
+ChainChecker::ChainChecker(GrammarState state, bool countTrees)
+    : state_(std::move(state)), grammar_(state_, checkOptions(countTrees)) {}
+
 ChainCheck ChainChecker::check(std::string_view chain, const RunControl& control) const {
-  ChainExplanation explanation = explainChain(state_, chain, control, options_);
+  ChainExplanation explanation = explainChain(grammar_, chain, control);
   explanation.check.status = explanation.status;
   return std::move(explanation.check);
 }

@@ -1,4 +1,4 @@
-// Checking many chains against one grammar: the grammar is read once, and
+// Checking many chains against one grammar: the grammar is lowered once, and
 // each chain gets the verdict that checking it alone gives. A chain that
 // runs out of the memory budget gets that status of its own and the next
 // chain is checked as usual.
@@ -21,7 +21,8 @@ namespace chaingen {
 class ChainChecker {
  public:
   // `countTrees`: also count each chain's trees (for the machine-readable
-  // verdict); the verdict itself does not need them.
+  // verdict); the verdict itself does not need them. Building it may throw
+  // std::bad_alloc.
   explicit ChainChecker(GrammarState state, bool countTrees = false);
 
   const GrammarState& state() const { return state_; }
@@ -39,7 +40,7 @@ class ChainChecker {
 
  private:
   GrammarState state_;
-  ExplainOptions options_;
+  ChainGrammar grammar_;  // lowered once for every chain
 };
 
 // The verdict's line, or "Out of memory" / "Cancelled" for a chain whose

@@ -37,6 +37,13 @@ std::string columnList(const ParsingGrammar& pg, const std::vector<std::uint32_t
   return out;
 }
 
+// The action of the step where the parse stops: what could have come next,
+// or that nothing could (a state or a stack top with no action at all).
+std::string errorAction(const ParsingGrammar& pg, const std::vector<std::uint32_t>& expected) {
+  if (expected.empty()) return "ошибка: дальше не может идти ни один символ";
+  return "ошибка: ожидается " + columnList(pg, expected);
+}
+
 // A tree under construction: nodes in the order made, put in preorder at the end.
 class TreeBuilder {
  public:
@@ -228,7 +235,7 @@ ParseTrace traceLl1(const ParsingGrammar& pg, const Ll1Table& table, std::string
         if (table.find(a, c) != nullptr) trace.expected.push_back(c);
       }
     }
-    step.action = "ошибка: ожидается " + columnList(pg, trace.expected);
+    step.action = errorAction(pg, trace.expected);
     trace.errorStep = trace.steps.size() - 1;
     return trace;
   }
@@ -268,7 +275,7 @@ ParseTrace traceLr(const ParsingGrammar& pg, const LrParser& parser, std::string
           trace.expected.push_back(a.column);
         }
       }
-      step.action = "ошибка: ожидается " + columnList(pg, trace.expected);
+      step.action = errorAction(pg, trace.expected);
       trace.errorStep = trace.steps.size() - 1;
       return trace;
     }

@@ -66,6 +66,45 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"MarkDroppedBeforeWindows1251", "\xEF\xBB\xBF\xC0=\xE0", "А=а"}),
     [](const auto& row) { return row.param.name; });
 
+// What the bytes are, beside what the loader reads from them: the line of a
+// NUL byte that ends the text early, and whether they are text at all.
+struct ShapeCase {
+  std::string name;
+  std::string bytes;
+  TextShape shape;
+  std::size_t nulLine = 0;
+  std::size_t controlLine = 0;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << printable(c.bytes); }
+
+class TextFactsTest : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(TextFactsTest, NamesTheShape) {
+  const TextFacts facts = textFacts(GetParam().bytes);
+  EXPECT_EQ(facts.shape, GetParam().shape);
+  EXPECT_EQ(facts.nulLine, GetParam().nulLine);
+  EXPECT_EQ(facts.controlLine, GetParam().controlLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, TextFactsTest,
+    testing::Values(ShapeCase{"Grammar", "VN=S\r\nVT=ab\nS=a", TextShape::kText},
+                    ShapeCase{"Windows1251", "VN=\xD1\nS=\xE0", TextShape::kText},
+                    ShapeCase{"TabsAndFormFeeds", "VN=S\t\f\v\n", TextShape::kText},
+                    ShapeCase{"NoBytes", "", TextShape::kEmpty},
+                    ShapeCase{"MarkAndBlankLines", "\xEF\xBB\xBF\r\n \n\t", TextShape::kEmpty},
+                    ShapeCase{"OnlyNuls", "\0\0"s, TextShape::kEmpty},
+                    ShapeCase{"NulsAtTheEndEndNothing", "VN=S\n\0\0"s, TextShape::kText},
+                    ShapeCase{"NulBeforeARule", "VN=S\r\nS=a\rS=b\n\0S=c"s, TextShape::kBinary, 4},
+                    ShapeCase{"NulInTheFirstLine", "VN\0=S\n"s, TextShape::kBinary, 1},
+                    ShapeCase{"Utf16LittleEndianMark", "\xFF\xFEV\0N\0"s, TextShape::kUtf16, 1},
+                    ShapeCase{"Utf16BigEndianMark", "\xFE\xFF\0V"s, TextShape::kUtf16, 1},
+                    ShapeCase{"Utf16WithoutMark", "\0V\0N\0="s, TextShape::kUtf16, 1},
+                    ShapeCase{"ControlByte", "VN=S\nVT=a\x01"s, TextShape::kBinary, 0, 2},
+                    ShapeCase{"EscapeByte", "\x1B[0m", TextShape::kBinary, 0, 1}),
+    [](const auto& row) { return row.param.name; });
+
 // Every byte of a Windows-1251 file is one symbol of the text: none is
 // dropped, and no two different bytes give the same symbol.
 TEST(DecodeWindows1251, EveryByteBecomesItsOwnSymbol) {

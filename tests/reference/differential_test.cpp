@@ -227,7 +227,7 @@ std::string compareRun(const RunInput& input,
   for (std::size_t i = 0; i < result.chains.size(); ++i) result.chains.appendTo(i, joined);
   for (const std::string& chain : got) expectedJoined += chain;
   if (joined != expectedJoined) out << "appendTo gives " << quoted(joined) << "\n";
-  const auto size = static_cast<std::int64_t>(want->chains.size());
+  const auto size = static_cast<std::uint64_t>(want->chains.size());
   if (result.chainCount != size)
     out << "count " << result.chainCount << ", reference " << size << "\n";
   const RunResult counted = chaingen::countChains(runState, control);

@@ -75,35 +75,38 @@ check_window() {
 
 # "Загрузить язык", then `$1` typed in the file dialog and Enter; returns
 # once the dialog is gone. Focus is on the button again then.
+# The dialog's title is Qt's own, in Russian as Qt's other texts.
+open_title="Открыть"
 load_file() {
   window=$(wait_for_window "$caption" 300) || fail "no window captioned \"$caption\" appeared"
   xdotool windowfocus --sync "$window"
   # From the terminal alphabet field, six Tabs to "Загрузить язык".
   xdotool key --delay 20 Tab Tab Tab Tab Tab Tab space
-  dialog=$(wait_for_window "Open" 100) || fail "no file dialog appeared"
+  dialog=$(wait_for_window "$open_title" 100) || fail "no file dialog appeared"
   xdotool windowfocus --sync "$dialog"
   xdotool type --delay 10 "$1"
   xdotool key Return
   # On a loaded machine the popup may already be up and take that Enter, as
   # it would a user's; the next one chooses the file.
   tries=0
-  while xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1; do
+  while xdotool search --onlyvisible --name "^$open_title\$" >/dev/null 2>&1; do
     tries=$((tries + 1))
     [ $tries -le 20 ] || fail "the file dialog did not close on Enter"
     sleep 0.2
-    xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && xdotool key Return
+    xdotool search --onlyvisible --name "^$open_title\$" >/dev/null 2>&1 && xdotool key Return
   done
 }
 
 # A long run, then the close box once the progress dialog is up: the program
-# ends. The run lists S -> Sb | Ab, A -> Aa | a at length and depth 999 (half
-# a million chains that the search has to find and sort, seconds of work);
+# ends. The run lists S -> AB, A -> Aa | a, B -> bB | b at length and depth
+# 999 (half a million chains that the search has to find and sort, seconds of
+# work: a rule with two nonterminals is never walked);
 # ending takes a tenth of a second on an idle machine. The limit leaves room
 # for a loaded one, and a close box that went unheard leaves the program
 # running for good.
 check_close_during_run() {
   folder=$(mktemp -d)
-  printf 'VN=SA\nVT=ab\nS0=S\nS=Sb\nS=Ab\nA=Aa\nA=a\n' >"$folder/long.txt"
+  printf 'VN=SAB\nVT=ab\nS0=S\nS=AB\nA=Aa\nA=a\nB=bB\nB=b\n' >"$folder/long.txt"
   (cd "$folder" && exec "$program") &
   pid=$!
   load_file long.txt

@@ -12,6 +12,12 @@ namespace chaingen::ui {
 namespace {
 constexpr int kProgressDelayMs = 500;
 constexpr int kProgressTickMs = 100;
+
+// The progress text with the count in place of "%1"; a text without one
+// (work that counts nothing) as it is.
+QString progressLabel(const QString& text, std::uint64_t count) {
+  return text.contains(QStringLiteral("%1")) ? text.arg(count) : text;
+}
 }  // namespace
 
 BackgroundJob::BackgroundJob(QWidget* owner, QString caption, QString progressText)
@@ -27,7 +33,7 @@ BackgroundJob::BackgroundJob(QWidget* owner, QString caption, QString progressTe
   connect(progressDelay_, &QTimer::timeout, this, &BackgroundJob::showProgress);
   progressTick_->setInterval(kProgressTickMs);
   connect(progressTick_, &QTimer::timeout, this, [this] {
-    if (progress_) progress_->setLabelText(progressText_.arg(worker_->found()));
+    if (progress_) progress_->setLabelText(progressLabel(progressText_, worker_->found()));
   });
   connect(worker_, &GenerationWorker::finished, this, &BackgroundJob::finish);
 }
@@ -58,7 +64,8 @@ void BackgroundJob::abandon() {
 
 void BackgroundJob::showProgress() {
   if (!worker_->isBusy() || progress_) return;
-  progress_ = new JobProgressDialog(caption_, progressText_.arg(worker_->found()), owner_);
+  progress_ =
+      new JobProgressDialog(caption_, progressLabel(progressText_, worker_->found()), owner_);
   connect(progress_, &QProgressDialog::canceled, this, &BackgroundJob::cancel);
   progress_->show();
   progressTick_->start();

@@ -45,6 +45,8 @@ class BackgroundJob : public QObject {
   bool start(Work work);
   // Raises the stop flag; the completion still runs.
   void cancel() { worker_->cancel(); }
+  // Whether the work being done, or just over, was asked to stop.
+  bool cancelling() const { return worker_->isCancelling(); }
   // Stops the work and waits for it, without running its completion.
   void abandon();
 

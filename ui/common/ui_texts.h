@@ -25,6 +25,9 @@ inline const QString kDepthLabel = QStringLiteral("Глубина рекурси
 inline const QString kEmptySymbolLabel = QStringLiteral("Пустой символ");
 inline const QString kAuthorLabel = QStringLiteral("Выполнил Тревамил");
 
+// The result list's name for a screen reader.
+inline const QString kResultListName = QStringLiteral("Цепочки");
+
 // Buttons.
 inline const QString kLoadButton = QStringLiteral("Загрузить язык");
 inline const QString kLeftmostButton = QStringLiteral("Левосторонний вывод");
@@ -116,9 +119,10 @@ inline const QString kGrammarOutOfDate =
 inline const QString kGrammarTake = QStringLiteral("Взять новую грамматику");
 
 // Why a grammar cannot go into the main window's fields and grid.
-inline const QString kMisfitRules =
-    QStringLiteral("правил в ней %1, а в таблице главного окна %2 строк");
-inline const QString kMisfitField = QStringLiteral("поле «%1» вмещает %3 символов, а нужно %2");
+inline const QString kMisfitRules = QStringLiteral(
+    "правил в ней %1, а в таблице главного окна %2 строк. Сохраните её кнопкой «Сохранить…»: "
+    "из файла все правила читает chaingen-cli с --all-rules, а «Загрузить язык» — только "
+    "первые %2");
 
 // Long work of the analysis and comparison windows.
 inline const QString kJobCaption = QStringLiteral("Выполнение");

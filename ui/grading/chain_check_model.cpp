@@ -58,7 +58,7 @@ QVariant ChainCheckModel::data(const QModelIndex& index, int role) const {
       if (index.column() == 0) return row.line;
       if (index.column() == 2) return row.verdict;
       if (row.chain.size() > kShownSymbols) return row.chain.left(kShownSymbols) + u'…';
-      return row.chain;
+      return row.chain.isEmpty() ? emptySymbol_ : row.chain;
     case Qt::UserRole:  // what the columns sort by
       if (index.column() == 0) return row.line;
       if (index.column() == 1) return row.chain;

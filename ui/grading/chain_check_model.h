@@ -1,7 +1,7 @@
 // The chain-check window's table: one row per line of the file, with the
 // line's number, its chain and the verdict, and the verdict's kind for the
-// filter (`kKindRole`). A very long chain is shown by its start; the whole
-// chain is in `kChainRole`.
+// filter (`kKindRole`). A very long chain is shown by its start, the empty
+// chain as the empty symbol; the chain itself is in `kChainRole`.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -42,6 +42,8 @@ class ChainCheckModel : public QAbstractTableModel {
   using QAbstractTableModel::QAbstractTableModel;
 
   void setRows(std::vector<CheckedChain> rows);
+  // What the empty chain is shown as.
+  void setEmptySymbol(const QString& symbol) { emptySymbol_ = symbol; }
   const std::vector<CheckedChain>& rows() const { return rows_; }
   // Rows of each kind.
   std::array<int, kCheckKinds> counts() const;
@@ -54,6 +56,7 @@ class ChainCheckModel : public QAbstractTableModel {
 
  private:
   std::vector<CheckedChain> rows_;
+  QString emptySymbol_;
 };
 
 }  // namespace chaingen::ui

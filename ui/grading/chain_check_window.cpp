@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string_view>
 
 #include "grammar/core/text.h"
@@ -64,7 +66,53 @@ class KindFilter : public QSortFilterProxyModel {
   int kind_ = -1;
 };
 
+// What a row holds in memory, besides its fixed part.
+std::uint64_t rowBytes(const CheckedChain& row) {
+  return sizeof(CheckedChain) +
+         2 * static_cast<std::uint64_t>(row.chain.size() + row.verdict.size());
+}
+
 }  // namespace
+
+LinesChecked checkLines(std::string_view text, const ChainChecker& checker,
+                        const RunControl& control, std::vector<CheckedChain>& rows) {
+  const std::uint64_t budget =
+      control.memoryLimit != 0 ? control.memoryLimit : defaultMemoryLimit();
+  // The text itself is held while the lines are checked.
+  std::uint64_t used = text.size();
+  // Each line's check has what is left; its own count of symbols is not the
+  // window's count of lines.
+  RunControl lineControl;
+  lineControl.stop = control.stop;
+  std::size_t start = 0;
+  int line = 0;
+  while (start < text.size()) {
+    if (control.stop != nullptr && control.stop->load()) return {RunStatus::kCancelled};
+    if (used >= budget) return {RunStatus::kOutOfMemory};
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view chain = text.substr(start, end - start);
+    if (!chain.empty() && chain.back() == '\r') chain.remove_suffix(1);
+    start = end + 1;
+    CheckedChain row;
+    row.line = ++line;
+    row.chain = QString::fromUtf8(chain.data(), static_cast<qsizetype>(chain.size()));
+    if (!isValidUtf8(chain)) {
+      row.kind = CheckKind::kNotUtf8;
+      row.verdict = texts::kCheckFileNotUtf8;
+    } else {
+      lineControl.memoryLimit = std::max<std::uint64_t>(budget - used, 1);
+      const ChainCheck check = checker.check(chain, lineControl);
+      if (check.status == RunStatus::kCancelled) return {RunStatus::kCancelled};
+      row.kind = kindOf(check);
+      row.verdict = QString::fromStdString(checkText(check));
+    }
+    used += rowBytes(row);
+    rows.push_back(std::move(row));
+    if (control.progress) control.progress(static_cast<std::uint64_t>(line));
+  }
+  return {RunStatus::kOk};
+}
 
 ChainCheckWindow::ChainCheckWindow(ErrorReporter* reporter, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -117,9 +165,12 @@ ChainCheckWindow::ChainCheckWindow(ErrorReporter* reporter, QWidget* parent)
   table_->setColumnWidth(1, 200);
   table_->installEventFilter(new EnterKeyFilter(table_, [this] { exploreCurrent(); }));
   connect(table_, &QAbstractItemView::doubleClicked, this, [this] { exploreCurrent(); });
+  connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &ChainCheckWindow::updateExplore);
 
   counts_->setObjectName(QStringLiteral("counts"));
-  counts_->setAccessibleName(texts::kCheckFileCounts);
+  // Read by its text; the caption describes it.
+  counts_->setAccessibleDescription(texts::kCheckFileCounts);
   counts_->setWordWrap(true);
   counts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -168,6 +219,9 @@ void ChainCheckWindow::checkFile(std::shared_ptr<const GrammarState> grammar, co
   path_ = path;
   grammarLine_->setGrammar(*grammar_);
   file_->setText(texts::kCheckFileOf.arg(QFileInfo(path).fileName()));
+  // A new file is shown whole, whatever the last one was filtered by.
+  filter_->setCurrentIndex(0);
+  model_->setEmptySymbol(QString::fromStdString(grammar_->EmptySymbol));
   model_->setRows({});
   showCounts();
   // A named pipe or a device could keep the worker waiting for its writer.
@@ -186,50 +240,20 @@ void ChainCheckWindow::checkFile(std::shared_ptr<const GrammarState> grammar, co
     } else {
       const QByteArray bytes = file.readAll();
       const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-      const ChainChecker checker(*grammar);
-      std::size_t start = 0;
-      int line = 0;
-      while (start < text.size()) {
-        if (control.stop != nullptr && control.stop->load()) {
-          *cancelled = true;
-          break;
-        }
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view chain = text.substr(start, end - start);
-        if (!chain.empty() && chain.back() == '\r') chain.remove_suffix(1);
-        start = end + 1;
-        CheckedChain row;
-        row.line = ++line;
-        row.chain = QString::fromUtf8(chain.data(), static_cast<qsizetype>(chain.size()));
-        if (!isValidUtf8(chain)) {
-          row.kind = CheckKind::kNotUtf8;
-          row.verdict = texts::kCheckFileNotUtf8;
-        } else {
-          const ChainCheck check = checker.check(chain, control);
-          if (check.status == RunStatus::kCancelled) {
-            *cancelled = true;
-            break;
-          }
-          row.kind = kindOf(check);
-          row.verdict = QString::fromStdString(checkText(check));
-        }
-        rows->push_back(std::move(row));
-        if (control.progress) control.progress(static_cast<std::uint64_t>(line));
-      }
+      const LinesChecked checked = checkLines(text, ChainChecker(*grammar), control, *rows);
+      *cancelled = checked.status == RunStatus::kCancelled;
+      if (checked.status == RunStatus::kOutOfMemory) *fault = texts::kCheckFileOutOfMemory;
     }
     return [this, rows, fault, cancelled] {
-      if (!fault->isEmpty()) {
-        reporter_->reportFault(*fault);
-        return;
-      }
       if (*cancelled) {
         counts_->setText(texts::kCheckFileCancelled);
         return;
       }
+      // The lines checked before memory ran out are shown, then the fault.
       model_->setRows(std::move(*rows));
       showCounts();
       if (proxy_->rowCount() > 0) table_->setCurrentIndex(proxy_->index(0, 1));
+      if (!fault->isEmpty()) reporter_->reportFault(*fault);
     };
   });
 }
@@ -244,7 +268,17 @@ void ChainCheckWindow::showCounts() {
                    QString::number(count);
   }
   counts_->setText(parts.join(QStringLiteral(" · ")));
-  explore_->setEnabled(model_->rowCount() > 0);
+  updateExplore();
+}
+
+// "Разбор цепочки…" needs a row whose chain can be parsed.
+void ChainCheckWindow::updateExplore() {
+  const QModelIndex current = table_->currentIndex();
+  const bool notUtf8 = current.isValid() && current.data(ChainCheckModel::kKindRole).toInt() ==
+                                                static_cast<int>(CheckKind::kNotUtf8);
+  explore_->setEnabled(model_->rowCount() > 0 && !notUtf8);
+  explore_->setToolTip(notUtf8 ? texts::kCheckFileExploreNotUtf8 : QString());
+  explore_->setAccessibleDescription(explore_->toolTip());
 }
 
 void ChainCheckWindow::markOutOfDate() { grammarLine_->markOutOfDate(); }

@@ -10,8 +10,11 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "grammar/core/grammar_state.h"
+#include "grammar/core/run_control.h"
 
 QT_BEGIN_NAMESPACE
 class QComboBox;
@@ -21,7 +24,26 @@ class QSortFilterProxyModel;
 class QTableView;
 QT_END_NAMESPACE
 
+namespace chaingen {
+class ChainChecker;
+}  // namespace chaingen
+
 namespace chaingen::ui {
+
+struct CheckedChain;
+
+// How checking the lines of a file ended.
+struct LinesChecked {
+  RunStatus status = RunStatus::kOk;
+};
+
+// Checks each line of `text` (a chain a line, "\n" or "\r\n" endings) into
+// `rows`, reporting the lines done through `control.progress`. The text and
+// the rows count against `control.memoryLimit`, and each line's check has
+// what they leave of it; kOutOfMemory when it is spent, kCancelled when the
+// stop flag is raised.
+LinesChecked checkLines(std::string_view text, const ChainChecker& checker,
+                        const RunControl& control, std::vector<CheckedChain>& rows);
 
 class BackgroundJob;
 class ChainExplorer;
@@ -67,6 +89,7 @@ class ChainCheckWindow : public QWidget {
 
  private:
   void showCounts();
+  void updateExplore();
 
   ErrorReporter* reporter_;
   BackgroundJob* job_;

@@ -30,6 +30,10 @@ inline const QString kCheckFileChain = QStringLiteral("Цепочка");
 inline const QString kCheckFileVerdict = QStringLiteral("Итог проверки");
 inline const QString kCheckFileTotal = QStringLiteral("Всего цепочек: %1");
 inline const QString kCheckFileNotUtf8 = QStringLiteral("Строка не в кодировке UTF-8");
+inline const QString kCheckFileOutOfMemory =
+    QStringLiteral("Не хватило памяти: файл слишком велик, чтобы проверить его целиком");
+inline const QString kCheckFileExploreNotUtf8 =
+    QStringLiteral("Строка не в кодировке UTF-8: её нельзя разобрать");
 
 // The kinds of verdict, as the filter and the counts name them.
 inline const QString kKindListed = QStringLiteral("входят в список");

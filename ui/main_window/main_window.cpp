@@ -220,6 +220,9 @@ void MainWindow::createControls() {
     edit->setAccessibleName(label->text());
     label->setBuddy(edit);
   }
+  // And the grid after its caption, the list after what it holds.
+  ruleGrid_->setAccessibleName(rulesLabel_->text());
+  resultList_->setAccessibleName(texts::kResultListName);
 
   QWidget* const tabOrder[] = {terminalsField_,   leftmostButton_, nonterminalsField_,
                                startSymbolField_, resultList_,     emptySymbolField_,
@@ -322,25 +325,14 @@ RunInput MainWindow::readFields() const {
   return input;
 }
 
+// The fields' typing limits bound only what is typed: a grammar put into the
+// window as a whole, by "Загрузить язык" or from another window, may have
+// longer alphabets, and only the grid's rows bound it.
 QString MainWindow::grammarMisfit(const RunInput& input) const {
   std::size_t rules = 0;
   for (const RuleRow& row : input.rules) rules += !row.left.empty() && !row.right.empty();
   if (rules > static_cast<std::size_t>(kRuleRows)) {
     return texts::kMisfitRules.arg(rules).arg(kRuleRows);
-  }
-  const std::pair<const LimitedLineEdit*, const std::string*> fields[] = {
-      {nonterminalsField_, &input.nonterminals},
-      {terminalsField_, &input.terminals},
-      {startSymbolField_, &input.startSymbol},
-      {emptySymbolField_, &input.emptySymbol}};
-  for (const auto& [field, text] : fields) {
-    const auto symbols = static_cast<int>(fromUtf8(*text).toUcs4().size());
-    if (field->typingLimit() > 0 && symbols > field->typingLimit()) {
-      return texts::kMisfitField
-          .arg(field->accessibleName().isEmpty() ? field->objectName() : field->accessibleName())
-          .arg(symbols)
-          .arg(field->typingLimit());
-    }
   }
   return {};
 }
@@ -468,8 +460,8 @@ void MainWindow::stopRun() {
 }
 
 // The count label grows and shrinks with its text; its left edge stays.
-void MainWindow::showCount(std::int32_t count) {
-  chainCountLabel_->setText(QString::number(count));
+void MainWindow::showCount(std::uint64_t count) {
+  chainCountLabel_->setText(QString::number(static_cast<qulonglong>(count)));
   chainCountLabel_->resize(chainCountLabel_->sizeHint().width(), chainCountLabel_->height());
 }
 

@@ -63,7 +63,7 @@ class MainWindow : public QWidget {
   RuleGrid* ruleGrid() const { return ruleGrid_; }
   const GrammarState& grammarState() const { return state_; }
   // The chains the last finished run listed, as the count label shows them.
-  std::int32_t chainCount() const { return window_.chainCount; }
+  std::uint64_t chainCount() const { return window_.chainCount; }
   // The rule-grid cell last reported as selected.
   int selectedCol() const { return window_.selectedCol; }
   int selectedRow() const { return window_.selectedRow; }
@@ -73,9 +73,9 @@ class MainWindow : public QWidget {
   QProgressDialog* progressDialog() const;
   // The fields and rule rows as a run reads them.
   RunInput readFields() const;
-  // Why the grammar of `input` (alphabets, start and empty symbols, rules)
-  // does not fit the fields' typing limits and the grid's 20 rows; empty
-  // when it fits.
+  // Why the grammar of `input` does not fit the window: more rules than the
+  // grid's 20 rows, with what to do instead; empty when it fits. The fields
+  // take longer alphabets than can be typed, as loading a file sets them.
   QString grammarMisfit(const RunInput& input) const;
   // Puts that grammar into the fields and the grid, as loading a file does;
   // the length, the depth and the result list stay. It must fit.
@@ -115,8 +115,8 @@ class MainWindow : public QWidget {
  private:
   // What the window keeps beside the grammar.
   struct WindowState {
-    std::int32_t chainCount = 0;  // chains in the result list of the last run
-    int selectedCol = 0;          // rule-grid cell last reported as selected
+    std::uint64_t chainCount = 0;  // chains in the result list of the last run
+    int selectedCol = 0;           // rule-grid cell last reported as selected
     int selectedRow = 0;
     bool listShowsFile = false;  // the list holds a loaded file's lines
   };
@@ -139,7 +139,7 @@ class MainWindow : public QWidget {
   void showRun(RunResult& result);
   void runFailed(const QString& raised);
   void stopRun();
-  void showCount(std::int32_t count);
+  void showCount(std::uint64_t count);
 
   // The form's controls; each one's object name is its designed name.
   QLabel* titleLabel_;                  // Label4

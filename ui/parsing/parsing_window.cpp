@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,11 +12,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <array>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -29,6 +32,7 @@
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
+#include "ui/explorer/parse_tree_dialog.h"
 #include "ui/explorer/parse_tree_view.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_texts.h"
@@ -65,7 +69,27 @@ QTableWidget* makeTable(const QString& name) {
 QPushButton* makeButton(const QString& text) {
   auto* button = new QPushButton(text);
   button->setAccessibleName(text);
+  // Enter presses a focused button, as Space does (and as in the other windows).
+  button->setAutoDefault(true);
   return button;
+}
+
+// A status line that wraps instead of widening the window.
+void makeWrapping(QLabel* label) {
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+QString conflictKind(const LrConflict& c) {
+  return c.kind == LrConflict::Kind::kShiftReduce ? QStringLiteral("перенос/свёртка")
+                                                  : QStringLiteral("свёртка/свёртка");
+}
+
+// A conflict as its cell says it: the kind and the rules it reduces by.
+QString conflictText(const ParsingGrammar& pg, const LrConflict& c) {
+  QStringList rules;
+  for (const std::uint32_t r : c.rules) rules << fromStd(pg.ruleText(r));
+  return texts::kCellConflict.arg(conflictKind(c), rules.join(QStringLiteral("; ")));
 }
 
 }  // namespace
@@ -99,8 +123,8 @@ ParsingWindow::ParsingWindow(ErrorReporter* reporter, QWidget* parent)
   auto* ll1Layout = new QVBoxLayout(ll1Page);
   ll1Layout->addWidget(ll1_);
   ll1Layout->addWidget(ll1Status_);
-  ll1Status_->setWordWrap(true);
-  ll1Status_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  makeWrapping(ll1Status_);
+  tabs_->setAccessibleName(texts::kTabs);
   tabs_->addTab(firstFollow_, texts::kFirstFollowTab);
   tabs_->addTab(ll1Page, texts::kLl1Tab);
   tabs_->addTab(makeLrTab(), texts::kLrTab);
@@ -113,9 +137,17 @@ ParsingWindow::ParsingWindow(ErrorReporter* reporter, QWidget* parent)
       MessageBoxReporter(this).reportRaised(message);
     }
   });
+  connect(automaton_, &AutomatonView::drawn, this,
+          [this](AutomatonView::Outcome outcome) { drawingOver(static_cast<int>(outcome)); });
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* close = buttons->addButton(texts::kClose, QDialogButtonBox::RejectRole);
+  close->setAutoDefault(true);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grammarLine_);
-  layout->addWidget(tabs_);
+  layout->addWidget(tabs_, 1);
+  layout->addWidget(buttons);
   resize(1100, 760);
 }
 
@@ -139,6 +171,8 @@ QWidget* ParsingWindow::makeLrTab() {
   conflicts_ = new QListWidget;
   conflicts_->setAccessibleName(texts::kConflicts);
   lrStatus_ = new QLabel;
+  lrStatus_->setObjectName(QStringLiteral("lrStatus"));
+  makeWrapping(lrStatus_);
 
   auto* kindLabel = new QLabel(texts::kKind);
   kindLabel->setBuddy(kind_);
@@ -148,11 +182,13 @@ QWidget* ParsingWindow::makeLrTab() {
   auto* saveSvg = makeButton(texts::kSaveSvg);
   auto* savePng = makeButton(texts::kSavePng);
   auto* bar = new QHBoxLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{kindLabel, kind_, zoomIn, zoomOut, fit, saveSvg,
-                                                    savePng, lrStatus_}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{kindLabel, kind_, zoomIn, zoomOut, fit, saveSvg, savePng}) {
     bar->addWidget(w);
   }
   bar->addStretch();
+  drawingButtons_ = {zoomIn, zoomOut, fit, saveSvg, savePng};
+  setDrawingButtons(texts::kNotDrawnYet);
 
   auto* side = new QSplitter(Qt::Vertical);
   side->addWidget(states_);
@@ -171,7 +207,8 @@ QWidget* ParsingWindow::makeLrTab() {
   whole->setStretchFactor(1, 2);
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(bar);
-  layout->addWidget(whole);
+  layout->addWidget(lrStatus_);
+  layout->addWidget(whole, 1);
 
   connect(kind_, &QComboBox::currentIndexChanged, this, &ParsingWindow::showKind);
   connect(zoomIn, &QPushButton::clicked, automaton_, &AutomatonView::zoomIn);
@@ -202,6 +239,7 @@ QWidget* ParsingWindow::makeTraceTab() {
   trace_->setHorizontalHeaderLabels({texts::kStack, texts::kInput, texts::kAction});
   trace_->setSelectionBehavior(QAbstractItemView::SelectRows);
   traceStatus_ = new QLabel;
+  makeWrapping(traceStatus_);
   auto* chainLabel = new QLabel(texts::kChain);
   chainLabel->setBuddy(chain_);
   auto* parserLabel = new QLabel(texts::kParser);
@@ -226,6 +264,8 @@ QWidget* ParsingWindow::makeTraceTab() {
 void ParsingWindow::analyze(const RunInput& input) {
   job_->abandon();
   pending_ = nullptr;
+  automaton_->clear();
+  setDrawingButtons(texts::kNotDrawnYet);
   model_ = std::make_unique<Model>();
   Model& m = *model_;
   if (readGrammar(input, m.state)) return;
@@ -330,25 +370,34 @@ void ParsingWindow::showBuiltKind(int kind) {
   const LrAutomaton& automaton = parser.automaton;
   std::size_t transitions = 0;
   for (const LrState& state : automaton.states) transitions += state.transitions.size();
-  const bool small = transitions <= static_cast<std::size_t>(kLargestDrawn);
-  const bool drawn =
-      small && automaton_->setDot(QByteArray::fromStdString(automatonDot(pg, m.ff, parser)));
-  if (drawn) automaton_->fitToWindow();
-  lrStatus_->setText(texts::kStateCount.arg(kind_->itemText(kind))
-                         .arg(automaton.states.size())
-                         .arg(parser.table.conflicts.size()));
-  if (!drawn) {
-    automaton_->setDot({});
-    lrStatus_->setText(lrStatus_->text() + QStringLiteral("; ") +
-                       (small ? texts::kLayoutFailed : texts::kTooLargeToDraw.arg(transitions)));
+  lrSummary_ = texts::kStateCount.arg(kind_->itemText(kind))
+                   .arg(automaton.states.size())
+                   .arg(parser.table.conflicts.size());
+  lrStatus_->setText(lrSummary_);
+  const bool drawable = transitions <= static_cast<std::size_t>(kLargestDrawn);
+  if (drawable) {
+    setDrawingButtons(texts::kNotDrawnYet);
+    automaton_->draw(QByteArray::fromStdString(automatonDot(pg, m.ff, parser)),
+                     transitions <= static_cast<std::size_t>(kLargestFullLayout)
+                         ? GraphLayout::kFull
+                         : GraphLayout::kQuick);
+  } else {
+    automaton_->clear();
+    const QString why = texts::kTooLargeToDraw.arg(transitions);
+    setDrawingButtons(why);
+    lrStatus_->setText(lrSummary_ + QStringLiteral("; ") + why);
   }
 
   states_->clear();
   for (std::size_t s = 0; s < automaton.states.size(); ++s) {
     states_->addItem(texts::kState.arg(s));
   }
-  std::vector<bool> conflicted(automaton.states.size(), false);
-  for (const LrConflict& c : parser.table.conflicts) conflicted[c.state] = true;
+  // Each state's conflicts in words, by column (kNoSymbol: the whole state).
+  std::map<std::pair<std::uint32_t, std::uint32_t>, QString> clashes;
+  for (const LrConflict& c : parser.table.conflicts) {
+    QString& text = clashes[{c.state, c.column}];
+    text += (text.isEmpty() ? QString() : QStringLiteral("; ")) + conflictText(pg, c);
+  }
 
   const int columns = static_cast<int>(pg.columnCount());
   const int nonterminals = static_cast<int>(pg.augmentedStart());
@@ -371,13 +420,13 @@ void ParsingWindow::showBuiltKind(int kind) {
     }
     for (int c = 0; c < columns; ++c) {
       QTableWidgetItem* item = cellItem(cells[static_cast<std::size_t>(c)]);
-      const bool clash = counts[static_cast<std::size_t>(c)] > 1 ||
-                         (kKinds[kind] == LrKind::kLr0 && conflicted[s] &&
-                          !cells[static_cast<std::size_t>(c)].isEmpty());
-      if (clash) {
+      auto clash = clashes.find({s, static_cast<std::uint32_t>(c)});
+      if (clash == clashes.end() && !cells[static_cast<std::size_t>(c)].isEmpty())
+        clash = clashes.find({s, kNoSymbol});
+      if (clash != clashes.end()) {
         item->setBackground(kConflictBrush);
-        item->setData(Qt::AccessibleDescriptionRole, texts::kConflicts);
-        item->setToolTip(texts::kConflicts);
+        item->setData(Qt::AccessibleDescriptionRole, clash->second);
+        item->setToolTip(clash->second);
       }
       actions_->setItem(row, 1 + c, item);
     }
@@ -415,11 +464,35 @@ void ParsingWindow::showBuiltKind(int kind) {
     for (const std::uint32_t symbol : prefix.symbols) path += pg.symbolName(symbol);
     conflicts_->addItem(texts::kConflictLine.arg(c.state).arg(
         c.column == kNoSymbol ? QString() : QStringLiteral(", ") + fromStd(pg.columnName(c.column)),
-        c.kind == LrConflict::Kind::kShiftReduce ? QStringLiteral("перенос/свёртка")
-                                                 : QStringLiteral("свёртка/свёртка"),
-        rules, fromStd(path), chain));
+        conflictKind(c), rules, fromStd(path), chain));
   }
   states_->setCurrentRow(0);
+  if (!automaton_->isDrawing()) emit kindShown();
+}
+
+void ParsingWindow::setDrawingButtons(const QString& whyNot) {
+  for (QPushButton* button : drawingButtons_) {
+    button->setEnabled(whyNot.isEmpty());
+    button->setToolTip(whyNot);
+    button->setAccessibleDescription(whyNot);
+  }
+}
+
+// The drawing of the shown kind is over: the kind is shown whole.
+void ParsingWindow::drawingOver(int outcome) {
+  switch (static_cast<AutomatonView::Outcome>(outcome)) {
+    case AutomatonView::Outcome::kDrawn:
+      setDrawingButtons({});
+      break;
+    case AutomatonView::Outcome::kFailed:
+      setDrawingButtons(texts::kLayoutFailed);
+      lrStatus_->setText(lrSummary_ + QStringLiteral("; ") + texts::kLayoutFailed);
+      break;
+    case AutomatonView::Outcome::kCancelled:
+      setDrawingButtons(texts::kDrawingCancelled);
+      lrStatus_->setText(lrSummary_ + QStringLiteral("; ") + texts::kDrawingCancelled);
+      break;
+  }
   emit kindShown();
 }
 
@@ -494,17 +567,10 @@ void ParsingWindow::stepBack() {
 
 void ParsingWindow::openTree() {
   if (!model_ || !model_->trace.accepted) return;
-  auto* dialog = new QDialog(this);
+  auto* dialog = new ParseTreeDialog(model_->trace.tree, texts::kTreeTitle, chain_->text(), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(texts::kTreeTitle);
-  auto* view = new ParseTreeView(dialog);
-  view->setAccessibleName(texts::kTreeTitle);
-  view->setTree(model_->trace.tree);
-  auto* layout = new QVBoxLayout(dialog);
-  layout->addWidget(view);
-  dialog->resize(700, 500);
   dialog->show();
-  view->fitToWindow();
+  dialog->view()->fitToWindow();
 }
 
 void ParsingWindow::markOutOfDate() { grammarLine_->markOutOfDate(); }
@@ -518,12 +584,14 @@ void ParsingWindow::reportFault(const QString& message) {
 }
 
 void ParsingWindow::saveSvg() {
+  if (!automaton_->hasPicture()) return;
   const QString path =
       QFileDialog::getSaveFileName(this, texts::kSaveSvg, {}, QStringLiteral("SVG (*.svg)"));
   if (!path.isEmpty() && !automaton_->saveSvg(path)) reportFault(texts::kCannotSave.arg(path));
 }
 
 void ParsingWindow::savePng() {
+  if (!automaton_->hasPicture()) return;
   const QString path =
       QFileDialog::getSaveFileName(this, texts::kSavePng, {}, QStringLiteral("PNG (*.png)"));
   if (!path.isEmpty() && !automaton_->savePng(path)) reportFault(texts::kCannotSave.arg(path));

@@ -3,22 +3,29 @@
 // FOLLOW, the LL(1) table with its conflicts marked (the reason on hover and
 // in the cell's accessible description), the LR automaton of the chosen kind
 // laid out by Graphviz with its states' items, its ACTION/GOTO table and
-// conflicts with their prefixes, and the trace of a chain, step by step,
-// whose tree "Открыть дерево" shows.
+// conflicts with their prefixes (a conflicting cell names its kind and rules
+// on hover and in its accessible description), and the trace of a chain,
+// step by step, whose tree "Открыть дерево" shows as the chain explorer
+// does. Status lines wrap, so a long one never widens the window; Escape and
+// "Закрыть" close it.
 //
 // The grammar is a copy, read and validated as a run reads it when the
 // window was asked for; the window never edits it. An LR automaton is built
 // when its kind is first shown or traced, off the GUI thread, with the
-// progress dialog and "Отмена" when it takes long. One with more than
-// `kLargestDrawn` transitions is listed and tabulated but not drawn: the
-// layout's time grows steeply with the edges (72 states with 435 edges take
-// Graphviz a minute), while a textbook automaton has a few dozen.
+// progress dialog and "Отмена" when it takes long, and so is its drawing.
+// Up to `kLargestFullLayout` transitions it is drawn with curved edges; a
+// larger one with the quick layout, since the full layout's time grows
+// steeply with the edges (72 states with 435 edges take Graphviz a minute,
+// the quick layout a third of a second); one with more than `kLargestDrawn`
+// is listed and tabulated but not drawn. Until a drawing is shown, the
+// buttons that need it are disabled and say why.
 //
 // A line above the tabs names the grammar; after a new run or a load in the
 // main window it says it is out of date, and its button asks for the main
 // window's grammar (`grammarRequested`).
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -47,7 +54,8 @@ class ParsingWindow : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kLargestDrawn = 150;  // transitions
+  static constexpr int kLargestFullLayout = 150;  // transitions
+  static constexpr int kLargestDrawn = 1000;      // transitions
 
   // Faults and errors raised by the work go to `reporter`, or to message
   // boxes of their own without one.
@@ -85,6 +93,8 @@ class ParsingWindow : public QWidget {
   QPushButton* openTreeButton() const { return openTree_; }
   QPushButton* backButton() const { return back_; }
   QPushButton* forwardButton() const { return forward_; }
+  // Zoom, fit and saving: what needs a drawing.
+  const QList<QPushButton*>& drawingButtons() const { return drawingButtons_; }
   BackgroundJob* job() const { return job_; }
   GrammarLine* grammarLine() const { return grammarLine_; }
 
@@ -108,6 +118,9 @@ class ParsingWindow : public QWidget {
   void traceWith(int chosen);
   void saveSvg();
   void savePng();
+  // Enables the buttons that need a drawing, or disables them saying why.
+  void setDrawingButtons(const QString& whyNot);
+  void drawingOver(int outcome);
   void reportFault(const QString& message);
 
   ErrorReporter* reporter_;
@@ -134,6 +147,8 @@ class ParsingWindow : public QWidget {
   QPushButton* back_;
   QPushButton* forward_;
   QPushButton* openTree_;
+  QList<QPushButton*> drawingButtons_;
+  QString lrSummary_;  // the shown kind's line before the drawing's outcome
 };
 
 }  // namespace chaingen::ui

@@ -12,10 +12,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "grammar/core/messages.h"
 #include "grammar/core/workbench_grammar.h"
@@ -58,16 +61,50 @@ QPlainTextEdit* grammarView(const QString& name, const QString& accessibleName) 
   return view;
 }
 
+// Rows as tall as their text wrapped at the column's width: a tree view asks
+// its delegate for heights without a width, so by itself it never wraps.
+class WrappingDelegate : public QStyledItemDelegate {
+ public:
+  explicit WrappingDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view) {
+    connect(view->header(), &QHeaderView::sectionResized, view, [view] { view->doItemsLayout(); });
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem wrapped = option;
+    int depth = 0;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) ++depth;
+    const int width = view_->columnWidth(index.column()) - view_->indentation() * (depth + 1);
+    // The style wraps only within a valid rectangle; its height is what is asked.
+    wrapped.rect = QRect(0, 0, std::max(width, 40), 1);
+    return QStyledItemDelegate::sizeHint(wrapped, index);
+  }
+
+ private:
+  QTreeView* view_;
+};
+
+// A label that scrolls when its lines do not fit the height it is given.
+QScrollArea* scrolled(QLabel* label) {
+  auto* area = new QScrollArea;
+  area->setWidget(label);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  return area;
+}
+
 QLabel* captionFor(const QString& text, QWidget* buddy) {
   auto* label = new QLabel(text);
   label->setBuddy(buddy);
   return label;
 }
 
-QLabel* kindLabel(const QString& name, const QString& accessibleName) {
+// A screen reader reads the label's text as its name, and the caption as
+// its description.
+QLabel* kindLabel(const QString& name, const QString& caption) {
   auto* label = new QLabel;
   label->setObjectName(name);
-  label->setAccessibleName(accessibleName);
+  label->setAccessibleDescription(caption);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   label->setFocusPolicy(Qt::StrongFocus);
   label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -128,10 +165,15 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
   steps_->setAccessibleName(texts::kTransformSteps);
   steps_->setHeaderHidden(true);
   steps_->setColumnCount(1);
-  // A long step scrolls sideways instead of being cut short.
-  steps_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  steps_->header()->setStretchLastSection(false);
+  // A long step wraps within the window's width instead of being cut short
+  // or scrolling sideways.
+  steps_->header()->setSectionResizeMode(QHeaderView::Stretch);
+  steps_->header()->setStretchLastSection(true);
+  steps_->setWordWrap(true);
+  steps_->setUniformRowHeights(false);
   steps_->setTextElideMode(Qt::ElideNone);
+  steps_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  steps_->setItemDelegate(new WrappingDelegate(steps_));
 
   verdict_->setObjectName(QStringLiteral("verdict"));
   verdict_->setWordWrap(true);
@@ -163,9 +205,13 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
   grammars->addWidget(result_, 1, 1);
   grammars->addWidget(captionFor(texts::kTransformOriginalKind, originalKind_), 2, 0);
   grammars->addWidget(captionFor(texts::kTransformResultKind, resultKind_), 2, 1);
-  grammars->addWidget(originalKind_, 3, 0);
-  grammars->addWidget(resultKind_, 3, 1);
-  grammars->setRowStretch(1, 1);
+  grammars->addWidget(scrolled(originalKind_), 3, 0);
+  grammars->addWidget(scrolled(resultKind_), 3, 1);
+  // The grammars take most of the height there is, the kinds the rest.
+  for (QPlainTextEdit* box : {original_, result_})
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  grammars->setRowStretch(1, 3);
+  grammars->setRowStretch(3, 2);
 
   auto* top = new QHBoxLayout;
   top->addLayout(chooser, 2);
@@ -184,10 +230,28 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grammarLine_);
-  layout->addLayout(top, 3);
-  layout->addWidget(verdict_);
-  layout->addWidget(captionFor(texts::kTransformSteps, steps_));
-  layout->addWidget(steps_, 2);
+  // The grammars above, the verdict and the steps below, the line between
+  // them where the user drags it; the grammars first get the most.
+  auto* upper = new QWidget;
+  upper->setLayout(top);
+  top->setContentsMargins(0, 0, 0, 0);
+  auto* lower = new QWidget;
+  auto* below = new QVBoxLayout(lower);
+  below->setContentsMargins(0, 0, 0, 0);
+  below->addWidget(verdict_);
+  below->addWidget(captionFor(texts::kTransformSteps, steps_));
+  below->addWidget(steps_, 1);
+  const int line = fontMetrics().lineSpacing();
+  steps_->setMinimumHeight(4 * line);
+  for (QPlainTextEdit* box : {original_, result_}) box->setMinimumHeight(4 * line);
+  auto* split = new QSplitter(Qt::Vertical);
+  split->addWidget(upper);
+  split->addWidget(lower);
+  split->setChildrenCollapsible(false);
+  split->setStretchFactor(0, 2);
+  split->setStretchFactor(1, 1);
+  split->setSizes({650, 350});
+  layout->addWidget(split, 1);
   layout->addWidget(misfit_);
   layout->addWidget(buttons);
   resize(900, 700);

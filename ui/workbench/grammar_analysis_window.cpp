@@ -61,6 +61,7 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
   findings_->setWordWrap(true);
   connect(findings_, &QListWidget::currentRowChanged, this, &GrammarAnalysisWindow::findingChanged);
   status_->setObjectName(QStringLiteral("status"));
+  status_->setWordWrap(true);
 
   auto* chartCaption = new QLabel(texts::kAnalysisChart);
   chart_->setObjectName(QStringLiteral("lengthChart"));

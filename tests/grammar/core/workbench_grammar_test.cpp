@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "grammar/core/text.h"
 
 namespace chaingen {
@@ -36,6 +38,30 @@ TEST(WorkbenchGrammar, RulesInTableOrderWithGridRowsAndDuplicates) {
   EXPECT_TRUE(g.rules[3].right.empty());
   EXPECT_EQ(g.rules[3].slot, 2);
   EXPECT_EQ(g.emptyCost, (std::vector<std::int64_t>{kNoCost, 1}));
+}
+
+// Every rule but the first of its text in its row is a duplicate, however
+// many rules a row has (a file read with every rule line); the same text in
+// another row is not.
+TEST(WorkbenchGrammar, DuplicatesInALongRow) {
+  RunInput input = grammarOf("SA", "ab", {});
+  input.allRules = true;
+  std::vector<bool> expected;
+  std::set<std::string> seen;
+  for (int i = 0; i < 3000; ++i) {
+    const int text = i % 1000 == 999 ? 0 : i % 1500;  // most texts twice, "a" four times
+    std::string right = "a";
+    for (int bit = text; bit > 0; bit /= 2) right += bit % 2 ? 'b' : 'a';
+    input.rules.push_back({"S", right});
+    expected.push_back(!seen.insert(right).second);
+  }
+  input.rules.push_back({"A", "a"});
+  const WorkbenchGrammar g = lower(input);
+  ASSERT_EQ(g.rules.size(), 3001u);
+  std::vector<bool> duplicate;
+  for (std::size_t r = 0; r < 3000; ++r) duplicate.push_back(g.rules[r].duplicate);
+  EXPECT_EQ(duplicate, expected);
+  EXPECT_FALSE(g.rules[3000].duplicate);  // "a" in row A, as row S's first rule is
 }
 
 TEST(WorkbenchGrammar, SymbolOfBothAlphabetsIsANonterminal) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <set>
@@ -387,6 +388,61 @@ TEST(ChainParserTest, LongChainsNeedNoRecursion) {
   EXPECT_EQ(checkTree(state, chain, e.tree), "");
   EXPECT_EQ(deriveTree(e.tree, true, "#").steps.size(), 2001u);
   EXPECT_FALSE(treeText(e.tree).empty());
+}
+
+// A derivation of n steps under S -> aSb | ab has Θ(n²) symbols; the walk
+// gives it a form at a time, each from the one before, holding only the
+// current form.
+TEST(ChainParserTest, DerivationWalkHoldsOneForm) {
+  const GrammarState state = stateOf(grammar("S", "ab", 5000, 5000, {{"S", "aSb"}, {"S", "ab"}}));
+  constexpr std::size_t kHalf = 2000;
+  const std::string chain = std::string(kHalf, 'a') + std::string(kHalf, 'b');
+  const ChainExplanation e = explainChain(state, chain);
+  ASSERT_EQ(e.check.verdict, Verdict::kListed);
+  for (const bool rightmost : {false, true}) {
+    SCOPED_TRACE(rightmost ? "rightmost" : "leftmost");
+    DerivationWalk walk(e.tree, rightmost, state.EmptySymbol);
+    std::size_t k = 0;
+    std::uint64_t largest = 0;
+    EXPECT_EQ(walk.form(), "S");
+    while (!walk.atEnd()) {
+      ASSERT_TRUE(walk.next());
+      ++k;
+      largest = std::max(largest, walk.bytes());
+      const std::string expected =
+          k < kHalf ? std::string(k, 'a') + "S" + std::string(k, 'b') : chain;
+      ASSERT_EQ(walk.form(), expected) << "step " << k;
+      ASSERT_EQ(walk.step().position, k - 1);
+    }
+    EXPECT_FALSE(walk.next());
+    EXPECT_EQ(k, kHalf);
+    EXPECT_EQ(walk.steps(), kHalf);
+    EXPECT_LT(largest, 64 * chain.size());
+  }
+}
+
+// A tree's text is written a line at a time, and a sink that fails ends it.
+TEST(ChainParserTest, TreeTextGoesToItsSinkALineAtATime) {
+  const GrammarState state = stateOf(grammar("S", "ab", 50, 50, {{"S", "aSb"}, {"S", "#"}}));
+  const ChainExplanation e = explainChain(state, "aabb");
+  ASSERT_EQ(e.check.verdict, Verdict::kListed);
+  for (const bool dot : {false, true}) {
+    SCOPED_TRACE(dot ? "dot" : "text");
+    std::vector<std::string> pieces;
+    const TextSink collect = [&](std::string_view piece) {
+      pieces.emplace_back(piece);
+      return true;
+    };
+    EXPECT_TRUE(dot ? writeTreeDot(e.tree, collect) : writeTreeText(e.tree, collect));
+    std::string joined;
+    for (const std::string& piece : pieces) joined += piece;
+    EXPECT_EQ(joined, dot ? treeDot(e.tree) : treeText(e.tree));
+    EXPECT_GE(pieces.size(), e.tree.nodes.size());
+    std::size_t calls = 0;
+    const TextSink failing = [&](std::string_view) { return ++calls < 3; };
+    EXPECT_FALSE(dot ? writeTreeDot(e.tree, failing) : writeTreeText(e.tree, failing));
+    EXPECT_EQ(calls, 3u);
+  }
 }
 
 // The trees of n symbols under S -> SS | a are counted by the Catalan numbers

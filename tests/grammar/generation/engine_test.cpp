@@ -46,7 +46,7 @@ TEST_P(ChainsTest, ListsTheSameChainsInBothModes) {
     RunResult result = runGeneration(inputFor(GetParam().grammar, rightmost), state);
     ASSERT_EQ(result.status, RunStatus::kOk) << result.message;
     EXPECT_EQ(result.chains.toVector(), GetParam().chains) << "rightmost: " << rightmost;
-    EXPECT_EQ(result.chainCount, static_cast<std::int32_t>(GetParam().chains.size()));
+    EXPECT_EQ(result.chainCount, GetParam().chains.size());
   }
 }
 

@@ -3,19 +3,28 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 #include "grammar/generation/generation_run.h"
 #include "tests/ui/form_test_support.h"
+#include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
 #include "ui/common/progress_dialog.h"
+#include "ui/common/qt_translation.h"
 #include "ui/common/result_list_accessible.h"
 #include "ui/common/result_list_view.h"
 #include "ui/common/window_placement.h"
@@ -56,9 +65,15 @@ class WidgetsTest : public QObject {
   void grammarLineMarksAndTakes();
   void newWindowsOpenBesideOrBelowTheButtons_data();
   void newWindowsOpenBesideOrBelowTheButtons();
+  void aGrownWindowIsKeptOnTheScreen_data();
+  void aGrownWindowIsKeptOnTheScreen();
+  void aPlacedWindowThatGrowsStaysOnTheScreen();
   void progressDialogShowsItsWholeCaption();
+  void progressTextsWithAndWithoutACount_data();
+  void progressTextsWithAndWithoutACount();
   void faultsHaveTheirOwnCaption_data();
   void faultsHaveTheirOwnCaption();
+  void qtTextsAreRussian();
 };
 
 void WidgetsTest::typingStopsAtTheLimit_data() {
@@ -573,20 +588,21 @@ void WidgetsTest::newWindowsOpenBesideOrBelowTheButtons_data() {
   QTest::addColumn<QRect>("screen");
   QTest::addColumn<QList<QRect>>("taken");
   QTest::addColumn<QSize>("size");
+  QTest::addColumn<QSize>("minimum");
   QTest::addColumn<QRect>("expected");
   // The main window's frame, centred at 1024x768, and on a wide screen, and its
   // buttons' area.
   const QRect small(0, 0, 1024, 768);
   const QRect wide(0, 0, 2560, 1440);
   QTest::newRow("wide: to the right")
-      << wide << QList<QRect>() << QSize(960, 640) << QRect(1253, 232, 960, 640);
+      << wide << QList<QRect>() << QSize(960, 640) << QSize(200, 200) << QRect(1253, 232, 960, 640);
   QTest::newRow("wide, the right taken: to the left")
-      << wide << QList<QRect>({QRect(1253, 232, 600, 640)}) << QSize(600, 640)
+      << wide << QList<QRect>({QRect(1253, 232, 600, 640)}) << QSize(600, 640) << QSize(200, 200)
       << QRect(667 - 8 - 600, 232, 600, 640);
   QTest::newRow("1024x768: below the buttons")
-      << small << QList<QRect>() << QSize(960, 640) << QRect(0, 306, 960, 462);
+      << small << QList<QRect>() << QSize(960, 640) << QSize(200, 200) << QRect(0, 306, 960, 462);
   QTest::newRow("1024x768, one there: a step further")
-      << small << QList<QRect>({QRect(0, 306, 960, 462)}) << QSize(520, 700)
+      << small << QList<QRect>({QRect(0, 306, 960, 462)}) << QSize(520, 700) << QSize(200, 200)
       << QRect(28, 334, 520, 434);
 }
 
@@ -594,15 +610,100 @@ void WidgetsTest::newWindowsOpenBesideOrBelowTheButtons() {
   QFETCH(QRect, screen);
   QFETCH(QList<QRect>, taken);
   QFETCH(QSize, size);
+  QFETCH(QSize, minimum);
   QFETCH(QRect, expected);
   const QRect owner = screen.width() > 1024 ? QRect(667, 232, 578, 615) : QRect(227, 76, 578, 615);
   // The buttons sit from 124 to 192 px below the owner's client top (30 px
   // of title bar).
   const QRect buttons(owner.left() + 231, owner.top() + 30 + 124, 290, 68);
-  const QRect frame = chooseBeside(size, owner, screen, buttons, taken);
+  const QRect frame = chooseBeside(size, minimum, owner, screen, buttons, taken);
   QCOMPARE(frame, expected);
-  QVERIFY(screen.contains(frame));
-  QVERIFY(!frame.intersects(buttons));
+  if (minimum.height() <= screen.height()) QVERIFY(screen.contains(frame));
+  if (frame.height() > minimum.height()) QVERIFY(!frame.intersects(buttons));
+}
+
+void WidgetsTest::aGrownWindowIsKeptOnTheScreen_data() {
+  QTest::addColumn<QRect>("frame");
+  QTest::addColumn<QSize>("minimum");
+  QTest::addColumn<QRect>("expected");
+  QTest::newRow("inside: as it is")
+      << QRect(10, 300, 600, 400) << QSize(300, 200) << QRect(10, 300, 600, 400);
+  QTest::newRow("grown past the bottom: moved up")
+      << QRect(10, 500, 600, 400) << QSize(300, 200) << QRect(10, 368, 600, 400);
+  QTest::newRow("grown past the right: moved left")
+      << QRect(700, 0, 600, 400) << QSize(300, 200) << QRect(424, 0, 600, 400);
+  QTest::newRow("taller than the screen: as tall as it")
+      << QRect(0, 100, 600, 900) << QSize(300, 200) << QRect(0, 0, 600, 768);
+  QTest::newRow("least size taller than the screen: its top in sight")
+      << QRect(0, 100, 600, 900) << QSize(300, 800) << QRect(0, 0, 600, 800);
+}
+
+void WidgetsTest::aGrownWindowIsKeptOnTheScreen() {
+  QFETCH(QRect, frame);
+  QFETCH(QSize, minimum);
+  QFETCH(QRect, expected);
+  QCOMPARE(keptInside(frame, QRect(0, 0, 1024, 768), minimum), expected);
+}
+
+// A window placed beside the main window and grown past the screen's bottom
+// (a note appears, say) is moved back up, so its buttons stay in sight.
+void WidgetsTest::aPlacedWindowThatGrowsStaysOnTheScreen() {
+  QWidget owner;
+  owner.resize(300, 200);
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&owner));
+  QWidget window(&owner, Qt::Window);
+  window.resize(300, 200);
+  placeBeside(window, owner, QRect());
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const QRect screen = window.screen()->availableGeometry();
+  window.move(window.x(), screen.bottom() - 250);
+  window.resize(300, 400);
+  QTRY_VERIFY(screen.contains(window.frameGeometry()));
+  window.resize(300, screen.height() + 100);
+  QTRY_COMPARE(window.frameGeometry().height(), screen.height());
+  QCOMPARE(window.frameGeometry().top(), screen.top());
+}
+
+void WidgetsTest::progressTextsWithAndWithoutACount_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("with a count") << "Найдено цепочек: %1"
+                                << "Найдено цепочек: 7";
+  QTest::newRow("without one") << "Преобразование и проверка языка…"
+                               << "Преобразование и проверка языка…";
+}
+
+// The progress dialog shows the count where the text has a place for it,
+// and the text as it is otherwise, with no warning from Qt either way.
+void WidgetsTest::progressTextsWithAndWithoutACount() {
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtWarningMsg && message.startsWith(QStringLiteral("QString::arg")))
+          warnings << message;
+      });
+  QWidget owner;
+  BackgroundJob job(&owner, QStringLiteral("Работа"), text);
+  QSignalSpy finished(&job, &BackgroundJob::finished);
+  // Runs until it is cancelled, having found 7.
+  QVERIFY(job.start([](const chaingen::RunControl& control) -> BackgroundJob::Completion {
+    while (!control.stop->load()) {
+      control.progress(7);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {};
+  }));
+  QTRY_VERIFY_WITH_TIMEOUT(job.progressDialog() != nullptr, 10000);
+  QTRY_COMPARE(job.progressDialog()->labelText(), shown);
+  job.cancel();
+  QVERIFY(finished.wait());
+  qInstallMessageHandler(previous);
+  QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
 // The caption fits the dialog's title bar whole.
@@ -653,6 +754,25 @@ void WidgetsTest::faultsHaveTheirOwnCaption() {
     caption = chaingen::ui::applicationTitle(QCoreApplication::applicationFilePath());
   QCOMPARE(shownCaption, caption);
   QCOMPARE(shownText, text);
+}
+
+// Qt's own texts in the file dialogs and the text fields' menu come in
+// Russian; "OK" stays as it is.
+void WidgetsTest::qtTextsAreRussian() {
+  QVERIFY(installQtTranslation(*QCoreApplication::instance()));
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(),
+           QStringLiteral("Перейти к:"));
+  QLineEdit field;
+  std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+  QStringList entries;
+  for (const QAction* action : menu->actions()) entries << action->text().section(u'\t', 0, 0);
+  QVERIFY2(entries.contains(QStringLiteral("Выделить всё")), qPrintable(entries.join(u',')));
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QStringLiteral("Не удалось"),
+                  QMessageBox::Ok | QMessageBox::Cancel);
+  QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+  QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
 }
 
 QTEST_MAIN(WidgetsTest)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTableView>
@@ -66,6 +67,8 @@ class GradingWindowTest : public QObject {
   void theListsMenuHasTheEntry();
   void verdictsAreThoseOfCheckingEachChain();
   void filterSortAndExplore();
+  void aNewFileIsShownWholeAndBadRowsSayWhy();
+  void linesAreCountedAndMemoryIsCharged();
   void filesThatCannotBeCheckedAreReported();
   void theComparisonSamplesPastTheListing();
 
@@ -96,7 +99,9 @@ void GradingWindowTest::verdictsAreThoseOfCheckingEachChain() {
   for (int row = 0; row < chains.size(); ++row) {
     const chaingen::ChainCheck check =
         chaingen::explainChain(state, chains[row].toStdString()).check;
-    QCOMPARE(model.index(row, 1).data().toString(), chains[row]);
+    // The empty chain is shown as the empty symbol.
+    QCOMPARE(model.index(row, 1).data().toString(), chains[row].isEmpty() ? "#" : chains[row]);
+    QCOMPARE(model.index(row, 1).data(ChainCheckModel::kChainRole).toString(), chains[row]);
     QCOMPARE(model.index(row, 2).data().toString(),
              QString::fromStdString(chaingen::checkText(check)));
   }
@@ -126,6 +131,55 @@ void GradingWindowTest::filterSortAndExplore() {
   QTest::keyClick(window->table(), Qt::Key_Return);
   QVERIFY(window->explorer());
   QCOMPARE(window->explorer()->chainField()->text(), QStringLiteral("aa"));
+}
+
+// A new file opens unfiltered; a row that is not UTF-8 cannot be explored,
+// and the button says why.
+void GradingWindowTest::aNewFileIsShownWholeAndBadRowsSayWhy() {
+  FormFixture fixture;
+  const QString first = dir_->filePath("first.txt");
+  const QString second = dir_->filePath("second.txt");
+  QVERIFY(writeFile(first, "aa\nab\n"));
+  QVERIFY(writeFile(second, "baa\n\xff\xfe\naaa\n"));
+  ChainCheckWindow* window = checkWith(fixture, first);
+  QVERIFY(window);
+  window->filter()->setCurrentIndex(window->filter()->findText(QStringLiteral("не выводятся")));
+  QCOMPARE(window->shown()->rowCount(), 1);
+  QVERIFY(checkWith(fixture, second) == window);
+  QCOMPARE(window->filter()->currentIndex(), 0);
+  QCOMPARE(window->shown()->rowCount(), 3);
+
+  QPushButton* explore = window->findChild<QPushButton*>(QStringLiteral("explore"));
+  QVERIFY(explore->isEnabled());
+  window->table()->setCurrentIndex(window->shown()->index(1, 1));
+  QVERIFY(!explore->isEnabled());
+  QCOMPARE(explore->toolTip(), QStringLiteral("Строка не в кодировке UTF-8: её нельзя разобрать"));
+  window->table()->setCurrentIndex(window->shown()->index(2, 1));
+  QVERIFY(explore->isEnabled());
+  QVERIFY(explore->toolTip().isEmpty());
+}
+
+// The progress counts lines, whatever a long line's check counts; the text
+// and the rows are charged to the budget.
+void GradingWindowTest::linesAreCountedAndMemoryIsCharged() {
+  FormFixture fixture;
+  const chaingen::ChainChecker checker(*fixture.form->readGrammarForCheck());
+  const std::string text = "aa\n" + std::string(3'000'000, 'a') + "\nbaa\n";
+  std::vector<std::uint64_t> reported;
+  chaingen::RunControl control;
+  control.progress = [&reported](std::uint64_t done) { reported.push_back(done); };
+  std::vector<CheckedChain> rows;
+  QCOMPARE(checkLines(text, checker, control, rows).status, chaingen::RunStatus::kOk);
+  QCOMPARE(rows.size(), std::size_t{3});
+  QCOMPARE(reported.back(), std::uint64_t{3});
+  for (const std::uint64_t done : reported) QVERIFY2(done <= 3, qPrintable(QString::number(done)));
+
+  std::string many;
+  for (int k = 0; k < 1000; ++k) many += "aa\n";
+  control.memoryLimit = many.size() + 20 * sizeof(CheckedChain);
+  rows.clear();
+  QCOMPARE(checkLines(many, checker, control, rows).status, chaingen::RunStatus::kOutOfMemory);
+  QVERIFY(!rows.empty() && rows.size() < 1000);
 }
 
 void GradingWindowTest::filesThatCannotBeCheckedAreReported() {

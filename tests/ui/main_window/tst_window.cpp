@@ -77,7 +77,7 @@ void WindowTest::startsWithSampleGrammar() {
   QCOMPARE(state.StartSymbol, std::string("S"));
   QCOMPARE(state.EmptySymbol, std::string("#"));
   QCOMPARE(state.MaxDepth, 0);
-  QCOMPARE(form.chainCount(), 0);
+  QCOMPARE(form.chainCount(), std::uint64_t{0});
   QCOMPARE(form.selectedCol(), 0);
   QCOMPARE(form.selectedRow(), 0);
   QVERIFY(!form.isGenerating());
@@ -255,7 +255,7 @@ void WindowTest::sampleRunListsTenChains() {
   QVERIFY(fixture.reporter.empty());
   QCOMPARE(listItems(*form.resultModel()), sampleChains());
   QCOMPARE(chainCountLabel(form)->text(), QString("10"));
-  QCOMPARE(form.chainCount(), 10);
+  QCOMPARE(form.chainCount(), std::uint64_t{10});
   QCOMPARE(form.grammarState().RightmostMode, rightmost);
   QCOMPARE(form.grammarState().MaxDepth, 10);
   QVERIFY(!form.isGenerating());
@@ -402,7 +402,7 @@ void WindowTest::validationFaultIsReported() {
   }
   QCOMPARE(listItems(*form.resultModel()), sampleChains());
   QCOMPARE(chainCountLabel(form)->text(), QString("10"));
-  QCOMPARE(form.chainCount(), 0);
+  QCOMPARE(form.chainCount(), std::uint64_t{0});
   // The state holds the fields as the run read them.
   QCOMPARE(QString::fromStdString(form.grammarState().Nonterminals),
            nonterminalsField(form)->text());
@@ -468,7 +468,7 @@ void WindowTest::cancelLeavesListAndCountAsTheyWere() {
   QVERIFY(fixture.reporter.empty());
   QCOMPARE(listItems(*form.resultModel()), sampleChains());
   QCOMPARE(chainCountLabel(form)->text(), QString("10"));
-  QCOMPARE(form.chainCount(), 10);
+  QCOMPARE(form.chainCount(), std::uint64_t{10});
   QTRY_VERIFY(!form.progressDialog());
 
   // The next run works.
@@ -514,7 +514,7 @@ void WindowTest::largeResultIsShownByTheList() {
   const int total = (1 << 21) - 2;
   QVERIFY(fixture.reporter.empty());
   QCOMPARE(chainCountLabel(form)->text(), QString::number(total));
-  QCOMPARE(form.chainCount(), total);
+  QCOMPARE(form.chainCount(), static_cast<std::uint64_t>(total));
   QAbstractItemModel* model = resultList(form)->model();
   QCOMPARE(model->rowCount(), total);
   QCOMPARE(model->index(0, 0).data().toString(), QString("a"));

@@ -11,11 +11,14 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
 #include "ui/common/grammar_line.h"
+#include "ui/explorer/parse_tree_dialog.h"
+#include "ui/explorer/parse_tree_view.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_window.h"
 #include "ui/workbench/workbench_menu.h"
@@ -40,6 +43,8 @@ chaingen::RunInput grammarOf(const QString& nonterminals, const QString& termina
   return input;
 }
 
+chaingen::RunInput precedenceLevels();
+
 }  // namespace
 
 class ParsingWindowTest : public QObject {
@@ -49,7 +54,9 @@ class ParsingWindowTest : public QObject {
   void opensFromTheContextMenuOnTheWindowsGrammar();
   void firstFollowAndLl1ConflictsAreMarkedAndDescribed();
   void eachKindShowsItsAutomatonTableAndConflicts();
-  void aLargeAutomatonIsListedButNotDrawn();
+  void aLargeAutomatonIsDrawnOrSaysWhyNot();
+  void aDrawingIsReplacedOrCancelled();
+  void keysCloseTheWindowAndPressButtons();
   void traceStepsAndOpensTheTree();
   void followsANewRunWhenAsked();
 };
@@ -107,7 +114,9 @@ void ParsingWindowTest::eachKindShowsItsAutomatonTableAndConflicts() {
            QStringLiteral("состояние 2, =: перенос/свёртка, правила R → L; путь «L», цепочка «a»"));
   QTableWidgetItem* cell = window.actionTable()->item(2, 1);  // state 2, column "="
   QCOMPARE(cell->text(), QStringLiteral("s6/r5"));
-  QVERIFY(!cell->data(Qt::AccessibleDescriptionRole).toString().isEmpty());
+  const QString clash = QStringLiteral("Конфликт перенос/свёртка, правила R → L");
+  QCOMPARE(cell->toolTip(), clash);
+  QCOMPARE(cell->data(Qt::AccessibleDescriptionRole).toString(), clash);
   window.stateList()->setCurrentRow(2);
   QCOMPARE(window.itemsView()->toPlainText(), QStringLiteral("S → L·=R\nR → L·, {=, ⊣}\n"));
 
@@ -116,15 +125,19 @@ void ParsingWindowTest::eachKindShowsItsAutomatonTableAndConflicts() {
   window.kindChooser()->setCurrentIndex(3);
   QTRY_COMPARE(window.stateList()->count(), 14);
   QTRY_VERIFY(!window.job()->busy());
+  // The drawing comes after the tables, off the GUI thread too.
+  QTRY_VERIFY(!window.automatonView()->isDrawing() && window.automatonView()->hasPicture());
   QTemporaryDir dir;
   QVERIFY(window.automatonView()->saveSvg(dir.filePath("a.svg")));
   QVERIFY(window.automatonView()->savePng(dir.filePath("a.png")));
   QVERIFY(QImage(dir.filePath("a.png")).width() > 100);
 }
 
-void ParsingWindowTest::aLargeAutomatonIsListedButNotDrawn() {
-  // Expressions with 20 precedence levels in three kinds of brackets: more
-  // transitions than are drawn.
+namespace {
+
+// Expressions with 20 precedence levels in three kinds of brackets: 72
+// LALR(1) states with 435 transitions, 282 LR(1) states with 1,662.
+chaingen::RunInput precedenceLevels() {
   QString nonterminals, terminals;
   QStringList rules;
   for (int k = 0; k <= 20; ++k) nonterminals += QChar(0x0410 + k);
@@ -138,15 +151,96 @@ void ParsingWindowTest::aLargeAutomatonIsListedButNotDrawn() {
   for (const QString brackets : {"()", "[]", "{}"}) {
     rules << QString("%1=%2%3%4").arg(nonterminals[20], brackets[0], nonterminals[0], brackets[1]);
   }
+  return grammarOf(nonterminals, terminals, rules);
+}
+
+}  // namespace
+
+// 435 transitions are drawn (quickly, off the GUI thread); 1,662 are listed
+// but not drawn, the buttons that need a drawing say why, and the status
+// line wraps instead of widening the window.
+void ParsingWindowTest::aLargeAutomatonIsDrawnOrSaysWhyNot() {
   ParsingWindow window;
+  window.resize(900, 700);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
   QSignalSpy shown(&window, &ParsingWindow::kindShown);
-  window.analyze(grammarOf(nonterminals, terminals, rules));
-  QVERIFY(shown.wait());
+  window.analyze(precedenceLevels());
+  for (QPushButton* button : window.drawingButtons()) QVERIFY(!button->isEnabled());
+  QVERIFY(shown.wait(30000));
+  QCOMPARE(window.stateList()->count(), 72);
+  QVERIFY(window.automatonView()->hasPicture());
+  for (QPushButton* button : window.drawingButtons()) {
+    QVERIFY(button->isEnabled());
+    QVERIFY(button->toolTip().isEmpty());
+  }
+
   window.kindChooser()->setCurrentIndex(3);
-  QVERIFY(shown.wait());
+  QVERIFY(shown.wait(30000));
   QCOMPARE(window.stateList()->count(), 282);
   QVERIFY(!window.automatonView()->hasPicture());
-  QVERIFY(window.lrStatus()->text().contains(QStringLiteral("слишком велик")));
+  const QString why = QStringLiteral("Автомат слишком велик, чтобы нарисовать его: переходов 1662");
+  QVERIFY(window.lrStatus()->text().endsWith(why));
+  for (QPushButton* button : window.drawingButtons()) {
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->toolTip(), why);
+    QCOMPARE(button->accessibleDescription(), why);
+  }
+  QCoreApplication::processEvents();
+  QCOMPARE(window.width(), 900);
+  QVERIFY(window.minimumSizeHint().width() < 900);
+}
+
+// A drawing asked for while another is under way replaces it; one cancelled
+// shows nothing and says so.
+void ParsingWindowTest::aDrawingIsReplacedOrCancelled() {
+  AutomatonView view;
+  QSignalSpy drawn(&view, &AutomatonView::drawn);
+  view.draw("digraph { first -> second }", GraphLayout::kFull);
+  view.draw("digraph { third -> fourth }", GraphLayout::kQuick);
+  QVERIFY(drawn.wait());
+  QCOMPARE(drawn.count(), 1);
+  QCOMPARE(drawn.at(0).at(0).value<AutomatonView::Outcome>(), AutomatonView::Outcome::kDrawn);
+  QVERIFY(view.svg().contains("fourth"));
+  QVERIFY(!view.svg().contains("first"));
+
+  view.draw("digraph { fifth -> sixth }", GraphLayout::kFull);
+  QVERIFY(!view.hasPicture());
+  view.job()->cancel();
+  QVERIFY(drawn.wait());
+  QCOMPARE(drawn.at(1).at(0).value<AutomatonView::Outcome>(), AutomatonView::Outcome::kCancelled);
+  QVERIFY(!view.hasPicture());
+}
+
+// Escape and "Закрыть" close the window; Enter presses a focused button.
+void ParsingWindowTest::keysCloseTheWindowAndPressButtons() {
+  ParsingWindow window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QSignalSpy traced(&window, &ParsingWindow::traced);
+  window.analyze(grammarOf("ETF", "+*()a", {"E=E+T", "E=T", "T=T*F", "T=F", "F=(E)", "F=a"}));
+  window.chainField()->setText("a+a");
+  window.parserChooser()->setCurrentIndex(0);  // LL(1) has conflicts; LR(0) too
+  window.parserChooser()->setCurrentIndex(2);  // SLR(1)
+  window.trace();
+  QVERIFY(traced.count() == 1 || traced.wait());
+  window.tabs()->setCurrentIndex(3);
+  window.forwardButton()->setFocus();
+  QTest::keyClick(window.forwardButton(), Qt::Key_Return);
+  QCOMPARE(window.traceTable()->currentRow(), 1);
+  window.backButton()->setFocus();
+  QTest::keyClick(window.backButton(), Qt::Key_Enter);
+  QCOMPARE(window.traceTable()->currentRow(), 0);
+
+  QList<QPushButton*> closeButtons;
+  for (QPushButton* button : window.findChildren<QPushButton*>())
+    if (button->text() == QStringLiteral("Закрыть")) closeButtons << button;
+  QCOMPARE(closeButtons.size(), 1);
+  QTest::keyClick(window.chainField(), Qt::Key_Escape);
+  QVERIFY(!window.isVisible());
+  window.show();
+  closeButtons.front()->click();
+  QVERIFY(!window.isVisible());
 }
 
 void ParsingWindowTest::traceStepsAndOpensTheTree() {
@@ -169,6 +263,24 @@ void ParsingWindowTest::traceStepsAndOpensTheTree() {
   window.stepBack();
   QCOMPARE(trace->currentRow(), 1);
   QVERIFY(window.openTreeButton()->isEnabled());
+  // The tree as the explorer shows one: zoom, saving, and the tree as text.
+  window.openTreeButton()->click();
+  auto* tree = window.findChild<ParseTreeDialog*>();
+  QVERIFY(tree);
+  QCOMPARE(tree->textView()->toPlainText().section(u'\n', 0, 1),
+           QStringLiteral("E → E+T\n  E → T"));
+  QVERIFY(tree->view()->accessibleDescription().startsWith(QStringLiteral("E → E+T")));
+  QVERIFY(tree->view()->nodeCount() > 0);
+  const double fitted = tree->view()->zoom();
+  for (QToolButton* button : tree->findChildren<QToolButton*>())
+    if (button->accessibleName() == QStringLiteral("Увеличить")) button->click();
+  QVERIFY(tree->view()->zoom() > fitted);
+  QTemporaryDir dir;
+  QVERIFY(!tree->saveTo(dir.filePath("tree.svg")));
+  QVERIFY(!tree->saveTo(dir.filePath("tree.png")));
+  QVERIFY(QImage(dir.filePath("tree.png")).width() > 10);
+  QVERIFY(tree->saveTo(dir.filePath("missing/tree.svg")).has_value());
+  tree->close();
 
   window.parserChooser()->setCurrentIndex(1);  // LR(0) has conflicts
   window.trace();

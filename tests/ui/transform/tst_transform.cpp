@@ -69,6 +69,7 @@ class TransformTest : public QObject {
   void chainOpensInTheMainWindow();
   void resultTooLargeForTheMainWindowSaysWhy();
   void savesAndCopiesTheResult();
+  void longStepsWrapAndTheGrammarsTakeTheHeight();
   void cancelledCheckKeepsTheResult();
   void followsANewRunWhenAsked();
   void faultyGrammarIsReportedAsARunReportsIt();
@@ -118,24 +119,73 @@ void TransformTest::chainOpensInTheMainWindow() {
   leftmostButton(form)->click();
   QSignalSpy finished(&form, &MainWindow::runFinished);
   QVERIFY(finished.wait(20000));
-  QCOMPARE(form.chainCount(), 2);  // ab, aabb
+  QCOMPARE(form.chainCount(), std::uint64_t{2});  // ab, aabb
 }
 
+// One rule for "Открыть в главном окне" and "Загрузить язык": the fields
+// take an alphabet longer than can be typed, the grid twenty rules.
 void TransformTest::resultTooLargeForTheMainWindowSaysWhy() {
   MainWindow form(&reporter);
   // Eight terminals in one rule: Chomsky form needs eight new nonterminals
-  // for them and six for the chain, more than the field's eight symbols.
+  // for them and six for the chain, more than the field's eight typed symbols.
   setGrammar(form, "S", "abcdefgh", {{"S", "abcdefgh"}, {"S", "aS"}});
   TransformWindow* window = transformed(form, {Transformation::kCnf});
   QVERIFY(window);
+  QVERIFY(window->misfitLabel()->isHidden());
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("result.txt"));
+  QVERIFY(window->saveTo(path));
+  form.loadFile(path);
+  const QString loaded = nonterminalsField(form)->text();
+  QCOMPARE(loaded.size(), 15);
+  setGrammar(form, "S", "abcdefgh", {{"S", "abcdefgh"}, {"S", "aS"}});
+  QVERIFY(window->openButton()->isEnabled());
+  window->openButton()->click();
+  QCOMPARE(nonterminalsField(form)->text(), loaded);
+
+  // Twenty-four rules: more than the grid's rows.
+  QList<QPair<QString, QString>> rules;
+  for (const QChar t : QStringLiteral("abcdefgh")) rules << qMakePair("S", QString(t) + "S");
+  for (const QChar t : QStringLiteral("abcdefgh")) rules << qMakePair("S", QString(t));
+  setGrammar(form, "S", "abcdefgh", rules);
+  window = transformed(form, {Transformation::kCnf});
+  QVERIFY(window);
   QVERIFY(!window->openButton()->isEnabled());
   QVERIFY(!window->misfitLabel()->isHidden());
-  QVERIFY2(window->misfitLabel()->text().startsWith(
-               QStringLiteral("В главное окно результат не помещается: поле «Нетерминальный "
-                              "алфавит» вмещает 8 символов")),
-           qPrintable(window->misfitLabel()->text()));
+  QCOMPARE(window->misfitLabel()->text(),
+           QStringLiteral("В главное окно результат не помещается: правил в ней 24, а в таблице "
+                          "главного окна 20 строк. Сохраните её кнопкой «Сохранить…»: из файла "
+                          "все правила читает chaingen-cli с --all-rules, а «Загрузить язык» — "
+                          "только первые 20"));
   window->openInMainWindow();  // refused: the fields keep the grammar
   QCOMPARE(nonterminalsField(form)->text(), QStringLiteral("S"));
+}
+
+// A step longer than the window is wide wraps; the grammar boxes get more of
+// a tall window's height than the steps do.
+void TransformTest::longStepsWrapAndTheGrammarsTakeTheHeight() {
+  MainWindow form(&reporter);
+  setGrammar(form, "SAB", "ab", {{"S", "AB"}, {"A", "Sa"}, {"A", "b"}, {"B", "Sb"}, {"B", "a"}});
+  TransformWindow* window = transformed(form, {Transformation::kGnf});
+  QVERIFY(window);
+  window->resize(560, 700);
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  QTreeWidget* steps = window->stepsTree();
+  QTRY_VERIFY(steps->viewport()->width() < 560);
+  QCoreApplication::processEvents();
+  const int line = steps->fontMetrics().lineSpacing();
+  QTreeWidgetItem* longest = nullptr;
+  for (int k = 0; k < steps->topLevelItemCount(); ++k) {
+    QTreeWidgetItem* item = steps->topLevelItem(k);
+    if (!longest || item->text(0).size() > longest->text(0).size()) longest = item;
+  }
+  QVERIFY(longest);
+  QVERIFY(steps->fontMetrics().horizontalAdvance(longest->text(0)) > steps->viewport()->width());
+  const QRect shown = steps->visualItemRect(longest);
+  QVERIFY(shown.right() <= steps->viewport()->width());
+  QVERIFY2(shown.height() >= 2 * line, qPrintable(QString::number(shown.height())));
+  QVERIFY(window->originalView()->height() > steps->height());
 }
 
 void TransformTest::savesAndCopiesTheResult() {
