@@ -73,6 +73,8 @@ PdaWindow::PdaWindow(ErrorReporter* reporter, QWidget* parent)
   summary_->setObjectName(QStringLiteral("summaryLabel"));
   summary_->setWordWrap(true);
   tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("pdaTabs"));
+  tabs_->setAccessibleName(texts::kTitle);
   tabs_->addTab(makeTableTab(), texts::kTransitionsTab);
   tabs_->addTab(makeGraphTab(), texts::kGraphTab);
   tabs_->addTab(makeRunTab(), texts::kRunTab);
