@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_chains.h"
 #include "bench/bench_support.h"
 #include "grammar/explain/chain_parser.h"
 #include "grammar/explain/parse_tree.h"
@@ -36,6 +37,9 @@ namespace {
 using chaingen::RuleRow;
 using chaingen::RunInput;
 using Clock = std::chrono::steady_clock;
+using chaingen::bench::expressionChain;
+using chaingen::bench::plainExpressionChain;
+using chaingen::bench::sumsChain;
 
 struct Report {
   double seconds = 0;
@@ -173,9 +177,6 @@ std::string balancedChain(std::size_t length, std::mt19937& random) {
   return chain;
 }
 
-// a^length.
-std::string sumsChain(std::size_t length, std::mt19937&) { return std::string(length, 'a'); }
-
 // b^k a^k, length = 2k.
 std::string sampleChain(std::size_t length, std::mt19937&) {
   return std::string(length / 2, 'b') + std::string(length / 2, 'a');
@@ -184,42 +185,6 @@ std::string sampleChain(std::size_t length, std::mt19937&) {
 // a^k b^k, length = 2k.
 std::string nestedChain(std::size_t length, std::mt19937&) {
   return std::string(length / 2, 'a') + std::string(length / 2, 'b');
-}
-
-// An expression of sums, products and parentheses of about `length` symbols.
-std::string plainExpressionChain(std::size_t length, std::mt19937& random) {
-  std::string chain;
-  std::size_t open = 0;
-  while (chain.size() + open + 1 < length) {
-    if (random() % 4 == 0 && chain.size() + open + 8 < length) {
-      chain += '(', ++open;
-      continue;
-    }
-    chain += 'a';
-    if (open > 0 && random() % 3 == 0) chain += ')', --open;
-    chain += "+*"[random() % 2];
-  }
-  chain += 'a';
-  chain.append(open, ')');
-  return chain;
-}
-
-// An arithmetic expression of about `length` symbols, the same every run.
-std::string expressionChain(std::size_t length, std::mt19937& random) {
-  const char* const operands[] = {"a", "b", "(a+b)", "f(a,b)", "-a", "101", "(b-a)*a", "f(b)"};
-  const char* const operators[] = {"+", "-", "*", "/"};
-  std::string chain = "a";
-  while (chain.size() + 2 <= length) {
-    const std::string next = operands[random() % std::size(operands)];
-    if (chain.size() + 1 + next.size() > length) {
-      chain += operators[random() % std::size(operators)];
-      chain += 'b';
-      continue;
-    }
-    chain += operators[random() % std::size(operators)];
-    chain += next;
-  }
-  return chain;
 }
 
 std::string timeText(const Side& side, unsigned timeout) {
@@ -386,16 +351,7 @@ int main(int argc, char** argv) {
   RunInput balanced = chaingen::sampleInput();
   balanced.nonterminals = "S";
   balanced.rules = {{"S", "aSb"}, {"S", "SS"}, {"S", "ab"}, {"S", "#"}};
-  // 20 rules: sums, differences, products and quotients with an ambiguous
-  // E+E and T*T, signs, parentheses, calls with argument lists, numbers.
-  RunInput expressions = chaingen::sampleInput();
-  expressions.nonterminals = "ETFLND";
-  expressions.terminals = "+-*/(),fab01";
-  expressions.startSymbol = "E";
-  expressions.rules = {{"E", "E+T"},  {"E", "E-T"}, {"E", "E+E"}, {"E", "T"},   {"T", "T*F"},
-                       {"T", "T/F"},  {"T", "T*T"}, {"T", "F"},   {"F", "(E)"}, {"F", "-F"},
-                       {"F", "f(L)"}, {"F", "a"},   {"F", "b"},   {"F", "N"},   {"L", "L,E"},
-                       {"L", "E"},    {"N", "ND"},  {"N", "D"},   {"D", "0"},   {"D", "1"}};
+  const RunInput expressions = chaingen::bench::twentyRuleExpressions();
   // The engine and the literal search only where they finish in seconds.
   const std::vector<Plan> balancedPlan =
       quick ? std::vector<Plan>{{8, true, true}, {40, false, false}}

@@ -15,7 +15,8 @@ inline constexpr std::string_view kSampledLength =
 inline constexpr std::string_view kGradeNeedsFiles =
     "--grade: нужен файл эталона и файлы для проверки";
 inline constexpr std::string_view kSeedAlone = "--seed и --at-length задаются только с --sample";
-inline constexpr std::string_view kCsvAlone = "--format csv задаётся только с --grade";
+inline constexpr std::string_view kCsvAlone =
+    "--format csv задаётся только с --grade, --precedence или --operator-precedence";
 inline constexpr std::string_view kNotUtf8Line = "Строка не в кодировке UTF-8";
 inline constexpr std::string_view kCannotReadChains = "Не удалось прочитать файл цепочек ";
 inline constexpr std::string_view kReferenceGrammar = "Эталон: ";

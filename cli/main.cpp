@@ -70,7 +70,15 @@ int runTask(const Options& options) {
     case Task::kLr:
       return runLr(options);
     case Task::kParse:
-      return runParse(options);
+      return runChartOrParse(options);
+    case Task::kCyk:
+      return runCyk(options);
+    case Task::kEarley:
+      return runEarley(options);
+    case Task::kPrecedence:
+      return runPrecedence(options);
+    case Task::kOperatorPrecedence:
+      return runOperatorPrecedence(options);
     case Task::kTransform:
       return runTransform(options);
     case Task::kClassify:

@@ -30,7 +30,8 @@ inline constexpr std::string_view kMaxSteps = "--max-steps: нужно цело�
 inline constexpr std::string_view kPdaWithGrammar =
     "--pda задаёт автомат вместо грамматики: без FILE, --rule, --automaton и --regex";
 inline constexpr std::string_view kLrKind = "--lr: нужно lr0, slr1, lalr1 или lr1";
-inline constexpr std::string_view kParserName = "--parser: нужно ll1, lr0, slr1, lalr1 или lr1";
+inline constexpr std::string_view kParserName =
+    "--parser: нужно ll1, lr0, slr1, lalr1, lr1, cyk, earley, precedence или operator-precedence";
 inline constexpr std::string_view kAmbiguousCount = "--ambiguous: нужно положительное число";
 inline constexpr std::string_view kNoAmbiguous =
     "Ни у одной цепочки списка нет двух деревьев вывода в пределах глубины рекурсии";

@@ -342,7 +342,8 @@ constexpr Option kOptions[] = {
      .apply = turnOn<&Options::unbounded>,
      .onlyWith = Task::kCompare},
     {.names = "--first-follow",
-     .synopsis = "[--first-follow | --ll1 | --lr KIND | --parse CHAIN --parser NAME]",
+     .synopsis = "[--first-follow | --ll1 | --lr KIND | --parse CHAIN --parser NAME |\n"
+                 " --cyk CHAIN | --earley CHAIN | --precedence | --operator-precedence]",
      .help = "вывести FIRST и FOLLOW каждого нетерминала строками\n"
              "«A: FIRST = {…}, FOLLOW = {…}»; ⊣ — конец входа",
      .task = Task::kFirstFollow},
@@ -371,9 +372,15 @@ constexpr Option kOptions[] = {
      .task = Task::kParse},
     {.names = "--parser",
      .value = "NAME",
-     .help = "с --parse: ll1, lr0, slr1, lalr1 или lr1",
+     .help = "с --parse: ll1, lr0, slr1, lalr1, lr1, cyk, earley,\n"
+             "precedence (простое предшествование) или operator-precedence",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
-       if (v != "ll1" && !lrKindFromName(v)) return usageError(messages::kParserName);
+       constexpr std::string_view kOthers[] = {"ll1", "cyk", "earley", "precedence",
+                                               "operator-precedence"};
+       if (std::find(std::begin(kOthers), std::end(kOthers), v) == std::end(kOthers) &&
+           !lrKindFromName(v)) {
+         return usageError(messages::kParserName);
+       }
        o.parser = v;
        return std::nullopt;
      },
@@ -519,6 +526,31 @@ constexpr Option kOptions[] = {
      .help = "дополнение языка источника до всех цепочек алфавита",
      .task = Task::kComplement},
     {.names = "--reverse", .help = "обращение языка источника", .task = Task::kReverse},
+    {.names = "--cyk",
+     .value = "CHAIN",
+     .help = "таблица CYK цепочки CHAIN по грамматике в нормальной\n"
+             "форме Хомского (с шагами преобразования), вердикт, число\n"
+             "деревьев и дерево; код выхода 0, если цепочка выводится, 3, если нет",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kCyk},
+    {.names = "--earley",
+     .value = "CHAIN",
+     .help = "множества ситуаций Эрли S₀…Sₙ цепочки CHAIN, у каждой —\n"
+             "откуда она; вердикт и дерево; коды выхода как у --cyk",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kEarley},
+    {.names = "--precedence",
+     .help = "простое предшествование (Вирт — Вебер): FIRST⁺ и LAST⁺,\n"
+             "матрица с конфликтами, функции предшествования; код выхода 3,\n"
+             "если грамматика не простого предшествования",
+     .task = Task::kPrecedence},
+    {.names = "--operator-precedence",
+     .help = "операторное предшествование: LEADING и TRAILING, матрица\n"
+             "над терминалами с конфликтами, функции; код выхода 3, если\n"
+             "грамматика не операторного предшествования",
+     .task = Task::kOperatorPrecedence},
     {.names = "--format",
      .value = "FORMAT",
      .synopsis = "[--format text|dot|json|csv]",
@@ -526,9 +558,11 @@ constexpr Option kOptions[] = {
              "для --tree, --lr и задач, выводящих автомат; json для задач\n"
              "автоматов, --check, --analyze, --compare,\n"
              "--ambiguous, --transform, --classify, --first-follow, --ll1,\n"
-             "--lr, --parse, --check-file и --grade (у двух последних —\n"
-             "объект в строке) и для задач автомата; dot — и для автомата;\n"
-             "csv для --grade; в JSON пустая цепочка — это \"\"",
+             "--lr, --parse, --cyk, --earley, --precedence,\n"
+             "--operator-precedence, --check-file и --grade (у двух последних —\n"
+             "объект в строке) и для задач автоматов; dot — и для автомата;\n"
+             "csv для --grade и матриц предшествования;\n"
+             "в JSON пустая цепочка — это \"\"",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v == "text") {
          o.format = Format::kText;
@@ -579,12 +613,16 @@ constexpr Option kOptions[] = {
 };
 
 // The tasks that have a JSON form.
-constexpr Task kJsonTasks[] = {
-    Task::kCheck,     Task::kAnalyze,      Task::kCompare,      Task::kAmbiguous,
-    Task::kTransform, Task::kClassify,     Task::kFirstFollow,  Task::kLl1,
-    Task::kLr,        Task::kParse,        Task::kCheckFile,    Task::kGrade,
-    Task::kToPda,     Task::kToEmptyStack, Task::kToFinalState, Task::kDeterministic};
-
+constexpr Task kJsonTasks[] = {Task::kCheck,        Task::kAnalyze,
+                               Task::kCompare,      Task::kAmbiguous,
+                               Task::kTransform,    Task::kClassify,
+                               Task::kFirstFollow,  Task::kLl1,
+                               Task::kLr,           Task::kParse,
+                               Task::kCyk,          Task::kEarley,
+                               Task::kPrecedence,   Task::kOperatorPrecedence,
+                               Task::kCheckFile,    Task::kGrade,
+                               Task::kToPda,        Task::kToEmptyStack,
+                               Task::kToFinalState, Task::kDeterministic};
 // The tasks that need a pushdown automaton (--pda), those that also take
 // one, and those that draw one.
 constexpr Task kPdaTasks[] = {Task::kToEmptyStack, Task::kToFinalState, Task::kDeterministic};
@@ -745,7 +783,8 @@ std::optional<int> checkTogether(const Options& options,
       !drawsAutomaton(options.task) && !isOneOf(options.task, kDrawnPdaTasks)) {
     return usageError(messages::kDotAlone);
   }
-  if (options.format == Format::kCsv && options.task != Task::kGrade) {
+  if (options.format == Format::kCsv && options.task != Task::kGrade &&
+      options.task != Task::kPrecedence && options.task != Task::kOperatorPrecedence) {
     return usageError(messages::kCsvAlone);
   }
   // --sample alone is a task; with --compare or --grade it sets their samples.

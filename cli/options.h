@@ -25,24 +25,28 @@ namespace chaingen::cli {
 // What the run does; exactly one per run, listing when no option asks for
 // another.
 enum class Task {
-  kList,         // the chains, one a line
-  kCount,        // --count
-  kByLength,     // --by-length
-  kDerive,       // --derive CHAIN
-  kCheck,        // --check CHAIN
-  kTree,         // --tree CHAIN [--second]
-  kAnalyze,      // --analyze
-  kCompare,      // --compare FILE2 [--unbounded]
-  kAmbiguous,    // --ambiguous [K]
-  kTransform,    // --transform LIST [--steps]
-  kClassify,     // --classify
-  kFirstFollow,  // --first-follow
-  kLl1,          // --ll1
-  kLr,           // --lr KIND
-  kParse,        // --parse CHAIN --parser NAME
-  kCheckFile,    // --check-file FILE
-  kSample,       // --sample N alone [--seed S] [--at-length K]
-  kGrade,        // --grade REFERENCE FILE... [--sample N] [--seed S]
+  kList,                // the chains, one a line
+  kCount,               // --count
+  kByLength,            // --by-length
+  kDerive,              // --derive CHAIN
+  kCheck,               // --check CHAIN
+  kTree,                // --tree CHAIN [--second]
+  kAnalyze,             // --analyze
+  kCompare,             // --compare FILE2 [--unbounded]
+  kAmbiguous,           // --ambiguous [K]
+  kTransform,           // --transform LIST [--steps]
+  kClassify,            // --classify
+  kFirstFollow,         // --first-follow
+  kLl1,                 // --ll1
+  kLr,                  // --lr KIND
+  kParse,               // --parse CHAIN --parser NAME
+  kCyk,                 // --cyk CHAIN
+  kEarley,              // --earley CHAIN
+  kPrecedence,          // --precedence
+  kOperatorPrecedence,  // --operator-precedence
+  kCheckFile,           // --check-file FILE
+  kSample,              // --sample N alone [--seed S] [--at-length K]
+  kGrade,               // --grade REFERENCE FILE... [--sample N] [--seed S]
   // Pushdown automata (cli/tasks/pda_task.cpp); --to-grammar and --run take
   // --pda FILE as a source too.
   kToPda,          // --to-pda top-down|bottom-up
@@ -84,16 +88,17 @@ struct Options {
   bool rulesGiven = false;
   std::optional<std::string> file;  // FILE, as bytes
 
-  std::string chain;                      // CHAIN of --derive, --check, --tree and --parse
-  std::string lrKind;                     // --lr KIND: lr0, slr1, lalr1 or lr1
-  std::string parser;                     // --parser NAME: ll1 or an LR kind
-  std::string file2;                      // --compare FILE2, as bytes
-  bool secondTree = false;                // --second
-  bool unbounded = false;                 // --unbounded
-  std::size_t ambiguous = 0;              // --ambiguous K: how many chains to show
-  std::string transformList;              // --transform LIST
-  bool steps = false;                     // --steps
-  std::string chainFile;                  // --check-file FILE, as bytes ("-": standard input)
+  std::string chain;          // CHAIN of --derive, --check, --tree, --parse, --cyk, --earley
+  std::string lrKind;         // --lr KIND: lr0, slr1, lalr1 or lr1
+  std::string parser;         // --parser NAME: ll1, an LR kind, cyk, earley, precedence
+                              // or operator-precedence
+  std::string file2;          // --compare FILE2, as bytes
+  bool secondTree = false;    // --second
+  bool unbounded = false;     // --unbounded
+  std::size_t ambiguous = 0;  // --ambiguous K: how many chains to show
+  std::string transformList;  // --transform LIST
+  bool steps = false;         // --steps
+  std::string chainFile;      // --check-file FILE, as bytes ("-": standard input)
   std::optional<std::uint64_t> samples;   // --sample N
   std::optional<std::uint64_t> seed;      // --seed S (1 when not given)
   std::optional<std::int32_t> atLength;   // --at-length K

@@ -31,7 +31,18 @@ int runAmbiguous(const Options& options);  // --ambiguous
 int runFirstFollow(const Options& options);  // --first-follow
 int runLl1(const Options& options);          // --ll1
 int runLr(const Options& options);           // --lr KIND
-int runParse(const Options& options);        // --parse CHAIN --parser NAME
+int runParse(const Options& options);        // --parse CHAIN --parser ll1 or an LR kind
+
+// cli/tasks/chart_task.cpp
+int runCyk(const Options& options);     // --cyk CHAIN
+int runEarley(const Options& options);  // --earley CHAIN
+// --parse CHAIN --parser NAME: the charts and precedence parsers here, the tables by runParse
+int runChartOrParse(const Options& options);
+
+// cli/tasks/precedence_task.cpp
+int runPrecedence(const Options& options);          // --precedence
+int runOperatorPrecedence(const Options& options);  // --operator-precedence
+int runPrecedenceParse(const Options& options);     // --parse CHAIN --parser [operator-]precedence
 // cli/tasks/transform_task.cpp: the grammar read with every rule
 int runTransform(const Options& options);  // --transform LIST [--steps]
 int runClassify(const Options& options);   // --classify

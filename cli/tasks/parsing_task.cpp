@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "cli/parsing_output.h"
 #include "cli/task_support.h"
 #include "cli/tasks.h"
 #include "grammar/core/text.h"
@@ -19,12 +20,6 @@
 namespace chaingen::cli {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-std::string dump(const Json& json) {
-  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
 // Everything a task reads: the grammar once lowered, and its FIRST and FOLLOW.
 struct Grammar {
   GrammarState state;
@@ -32,10 +27,6 @@ struct Grammar {
   ParsingGrammar pg;
   FirstFollow ff;
 };
-
-Json columnJson(const ParsingGrammar& pg, std::uint32_t column) {
-  return column == pg.endColumn() ? Json(nullptr) : Json(pg.terminalNames[column]);
-}
 
 Json terminalsJson(const ParsingGrammar& pg, const TerminalSet& set) {
   Json out = Json::array();
@@ -61,37 +52,6 @@ std::string quoted(const ParsingGrammar& pg, const std::string& text) {
   return "«" + (text.empty() ? pg.emptySymbol : text) + "»";
 }
 
-// Symbols in a UTF-8 text: its bytes that do not continue a symbol.
-std::size_t widthOf(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-// Left-aligned columns of symbols, for the tables as text.
-std::string grid(const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::size_t> width;
-  std::size_t bytes = 0;
-  for (const auto& row : rows) {
-    width.resize(std::max(width.size(), row.size()), 0);
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      width[c] = std::max(width[c], widthOf(row[c]));
-      bytes += row[c].size();
-    }
-  }
-  std::string out;
-  out.reserve(bytes + rows.size() * (width.size() * 3 + 1));
-  for (const auto& row : rows) {
-    const std::size_t lineStart = out.size();
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      out += row[c];
-      if (c + 1 < row.size()) out.append(width[c] - widthOf(row[c]) + 2, ' ');
-    }
-    while (out.size() > lineStart && out.back() == ' ') out.pop_back();
-    out += '\n';
-  }
-  return out;
-}
-
 std::string_view conflictKindName(LrConflict::Kind kind) {
   return kind == LrConflict::Kind::kShiftReduce ? "shift-reduce" : "reduce-reduce";
 }
@@ -111,7 +71,7 @@ int firstFollowTask(const Grammar& g, const Options& options) {
                           {"follow", terminalsJson(pg, g.ff.follow[a])},
                           {"followsEnd", g.ff.follow[a].contains(pg.endColumn())}});
     }
-    return writeOr(dump(Json{{"nonterminals", list}}), 0);
+    return writeOr(jsonText(Json{{"nonterminals", list}}), 0);
   }
   std::string out;
   for (std::uint32_t a = 0; a < pg.augmentedStart(); ++a)
@@ -150,7 +110,7 @@ int ll1Task(const Grammar& g, const Options& options) {
       entry["prefix"] = conflict.prefix ? Json(chainText(pg, *conflict.prefix)) : Json(nullptr);
       conflicts.push_back(std::move(entry));
     }
-    return writeOr(dump(Json{{"ll1", table.ll1()}, {"table", cells}, {"conflicts", conflicts}}),
+    return writeOr(jsonText(Json{{"ll1", table.ll1()}, {"table", cells}, {"conflicts", conflicts}}),
                    table.ll1() ? 0 : 3);
   }
   std::vector<std::vector<std::string>> rows(1, std::vector<std::string>{""});
@@ -168,7 +128,7 @@ int ll1Task(const Grammar& g, const Options& options) {
     }
     rows.push_back(std::move(row));
   }
-  std::string out = grid(rows);
+  std::string out = tableText(rows);
   if (table.ll1()) {
     out += "Грамматика LL(1)\n";
   } else {
@@ -249,12 +209,12 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
     }
     Json rules = Json::array();
     for (std::uint32_t r = 0; r < pg.rules.size(); ++r) rules.push_back(ruleJson(pg, r));
-    return writeOr(dump(Json{{"kind", lrKindName(kind)},
-                             {"stateCount", automaton.states.size()},
-                             {"deterministic", table.deterministic()},
-                             {"rules", rules},
-                             {"states", states},
-                             {"conflicts", conflicts}}),
+    return writeOr(jsonText(Json{{"kind", lrKindName(kind)},
+                                 {"stateCount", automaton.states.size()},
+                                 {"deterministic", table.deterministic()},
+                                 {"rules", rules},
+                                 {"states", states},
+                                 {"conflicts", conflicts}}),
                    code);
   }
 
@@ -294,7 +254,7 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
     }
     rows.push_back(std::move(row));
   }
-  out += "Таблица ACTION и GOTO:\n" + grid(rows);
+  out += "Таблица ACTION и GOTO:\n" + tableText(rows);
   if (table.deterministic()) {
     out += "Конфликтов нет\n";
   } else {
@@ -321,32 +281,6 @@ int lrTask(const Grammar& g, const Options& options, LrKind kind) {
     }
   }
   return writeOr(out, code);
-}
-
-std::string traceText(const ParseTrace& trace) {
-  std::vector<std::vector<std::string>> rows{{"Стек", "Вход", "Действие"}};
-  for (const TraceStep& step : trace.steps) rows.push_back({step.stack, step.input, step.action});
-  std::string out = grid(rows);
-  out += trace.accepted ? "Цепочка принята\n" : "Цепочка отвергнута\n";
-  if (trace.accepted) out += "Дерево разбора:\n" + treeText(trace.tree);
-  return out;
-}
-
-int traceOut(const ParseTrace& trace, const Options& options) {
-  if (trace.status != RunStatus::kOk) return stopped(trace.status);
-  std::string out;
-  if (options.format == Format::kJson) {
-    Json steps = Json::array();
-    for (const TraceStep& step : trace.steps) {
-      steps.push_back(Json{{"stack", step.stack}, {"input", step.input}, {"action", step.action}});
-    }
-    Json json{{"accepted", trace.accepted}, {"steps", steps}};
-    if (trace.accepted) json["tree"] = treeText(trace.tree);
-    out = dump(json);
-  } else {
-    out = traceText(trace);
-  }
-  return writeOr(out, trace.accepted ? 0 : 3);
 }
 
 // --parse CHAIN --parser NAME

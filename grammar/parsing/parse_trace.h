@@ -24,6 +24,7 @@ struct TraceStep {
   std::string stack;
   std::string input;
   std::string action;
+  std::string relation;  // the precedence parsers: the top's relation to the input ("⋖")
 };
 
 struct ParseTrace {

@@ -35,7 +35,12 @@
 #include "ui/explorer/parse_tree_dialog.h"
 #include "ui/explorer/parse_tree_view.h"
 #include "ui/parsing/automaton_view.h"
+#include "ui/parsing/chart_tabs.h"
+#include "ui/parsing/chart_texts.h"
+#include "ui/parsing/cyk_tab.h"
+#include "ui/parsing/earley_tab.h"
 #include "ui/parsing/parsing_texts.h"
+#include "ui/parsing/precedence_tab.h"
 
 namespace chaingen::ui {
 
@@ -47,32 +52,10 @@ constexpr std::array<LrKind, 4> kKinds = {LrKind::kLr0, LrKind::kSlr1, LrKind::k
                                           LrKind::kLr1};
 const QBrush kConflictBrush(QColor(255, 205, 205));
 
-QString fromStd(const std::string& text) { return QString::fromStdString(text); }
-
-QTableWidgetItem* cellItem(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-  return item;
-}
-
-QTableWidget* makeTable(const QString& name) {
-  auto* table = new QTableWidget;
-  table->setObjectName(name);
-  table->setAccessibleName(name);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setTabKeyNavigation(false);  // Tab leaves the table; the arrows move in it
-  table->verticalHeader()->setVisible(false);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  return table;
-}
-
-QPushButton* makeButton(const QString& text) {
-  auto* button = new QPushButton(text);
-  button->setAccessibleName(text);
-  // Enter presses a focused button, as Space does (and as in the other windows).
-  button->setAutoDefault(true);
-  return button;
-}
+using chart_tabs::cellItem;
+using chart_tabs::fromStd;
+using chart_tabs::makeButton;
+using chart_tabs::makeTable;
 
 // A status line that wraps instead of widening the window.
 void makeWrapping(QLabel* label) {
@@ -129,6 +112,11 @@ ParsingWindow::ParsingWindow(ErrorReporter* reporter, QWidget* parent)
   tabs_->addTab(ll1Page, texts::kLl1Tab);
   tabs_->addTab(makeLrTab(), texts::kLrTab);
   tabs_->addTab(makeTraceTab(), texts::kTraceTab);
+  grammarTabs_ = {new CykTab, new EarleyTab, new PrecedenceTab};
+  for (GrammarTab* tab : grammarTabs_) tab->setParent(this);
+  tabs_->addTab(grammarTabs_[0], chart_texts::kCykTab);
+  tabs_->addTab(grammarTabs_[1], chart_texts::kEarleyTab);
+  tabs_->addTab(grammarTabs_[2], chart_texts::kPrecedenceTab);
   connect(grammarLine_, &GrammarLine::takeRequested, this, &ParsingWindow::grammarRequested);
   connect(job_, &BackgroundJob::failed, this, [this](const QString& message) {
     if (reporter_) {
@@ -329,6 +317,8 @@ void ParsingWindow::analyze(const RunInput& input) {
   ll1Status_->setText(m.ll1.ll1()
                           ? texts::kIsLl1
                           : texts::kLl1Conflicts.arg(m.ll1.conflicts.size()) + conflictsText);
+  const auto charts = std::make_shared<const ChartGrammar>(ChartGrammar{m.workbench, m.pg});
+  for (GrammarTab* tab : grammarTabs_) tab->setGrammar(charts);
   showKind(kind_->currentIndex());
 }
 

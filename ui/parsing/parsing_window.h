@@ -6,8 +6,10 @@
 // conflicts with their prefixes (a conflicting cell names its kind and rules
 // on hover and in its accessible description), and the trace of a chain,
 // step by step, whose tree "Открыть дерево" shows as the chain explorer
-// does. Status lines wrap, so a long one never widens the window; Escape and
-// "Закрыть" close it.
+// does; then the CYK table, the Earley chart and the precedence matrices
+// with their traces, in tabs of their own (cyk_tab.h, earley_tab.h,
+// precedence_tab.h). Status lines wrap, so a long one never widens the
+// window; Escape and "Закрыть" close it.
 //
 // The grammar is a copy, read and validated as a run reads it when the
 // window was asked for; the window never edits it. An LR automaton is built
@@ -29,6 +31,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "grammar/core/validation.h"
 
@@ -49,6 +52,7 @@ class AutomatonView;
 class BackgroundJob;
 class ErrorReporter;
 class GrammarLine;
+class GrammarTab;
 
 class ParsingWindow : public QWidget {
   Q_OBJECT
@@ -148,7 +152,8 @@ class ParsingWindow : public QWidget {
   QPushButton* forward_;
   QPushButton* openTree_;
   QList<QPushButton*> drawingButtons_;
-  QString lrSummary_;  // the shown kind's line before the drawing's outcome
+  QString lrSummary_;                     // the shown kind's line before the drawing's outcome
+  std::vector<GrammarTab*> grammarTabs_;  // "CYK", "Эрли", "Предшествование"
 };
 
 }  // namespace chaingen::ui

@@ -46,14 +46,17 @@ inline TestGrammar grammarOf(const std::string& nonterminals, const std::string&
   return g;
 }
 
-// A random grammar over S, A, B and a, b, c, with erasing rules now and then.
-inline TestGrammar randomGrammar(std::mt19937& random) {
+// A random grammar over S, A, B and a, b, c: one to three alternatives a
+// nonterminal, each of `minLength` to three symbols (so erasing rules now
+// and then when `minLength` is 0).
+inline TestGrammar randomGrammar(std::mt19937& random, int minLength = 0) {
   std::vector<std::string> rules;
   const std::string nonterminals = "SAB", symbols = "SABabc";
   for (const char left : nonterminals) {
     const int alternatives = 1 + static_cast<int>(random() % 3);
     for (int k = 0; k < alternatives; ++k) {
-      const int length = static_cast<int>(random() % 4);
+      const int length =
+          minLength + static_cast<int>(random() % static_cast<unsigned>(4 - minLength));
       std::string right;
       for (int i = 0; i < length; ++i) right += symbols[random() % symbols.size()];
       rules.push_back(std::string(1, left) + "=" + (right.empty() ? "#" : right));

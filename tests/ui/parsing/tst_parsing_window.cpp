@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "tests/ui/form_test_support.h"
+#include "tests/ui/parsing/parsing_test_support.h"
 #include "ui/common/background_job.h"
 #include "ui/common/grammar_line.h"
 #include "ui/explorer/parse_tree_dialog.h"
@@ -27,21 +28,6 @@ using namespace chaingen::ui;
 using namespace chaingen::ui::testing;
 
 namespace {
-
-chaingen::RunInput grammarOf(const QString& nonterminals, const QString& terminals,
-                             const QStringList& rules) {
-  chaingen::RunInput input = chaingen::sampleInput();
-  input.nonterminals = nonterminals.toStdString();
-  input.terminals = terminals.toStdString();
-  input.startSymbol = nonterminals.left(1).toStdString();
-  input.allRules = true;
-  input.rules.clear();
-  for (const QString& rule : rules) {
-    input.rules.push_back(
-        {rule.section('=', 0, 0).toStdString(), rule.section('=', 1).toStdString()});
-  }
-  return input;
-}
 
 chaingen::RunInput precedenceLevels();
 
