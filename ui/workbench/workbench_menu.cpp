@@ -37,6 +37,8 @@
 #include "ui/main_window/rule_grid.h"
 #include "ui/parsing/parsing_texts.h"
 #include "ui/parsing/parsing_window.h"
+#include "ui/pushdown/pda_texts.h"
+#include "ui/pushdown/pda_window.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
@@ -55,6 +57,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   transformAction = makeAction(texts::kMenuTransform, form_);
   parsingAction = makeAction(parsing_texts::kMenuEntry, form_);
   automataAction = makeAction(automata_texts::kMenuEntry, form_);
+  pdaAction = makeAction(pda_texts::kMenuEntry, form_);
   saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form_);
   saveGrammarAction->setShortcut(QKeySequence::Save);
   saveGrammarAction->setShortcutContext(Qt::WindowShortcut);
@@ -72,6 +75,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   connect(transformAction, &QAction::triggered, this, &WorkbenchMenu::transform);
   connect(parsingAction, &QAction::triggered, this, &WorkbenchMenu::openParsing);
   connect(automataAction, &QAction::triggered, this, &WorkbenchMenu::openAutomata);
+  connect(pdaAction, &QAction::triggered, this, &WorkbenchMenu::openPushdown);
   connect(saveGrammarAction, &QAction::triggered, this, &WorkbenchMenu::saveGrammar);
   connect(saveChainsAction, &QAction::triggered, this, &WorkbenchMenu::saveChains);
   connect(copyChainsAction, &QAction::triggered, this, &WorkbenchMenu::copyChains);
@@ -106,7 +110,7 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
       return line;
     };
     widget->addActions({analyzeAction, compareAction, transformAction, parsingAction,
-                        automataAction, separator(), saveGrammarAction, saveChainsAction,
+                        automataAction, pdaAction, separator(), saveGrammarAction, saveChainsAction,
                         separator(), copy, all});
     widget->setContextMenuPolicy(Qt::ActionsContextMenu);
   };
@@ -125,6 +129,7 @@ bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
     if (transform_) transform_->close();
     if (parsing_) parsing_->close();
     if (automata_) automata_->close();
+    if (pda_) pda_->close();
   }
   return QObject::eventFilter(watched, event);
 }
@@ -137,43 +142,58 @@ TransformWindow* WorkbenchMenu::transformWindow() const { return transform_; }
 
 ParsingWindow* WorkbenchMenu::parsingWindow() const { return parsing_; }
 
-void WorkbenchMenu::openParsing() {
+PdaWindow* WorkbenchMenu::pdaWindow() const { return pda_; }
+
+std::optional<RunInput> WorkbenchMenu::validGrammar() {
   // The window's grammar, read as a run reads it, every rule row included.
   RunInput input = form_->readFields();
   GrammarState grammar;
   if (const auto fault = readGrammar(input, grammar)) {
     reporter_->reportError(QString::fromStdString(*fault));
-    return;
+    return std::nullopt;
   }
-  if (!parsing_) {
-    parsing_ = new ParsingWindow(reporter_, form_);
-    parsing_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(parsing_, &ParsingWindow::grammarRequested, this, &WorkbenchMenu::openParsing);
-    connect(form_, &MainWindow::grammarChanged, parsing_, &ParsingWindow::markOutOfDate);
-    placeBeside(*parsing_, *form_, form_->buttonsArea());
+  return input;
+}
+
+template <class Window>
+Window& WorkbenchMenu::raiseGrammarWindow(QPointer<Window>& window,
+                                          void (WorkbenchMenu::*reopen)()) {
+  if (!window) {
+    window = new Window(reporter_, form_);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &Window::grammarRequested, this, reopen);
+    connect(form_, &MainWindow::grammarChanged, window.data(), &Window::markOutOfDate);
+    placeBeside(*window, *form_, form_->buttonsArea());
   }
-  parsing_->show();
-  parsing_->raise();
-  parsing_->activateWindow();
-  parsing_->analyze(input);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return *window;
+}
+
+void WorkbenchMenu::openPushdown() {
+  if (const std::optional<RunInput> input = validGrammar()) {
+    raiseGrammarWindow(pda_, &WorkbenchMenu::openPushdown).setGrammar(*input);
+  }
+}
+
+void WorkbenchMenu::openParsing() {
+  if (const std::optional<RunInput> input = validGrammar()) {
+    raiseGrammarWindow(parsing_, &WorkbenchMenu::openParsing).analyze(*input);
+  }
 }
 
 FiniteAutomataWindow* WorkbenchMenu::automataWindow() const { return automata_; }
 
 void WorkbenchMenu::openAutomata() {
-  const RunInput input = form_->readFields();
-  GrammarState grammar;
-  RunInput all = input;
-  all.allRules = true;
-  if (const auto fault = readGrammar(all, grammar)) {
-    reporter_->reportError(QString::fromStdString(*fault));
-    return;
-  }
-  if (!automata_) {
-    automata_ = new FiniteAutomataWindow(reporter_, form_);
-    automata_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(automata_, &FiniteAutomataWindow::grammarRequested, this, &WorkbenchMenu::openAutomata);
-    connect(automata_, &FiniteAutomataWindow::openGrammarRequested, this,
+  const std::optional<RunInput> input = validGrammar();
+  if (!input) return;
+  const bool opened = automata_;
+  FiniteAutomataWindow& window = raiseGrammarWindow(automata_, &WorkbenchMenu::openAutomata);
+  if (!opened) {
+    // A grammar built in the window goes into the fields and the grid, as a
+    // load puts one there, when it fits them.
+    connect(&window, &FiniteAutomataWindow::openGrammarRequested, this,
             [this](const RunInput& result) {
               const QString misfit = form_->grammarMisfit(result);
               if (!misfit.isEmpty()) {
@@ -184,13 +204,8 @@ void WorkbenchMenu::openAutomata() {
               form_->raise();
               form_->activateWindow();
             });
-    connect(form_, &MainWindow::grammarChanged, automata_, &FiniteAutomataWindow::markOutOfDate);
-    placeBeside(*automata_, *form_, form_->buttonsArea());
   }
-  automata_->show();
-  automata_->raise();
-  automata_->activateWindow();
-  automata_->showGrammar(input);
+  window.showGrammar(*input);
 }
 
 // Shortcuts of an action work while its widget, or a child of it such as a

@@ -27,6 +27,7 @@
 #include "ui/grading/chain_file_check.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_window.h"
+#include "ui/pushdown/pda_window.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
@@ -114,7 +115,7 @@ void AllWindowsTest::init() { warnings().clear(); }
 void AllWindowsTest::eachWindow_data() {
   QTest::addColumn<QString>("which");
   for (const char* which : {"main", "analysis", "comparison", "transformations", "parsing",
-                            "chain check", "explorer", "finite automata"})
+                            "pushdown", "chain check", "explorer", "finite automata"})
     QTest::newRow(which) << QString::fromLatin1(which);
 }
 
@@ -159,6 +160,15 @@ QWidget* AllWindowsTest::open(const QString& which) {
                            30000)
                ? window
                : nullptr;
+  }
+  if (which == "pushdown") {
+    menu.pdaAction->trigger();
+    PdaWindow* window = menu.pdaWindow();
+    window->buildFromGrammar(true);
+    window->chainEdit()->setText(QStringLiteral("aa"));
+    QSignalSpy ran(window, &PdaWindow::runFinished);
+    window->run();
+    return ran.wait(30000) ? window : nullptr;
   }
   if (which == "chain check") {
     QFile file(dir_.filePath("chains.txt"));
