@@ -9,6 +9,7 @@
 #include "grammar/automata/automaton_file.h"
 #include "grammar/automata/automaton_grammar.h"
 #include "grammar/automata/grammar_nfa.h"
+#include "grammar/automata/pda_file.h"
 #include "grammar/automata/thompson.h"
 #include "grammar/core/text.h"
 #include "grammar/core/workbench_grammar.h"
@@ -141,6 +142,12 @@ std::optional<FileContent> fileContent(const std::string& path) {
   if (readAutomatonBytes(path, bytes)) return std::nullopt;
   FileContent content;
   content.text = decodeGrammarBytes(std::move(bytes));
+  // A pushdown automaton is no regular description: the grammar loaders
+  // read it, through the grammar of its triples where they take one.
+  if (looksLikePda(content.text)) {
+    content.kind = SourceKind::kGrammar;
+    return content;
+  }
   if (looksLikeAutomatonText(content.text)) {
     content.kind = SourceKind::kAutomaton;
     return content;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/messages.h"
+#include "grammar/automata/automaton_file.h"
 #include "grammar/automata/pda_file.h"
 #include "grammar/core/validation.h"
 #include "grammar/explain/parse_tree.h"
@@ -47,11 +48,9 @@ std::optional<std::string> readFileBytes(const std::string& path) {
   // A pipe or a folder is left to the loaders, which say what it is.
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string bytes;
+  if (readAutomatonBytes(path, bytes)) return std::nullopt;
+  return bytes;
 }
 
 std::optional<PushdownAutomaton> loadPdaFile(const std::string& path) {
