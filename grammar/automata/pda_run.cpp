@@ -49,7 +49,7 @@ class Search {
   bool add(std::uint32_t state, std::uint32_t position, std::uint32_t stack, std::uint32_t parent,
            std::uint32_t transition, PdaRun& run);
   void expand(std::uint32_t at, PdaRun& run, bool& accepted);
-  void finish(std::uint32_t last, PdaRun& run) const;
+  void finish(std::uint32_t last, PdaRun& run);
   void tick(std::uint64_t explored);
 
   const PushdownAutomaton& a_;
@@ -108,13 +108,25 @@ void Search::tick(std::uint64_t explored) {
   }
 }
 
-void Search::finish(std::uint32_t last, PdaRun& run) const {
+void Search::finish(std::uint32_t last, PdaRun& run) {
   std::vector<std::uint32_t> path;
   for (std::uint32_t at = last; at != kNone; at = nodes_[at].parent) path.push_back(at);
-  for (std::size_t i = path.size(); i-- > 0;) {
-    const Node& node = nodes_[path[i]];
-    run.computation.push_back({node.state, node.position, stacks_.symbols(node.stack)});
-    if (node.parent != kNone) run.moves.push_back(node.transition);
+  // Every configuration's stack written out costs the sum of their heights,
+  // quadratic when the stack grows with the input; each is charged, with
+  // room for its text, and a computation past the budget is left out while
+  // the verdict stands.
+  try {
+    for (std::size_t i = path.size(); i-- > 0;) {
+      const Node& node = nodes_[path[i]];
+      std::u32string stack = stacks_.symbols(node.stack);
+      budget_.charge(sizeof(PdaConfiguration) + 2 * sizeof(char32_t) * (stack.size() + 8));
+      run.computation.push_back({node.state, node.position, std::move(stack)});
+      if (node.parent != kNone) run.moves.push_back(node.transition);
+    }
+  } catch (const OutOfBudget&) {
+    run.computation = {};
+    run.moves = {};
+    run.computationDropped = true;
   }
 }
 
@@ -166,7 +178,8 @@ std::string verdictLine(const PdaRun& run, std::uint64_t maxSteps) {
                                ", отброшено по длине вывода магазина: " + countText(run.dropped);
   switch (run.verdict) {
     case PdaVerdict::kAccepted:
-      return "Автомат допускает цепочку, тактов: " + countText(run.moveCount) + "; " + explored;
+      return "Автомат допускает цепочку, тактов: " + countText(run.moveCount) + "; " + explored +
+             (run.computationDropped ? "; вычисление не выписано: оно не помещается в память" : "");
     case PdaVerdict::kRejected:
       return "Автомат не допускает цепочку: исследованы все достижимые конфигурации, ни одна не "
              "допускающая; " +

@@ -51,6 +51,9 @@ struct PdaRun {
   std::uint64_t explored = 0;                 // configurations taken from the queue
   std::uint64_t dropped = 0;                  // left out: their stack needs more input
   std::size_t furthest = 0;                   // the most input symbols any configuration read
+  // Accepted, but the computation written out would pass the memory budget:
+  // `computation` and `moves` are empty.
+  bool computationDropped = false;
 };
 
 // Without `keepComputation` an accepting run leaves `computation` and `moves`

@@ -221,6 +221,25 @@ TEST(PdaTest, RunOfAnBnPrintsTheComputation) {
   EXPECT_EQ(runPda(growing, U"((", 500).verdict, PdaVerdict::kBoundReached);
 }
 
+TEST(PdaTest, AComputationPastTheBudgetIsLeftOutAndTheVerdictStands) {
+  // aⁿbⁿ at n = 4000: the search holds a few thousand shared stack cells,
+  // but the computation written out holds 16 million stack symbols.
+  const PushdownAutomaton a = read(kAnBn);
+  const std::u32string chain = std::u32string(4000, U'a') + std::u32string(4000, U'b');
+  RunControl control;
+  control.memoryLimit = 32u << 20;
+  const PdaRun run = runPda(a, chain, kDefaultMaxSteps, control);
+  ASSERT_EQ(run.verdict, PdaVerdict::kAccepted);
+  EXPECT_TRUE(run.computationDropped);
+  EXPECT_TRUE(run.computation.empty());
+  EXPECT_EQ(run.moveCount, 8000u);
+  EXPECT_NE(verdictLine(run, kDefaultMaxSteps).find("вычисление не выписано"), std::string::npos);
+  // Within the budget it is written out in full.
+  const PdaRun small = runPda(a, U"aaabbb", kDefaultMaxSteps, control);
+  EXPECT_FALSE(small.computationDropped);
+  EXPECT_EQ(small.computation.size(), 7u);
+}
+
 TEST(PdaTest, DeterminismNamesTheBreakingPairs) {
   EXPECT_TRUE(determinismConflicts(read(kAnBn)).empty());
   EXPECT_TRUE(determinismConflicts(read(kMarkedPalindromes)).empty());
