@@ -9,6 +9,7 @@
 #include "grammar/automata/automaton_file.h"
 #include "grammar/automata/automaton_grammar.h"
 #include "grammar/automata/grammar_nfa.h"
+#include "grammar/automata/pda_file.h"
 #include "grammar/automata/thompson.h"
 #include "grammar/core/text.h"
 #include "grammar/core/workbench_grammar.h"
@@ -137,12 +138,16 @@ std::optional<FileContent> fileContent(const std::string& path) {
   // looked into, the others are left to the grammar loader's message.
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  std::string bytes;
+  if (readAutomatonBytes(path, bytes)) return std::nullopt;
   FileContent content;
-  content.text = decodeGrammarBytes(bytes.str());
+  content.text = decodeGrammarBytes(std::move(bytes));
+  // A pushdown automaton is no regular description: the grammar loaders
+  // read it, through the grammar of its triples where they take one.
+  if (looksLikePda(content.text)) {
+    content.kind = SourceKind::kGrammar;
+    return content;
+  }
   if (looksLikeAutomatonText(content.text)) {
     content.kind = SourceKind::kAutomaton;
     return content;

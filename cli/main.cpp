@@ -12,7 +12,9 @@
 // conflicts, --parse when the chain is rejected (4 when the chosen table has
 // conflicts), --check-file when some chain is not listed, --grade when some
 // file differs (and 1 when some file has a fault), --run when the automaton
-// does not accept the chain, --equivalent when the languages differ.
+// does not accept the chain (5 when a pushdown automaton's search reached the
+// bound of --max-steps without a verdict), --equivalent when the languages
+// differ, --deterministic when the pushdown automaton is not.
 #include <new>
 #include <optional>
 
@@ -45,6 +47,7 @@ int runTask(const Options& options) {
   const bool automatonSource = options.automatonFile || options.regex;
   switch (options.task) {
     case Task::kList:
+      if (options.pdaFile) return runPdaList(options);
       return automatonSource ? runAutomatonList(options) : runList(options);
     case Task::kCount:
       return automatonSource ? runAutomatonCount(options, false) : runCount(options);
@@ -88,6 +91,14 @@ int runTask(const Options& options) {
       return runSample(options);
     case Task::kGrade:
       return runGrade(options);
+    case Task::kToPda:
+      return runToPda(options);
+    case Task::kToEmptyStack:
+      return runToEmptyStack(options);
+    case Task::kToFinalState:
+      return runToFinalState(options);
+    case Task::kDeterministic:
+      return runDeterministic(options);
     case Task::kNfa:
       return runNfa(options);
     case Task::kDfa:
@@ -95,11 +106,11 @@ int runTask(const Options& options) {
     case Task::kMinimize:
       return runMinimize(options);
     case Task::kToGrammar:
-      return runToGrammar(options);
+      return options.pdaFile ? runPdaToGrammar(options) : runToGrammar(options);
     case Task::kToRegex:
       return runToRegex(options);
     case Task::kRun:
-      return runRun(options);
+      return options.pdaFile ? runPdaRun(options) : runRun(options);
     case Task::kEquivalent:
       return runEquivalent(options);
     case Task::kUnion:

@@ -25,6 +25,10 @@ inline constexpr std::string_view kRuleWithFile = "--rule нельзя испо�
 inline constexpr std::string_view kFormatValue = "--format: нужно text, dot или json";
 inline constexpr std::string_view kDotAlone =
     "--format dot задаётся только с --tree, --lr или задачами, выводящими автомат";
+inline constexpr std::string_view kPdaConstruction = "--to-pda: нужно top-down или bottom-up";
+inline constexpr std::string_view kMaxSteps = "--max-steps: нужно целое число больше 0";
+inline constexpr std::string_view kPdaWithGrammar =
+    "--pda задаёт автомат вместо грамматики: без FILE, --rule, --automaton и --regex";
 inline constexpr std::string_view kLrKind = "--lr: нужно lr0, slr1, lalr1 или lr1";
 inline constexpr std::string_view kParserName =
     "--parser: нужно ll1, lr0, slr1, lalr1, lr1, cyk, earley, precedence или operator-precedence";

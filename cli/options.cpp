@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
 #include "cli/grading_messages.h"
@@ -384,6 +385,40 @@ constexpr Option kOptions[] = {
        return std::nullopt;
      },
      .onlyWith = Task::kParse},
+    {.names = "--pda",
+     .value = "FILE",
+     .synopsis = "[--pda FILE]",
+     .help = "магазинный автомат из файла FILE вместо грамматики; без\n"
+             "другого действия — его цепочки до длины цепочек; с --run\n"
+             "и --to-grammar — их действия для магазинного автомата",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       o.pdaFile = v;
+       return std::nullopt;
+     },
+     .kind = ValueKind::kBytes},
+    {.names = "--to-pda",
+     .value = "KIND",
+     .synopsis = "[--to-pda top-down|bottom-up]",
+     .help = "магазинный автомат грамматики: top-down (нисходящий,\n"
+             "допускает пустым магазином) или bottom-up (восходящий,\n"
+             "допускает заключительным состоянием), в формате файла автомата",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (v != "top-down" && v != "bottom-up") return usageError(messages::kPdaConstruction);
+       o.pdaConstruction = v;
+       return std::nullopt;
+     },
+     .task = Task::kToPda},
+    {.names = "--to-empty-stack",
+     .synopsis = "[--to-empty-stack | --to-final-state | --deterministic]",
+     .help = "с --pda: тот же язык, допуск пустым магазином",
+     .task = Task::kToEmptyStack},
+    {.names = "--to-final-state",
+     .help = "с --pda: тот же язык, допуск заключительным состоянием",
+     .task = Task::kToFinalState},
+    {.names = "--deterministic",
+     .help = "с --pda: детерминирован ли автомат, и каждая пара\n"
+             "переходов, которая это нарушает; код выхода 0, если да, иначе 3",
+     .task = Task::kDeterministic},
     {.names = "--automaton",
      .value = "FILE",
      .synopsis = "[--automaton FILE | --regex EXPR]",
@@ -424,7 +459,9 @@ constexpr Option kOptions[] = {
      .task = Task::kMinimize},
     {.names = "--to-grammar",
      .synopsis = "| --to-grammar [--left-linear] | --to-regex",
-     .help = "праволинейная грамматика автомата в формате файла грамматики",
+     .help = "праволинейная грамматика автомата в формате файла грамматики;\n"
+             "с --pda — грамматика по тройкам [p X q] без бесполезных\n"
+             "нетерминалов",
      .task = Task::kToGrammar},
     {.names = "--left-linear",
      .help = "с --to-grammar: леволинейная грамматика",
@@ -437,10 +474,25 @@ constexpr Option kOptions[] = {
      .value = "CHAIN",
      .synopsis = "| --run CHAIN | --equivalent OTHER",
      .help = "прогнать цепочку CHAIN: состояния после каждого символа и\n"
-             "итог с причиной; код выхода 0, если допущена, иначе 3",
+             "итог с причиной; с --pda — кратчайшее допускающее вычисление,\n"
+             "конфигурации через ⊢; код выхода 0, если допущена, иначе 3\n"
+             "(5, если предел --max-steps исчерпан без ответа)",
      .apply = set<&Options::chain>,
      .kind = ValueKind::kLine,
      .task = Task::kRun},
+    {.names = "--max-steps",
+     .value = "N",
+     .synopsis = "[--max-steps N]",
+     .help = "с --run и --pda: больше всего исследуемых конфигураций\n"
+             "(по умолчанию 1000000)",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       bool tooLarge = false;
+       const std::optional<unsigned long long> steps = plainNumber(v, tooLarge);
+       if (!steps || *steps == 0 || tooLarge) return usageError(messages::kMaxSteps);
+       o.maxSteps = *steps;
+       return std::nullopt;
+     },
+     .onlyWith = Task::kRun},
     {.names = "--equivalent",
      .value = "OTHER",
      .help = "точно сравнить язык источника с языком из файла OTHER\n"
@@ -508,7 +560,8 @@ constexpr Option kOptions[] = {
              "--ambiguous, --transform, --classify, --first-follow, --ll1,\n"
              "--lr, --parse, --cyk, --earley, --precedence,\n"
              "--operator-precedence, --check-file и --grade (у двух последних —\n"
-             "объект в строке); csv для --grade и матриц предшествования;\n"
+             "объект в строке) и для задач автоматов; dot — и для автомата;\n"
+             "csv для --grade и матриц предшествования;\n"
              "в JSON пустая цепочка — это \"\"",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v == "text") {
@@ -560,14 +613,25 @@ constexpr Option kOptions[] = {
 };
 
 // The tasks that have a JSON form.
-constexpr Task kJsonTasks[] = {Task::kCheck,       Task::kAnalyze,
-                               Task::kCompare,     Task::kAmbiguous,
-                               Task::kTransform,   Task::kClassify,
-                               Task::kFirstFollow, Task::kLl1,
-                               Task::kLr,          Task::kParse,
-                               Task::kCyk,         Task::kEarley,
-                               Task::kPrecedence,  Task::kOperatorPrecedence,
-                               Task::kCheckFile,   Task::kGrade};
+constexpr Task kJsonTasks[] = {Task::kCheck,        Task::kAnalyze,
+                               Task::kCompare,      Task::kAmbiguous,
+                               Task::kTransform,    Task::kClassify,
+                               Task::kFirstFollow,  Task::kLl1,
+                               Task::kLr,           Task::kParse,
+                               Task::kCyk,          Task::kEarley,
+                               Task::kPrecedence,   Task::kOperatorPrecedence,
+                               Task::kCheckFile,    Task::kGrade,
+                               Task::kToPda,        Task::kToEmptyStack,
+                               Task::kToFinalState, Task::kDeterministic};
+// The tasks that need a pushdown automaton (--pda), those that also take
+// one, and those that draw one.
+constexpr Task kPdaTasks[] = {Task::kToEmptyStack, Task::kToFinalState, Task::kDeterministic};
+constexpr Task kAlsoPdaTasks[] = {Task::kList, Task::kToGrammar, Task::kRun};
+constexpr Task kDrawnPdaTasks[] = {Task::kToPda, Task::kToEmptyStack, Task::kToFinalState};
+
+bool isOneOf(Task task, std::span<const Task> tasks) {
+  return std::find(tasks.begin(), tasks.end(), task) != tasks.end();
+}
 
 // The spellings of a row, one at a time.
 template <class Visit>
@@ -672,6 +736,29 @@ std::optional<int> checkAutomatonSource(const Options& options) {
   return std::nullopt;
 }
 
+// A pushdown automaton is the source of its own tasks, the listing, --run
+// and --to-grammar; it replaces the grammar and the finite automaton.
+std::optional<int> checkPdaSource(const Options& options) {
+  const bool pdaTask = isOneOf(options.task, kPdaTasks);
+  if (pdaTask && !options.pdaFile) {
+    return usageError(messages::onlyWith(taskOption(options.task), "--pda"));
+  }
+  if (!options.pdaFile) {
+    if (options.maxSteps) return usageError(messages::onlyWith("--max-steps", "--pda"));
+    return std::nullopt;
+  }
+  if (!pdaTask && !isOneOf(options.task, kAlsoPdaTasks)) {
+    return usageError(messages::incompatible("--pda", taskOption(options.task)));
+  }
+  if (options.file || options.rulesGiven || options.automatonFile || options.regex) {
+    return usageError(messages::kPdaWithGrammar);
+  }
+  if (options.task == Task::kToGrammar && options.leftLinear) {
+    return usageError(messages::incompatible("--left-linear", "--pda"));
+  }
+  return std::nullopt;
+}
+
 // What the options say together: one grammar source for the rules, and each
 // qualifying option with what it qualifies.
 std::optional<int> checkTogether(const Options& options,
@@ -691,8 +778,9 @@ std::optional<int> checkTogether(const Options& options,
     return usageError(messages::kParserName);
   }
   if (std::optional<int> code = checkAutomatonSource(options)) return code;
+  if (std::optional<int> code = checkPdaSource(options)) return code;
   if (options.format == Format::kDot && options.task != Task::kTree && options.task != Task::kLr &&
-      !drawsAutomaton(options.task)) {
+      !drawsAutomaton(options.task) && !isOneOf(options.task, kDrawnPdaTasks)) {
     return usageError(messages::kDotAlone);
   }
   if (options.format == Format::kCsv && options.task != Task::kGrade &&

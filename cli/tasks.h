@@ -55,6 +55,15 @@ int runSample(const Options& options);          // --sample alone
 int runGrade(const Options& options);           // --grade
 int runSampledCompare(const Options& options);  // --compare with --sample
 
+// cli/tasks/pda_task.cpp: pushdown automata
+int runToPda(const Options& options);          // --to-pda KIND
+int runPdaToGrammar(const Options& options);   // --to-grammar with --pda
+int runToEmptyStack(const Options& options);   // --to-empty-stack
+int runToFinalState(const Options& options);   // --to-final-state
+int runDeterministic(const Options& options);  // --deterministic
+int runPdaRun(const Options& options);         // --run CHAIN [--max-steps N]
+int runPdaList(const Options& options);        // --pda alone: the chains up to the length
+
 // cli/tasks/automaton_task.cpp: on the grammar, --automaton or --regex
 int runNfa(const Options& options);         // --nfa
 int runDfa(const Options& options);         // --dfa [--complete]

@@ -11,6 +11,8 @@
 #include "cli/regular_grading.h"
 #include "cli/task_support.h"
 #include "cli/tasks.h"
+#include "grammar/automata/pda_file.h"
+#include "grammar/automata/pda_to_grammar.h"
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "grammar/core/workbench_grammar.h"
@@ -62,9 +64,29 @@ std::optional<std::string> loadOver(const Options& request, const std::string& p
   return std::nullopt;
 }
 
-// A file to grade or the reference, loaded as grading loads a grammar.
+// A pushdown automaton's text as the grammar the triple construction gives,
+// with the request's limits.
+std::optional<std::string> loadPdaAsGrammar(const Options& request, std::string_view text,
+                                            RunInput& input) {
+  PdaReadResult read = readPda(text);
+  if (!read.automaton) return read.error;
+  RunControl control;
+  control.memoryLimit = request.memoryLimit;
+  const PdaGrammar grammar = grammarOfPda(*read.automaton, control);
+  if (grammar.status == RunStatus::kOutOfMemory) return std::string(messages::kOutOfMemory);
+  if (grammar.error) return grammar.error;
+  input = toRunInput(grammar.grammar, request.input);
+  input.allRules = true;
+  return std::nullopt;
+}
+
+// A file to grade or the reference, loaded as grading loads a grammar; a
+// pushdown automaton through the grammar of its triples.
 std::optional<std::string> loadGradedText(const Options& request, const std::string& path,
                                           RunInput& input) {
+  if (const std::optional<std::string> text = readFileBytes(path); text && looksLikePda(*text)) {
+    return loadPdaAsGrammar(request, *text, input);
+  }
   return loadOver(request, path, input, TextOnly::kYes);
 }
 

@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "grammar/core/text.h"
+
 namespace chaingen {
 
 namespace {
@@ -21,12 +23,17 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 std::string automatonDot(const FiniteAutomaton& automaton) {
-  std::string out = "digraph automaton {\n  rankdir=LR;\n  start [shape=point];\n";
+  // The arrow into the start state leaves a point whose name holds a blank,
+  // which no state's name does.
+  std::string out = "digraph automaton {\n  rankdir=LR;\n  \"start point\" [shape=point];\n";
   for (std::uint32_t q = 0; q < automaton.stateCount(); ++q) {
-    out += "  " + quoted(automaton.states[q]) +
-           " [shape=" + (automaton.finals[q] ? "doublecircle" : "circle") + "];\n";
+    // A long name (a subset, a class) would swell a circle: it gets an oval.
+    const bool round = symbolCount(automaton.states[q]) <= 3;
+    const char* shape = round ? (automaton.finals[q] ? "doublecircle" : "circle") : "ellipse";
+    out += "  " + quoted(automaton.states[q]) + " [shape=" + shape +
+           (!round && automaton.finals[q] ? ", peripheries=2" : "") + "];\n";
   }
-  out += "  start -> " + quoted(automaton.states[automaton.start]) + ";\n";
+  out += "  \"start point\" -> " + quoted(automaton.states[automaton.start]) + ";\n";
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> labels;
   for (const Transition& t : automaton.transitions) {
     std::string& label = labels[{t.from, t.to}];

@@ -186,11 +186,27 @@ AutomatonFileResult readAutomatonText(std::string_view text) {
 }
 
 AutomatonFileResult readAutomatonFile(const std::string& path) {
+  std::string bytes;
+  if (std::optional<std::string> fault = readAutomatonBytes(path, bytes)) {
+    return {std::nullopt, *fault, 0};
+  }
+  return readAutomatonText(bytes);
+}
+
+std::optional<std::string> readAutomatonBytes(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {std::nullopt, msg::cannotOpen(path), 0};
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return readAutomatonText(bytes.str());
+  if (!in) return msg::cannotOpen(path);
+  // Read a block at a time, so that an endless device such as /dev/zero
+  // ends with a message instead of taking all memory.
+  bytes.clear();
+  std::string block(std::size_t{1} << 20, '\0');
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxAutomatonFileBytes) return msg::fileTooLarge();
+  }
+  if (in.bad()) return msg::cannotOpen(path);
+  return std::nullopt;
 }
 
 std::string writeAutomatonText(const FiniteAutomaton& automaton) {

@@ -25,6 +25,11 @@ struct AutomatonFileResult {
 };
 
 AutomatonFileResult readAutomatonText(std::string_view text);
+// The most bytes an automaton file may hold (a 10^6-state DFA takes about
+// 50 MB); a longer file, or an endless device, is refused with a message.
+inline constexpr std::size_t kMaxAutomatonFileBytes = std::size_t{256} << 20;
+// Reads the file's bytes into `bytes`; the message when it cannot.
+std::optional<std::string> readAutomatonBytes(const std::string& path, std::string& bytes);
 // Reads the file at `path` (UTF-8 bytes) and then its text.
 AutomatonFileResult readAutomatonFile(const std::string& path);
 

@@ -44,6 +44,7 @@ inline std::string missingKey(std::string_view key) {
 inline std::string cannotOpen(std::string_view path) {
   return "не удалось открыть файл " + quoted(path);
 }
+inline std::string fileTooLarge() { return "файл слишком велик для автомата (больше 256 МиБ)"; }
 
 // Regular expressions.
 inline std::string expectedAt(std::string_view what, std::size_t position) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "automata_test_support.h"
+#include "grammar/automata/automaton_dot.h"
 #include "grammar/automata/regex.h"
 
 namespace chaingen {
@@ -153,6 +154,16 @@ TEST(Regex, RandomExpressionsReadBackTheSame) {
     ASSERT_TRUE(second.regex.has_value()) << written;
     EXPECT_EQ(regexText(*second.regex), written) << text;
   }
+}
+
+TEST(AutomatonDot, AStateNamedStartIsNotThePointBeforeIt) {
+  const auto read =
+      readAutomatonText("states: start q\nalphabet: a\nstart: q\nfinals: start\nq a start\n");
+  ASSERT_TRUE(read.automaton) << read.message;
+  const std::string dot = automatonDot(*read.automaton);
+  EXPECT_NE(dot.find("\"start point\" -> \"q\";"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("\"start\" [shape=ellipse, peripheries=2]"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("\"q\" -> \"start\" [label=\"a\"]"), std::string::npos) << dot;
 }
 
 }  // namespace
