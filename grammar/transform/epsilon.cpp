@@ -60,10 +60,86 @@ std::optional<std::vector<Alternative>> withoutNullables(const Alternative& righ
   return sides;
 }
 
+constexpr std::string_view kName = "epsilon";
+
+// Adds to `result` the sides of `right` (a rule of `left`) with nullable
+// occurrences left out, those not in `seen` yet, and says so in a step;
+// `kept` counts the rules kept. A fault when the result grows too large.
+std::optional<std::string> addWithoutNullables(TransformGrammar& grammar, std::uint32_t left,
+                                               const Alternative& right,
+                                               const std::vector<bool>& nullable,
+                                               std::set<Alternative>& seen,
+                                               std::vector<Alternative>& result, std::size_t& kept,
+                                               TransformRun& run) {
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < right.size(); ++i) {
+    if (right[i].nonterminal && nullable[right[i].id]) positions.push_back(i);
+  }
+  if (positions.empty()) return std::nullopt;
+  std::vector<TextRule> added;
+  std::optional<std::vector<Alternative>> variants =
+      withoutNullables(right, positions, kMaxTransformRules - kept + 3, run);
+  if (!variants) return std::string(kTooManyRules);
+  for (Alternative& variant : *variants) {
+    // Nothing left, or A→A: neither is a rule worth keeping.
+    if (variant.empty() || (variant.size() == 1 && variant[0] == GrammarSymbol{true, left})) {
+      continue;
+    }
+    if (!seen.insert(variant).second) continue;
+    if (std::optional<std::string> fault = sizeFault(++kept)) return fault;
+    added.push_back(textRule(grammar, left, variant));
+    result.push_back(std::move(variant));
+  }
+  std::vector<std::uint32_t> occurrences;
+  for (std::size_t i : positions) occurrences.push_back(right[i].id);
+  std::string text = "В правиле " + grammar.ruleText(left, right) + " обнуляем" +
+                     (occurrences.size() == 1 ? "о " : "ы ") + nameList(grammar, occurrences);
+  text += added.empty() ? ": новых правил нет" : ": добавлены правила без них: " + ruleList(added);
+  addStep(run, kName, std::move(text)).added = std::move(added);
+  return std::nullopt;
+}
+
+// Keeps the empty chain in the language of a nullable start symbol: by S→ε
+// when `startKeepsEmpty` (S on no right side), otherwise by a new start
+// symbol S′→S | ε.
+std::optional<std::string> keepEmptyChain(TransformGrammar& grammar, bool startKeepsEmpty,
+                                          bool startHadEmpty, TransformRun& run) {
+  if (startKeepsEmpty) {
+    const std::uint32_t start = grammar.start;
+    std::string text = "Целевой символ " + grammar.name(start) +
+                       " обнуляем и не встречается в правых частях: правило " +
+                       grammar.ruleText(start, {});
+    if (startHadEmpty) {
+      addStep(run, kName, text + " остаётся и сохраняет пустую цепочку в языке");
+    } else {
+      grammar.rules[start].push_back({});
+      addStep(run, kName, text + " добавлено и сохраняет пустую цепочку в языке")
+          .added.push_back(textRule(grammar, start, {}));
+    }
+    return std::nullopt;
+  }
+  FreshSymbols fresh(grammar);
+  const std::optional<char32_t> symbol = fresh.next();
+  if (!symbol) return std::string(kNoFreshSymbols);
+  const std::uint32_t oldStart = grammar.start;
+  const std::uint32_t start = grammar.addNonterminal(*symbol);
+  grammar.rules[start] = {Alternative{GrammarSymbol{true, oldStart}}, Alternative{}};
+  grammar.start = start;
+  TransformStep& step = addStep(
+      run, kName,
+      "Целевой символ " + grammar.name(oldStart) + " обнуляем: новый целевой символ " +
+          grammar.name(start) + " с правилами " + grammar.ruleText(start, grammar.rules[start][0]) +
+          " и " + grammar.ruleText(start, grammar.rules[start][1]) +
+          " сохраняет пустую цепочку в языке; в правых частях он не встречается");
+  for (const Alternative& right : grammar.rules[start]) {
+    step.added.push_back(textRule(grammar, start, right));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> removeEmptyRules(TransformGrammar& grammar, TransformRun& run) {
-  constexpr std::string_view kName = "epsilon";
   const std::size_t n = grammar.nonterminals.size();
   const std::vector<bool> nullable = nullableSet(grammar);
   std::vector<std::uint32_t> nullableIds;
@@ -97,32 +173,10 @@ std::optional<std::string> removeEmptyRules(TransformGrammar& grammar, Transform
       }
       result.push_back(right);
       if (std::optional<std::string> fault = sizeFault(++kept)) return fault;
-      std::vector<std::size_t> positions;
-      for (std::size_t i = 0; i < right.size(); ++i) {
-        if (right[i].nonterminal && nullable[right[i].id]) positions.push_back(i);
+      if (std::optional<std::string> fault =
+              addWithoutNullables(grammar, left, right, nullable, seen, result, kept, run)) {
+        return fault;
       }
-      if (positions.empty()) continue;
-      std::vector<TextRule> added;
-      std::optional<std::vector<Alternative>> variants =
-          withoutNullables(right, positions, kMaxTransformRules - kept + 3, run);
-      if (!variants) return std::string(kTooManyRules);
-      for (Alternative& variant : *variants) {
-        // Nothing left, or A→A: neither is a rule worth keeping.
-        if (variant.empty() || (variant.size() == 1 && variant[0] == GrammarSymbol{true, left})) {
-          continue;
-        }
-        if (!seen.insert(variant).second) continue;
-        if (std::optional<std::string> fault = sizeFault(++kept)) return fault;
-        added.push_back(textRule(grammar, left, variant));
-        result.push_back(std::move(variant));
-      }
-      std::vector<std::uint32_t> occurrences;
-      for (std::size_t i : positions) occurrences.push_back(right[i].id);
-      std::string text = "В правиле " + grammar.ruleText(left, right) + " обнуляем" +
-                         (occurrences.size() == 1 ? "о " : "ы ") + nameList(grammar, occurrences);
-      text +=
-          added.empty() ? ": новых правил нет" : ": добавлены правила без них: " + ruleList(added);
-      addStep(run, kName, std::move(text)).added = std::move(added);
     }
     grammar.rules[left] = std::move(result);
   }
@@ -132,38 +186,8 @@ std::optional<std::string> removeEmptyRules(TransformGrammar& grammar, Transform
     addStep(run, kName, "Удалены пустые правила: " + ruleList(emptyRules)).removed =
         std::move(emptyRules);
   }
-  if (startKeepsEmpty) {
-    const std::uint32_t start = grammar.start;
-    std::string text = "Целевой символ " + grammar.name(start) +
-                       " обнуляем и не встречается в правых частях: правило " +
-                       grammar.ruleText(start, {});
-    if (startHadEmpty) {
-      addStep(run, kName, text + " остаётся и сохраняет пустую цепочку в языке");
-    } else {
-      grammar.rules[start].push_back({});
-      addStep(run, kName, text + " добавлено и сохраняет пустую цепочку в языке")
-          .added.push_back(textRule(grammar, start, {}));
-    }
-  } else if (nullable[grammar.start]) {
-    FreshSymbols fresh(grammar);
-    const std::optional<char32_t> symbol = fresh.next();
-    if (!symbol) return std::string(kNoFreshSymbols);
-    const std::uint32_t oldStart = grammar.start;
-    const std::uint32_t start = grammar.addNonterminal(*symbol);
-    grammar.rules[start] = {Alternative{GrammarSymbol{true, oldStart}}, Alternative{}};
-    grammar.start = start;
-    TransformStep& step =
-        addStep(run, kName,
-                "Целевой символ " + grammar.name(oldStart) + " обнуляем: новый целевой символ " +
-                    grammar.name(start) + " с правилами " +
-                    grammar.ruleText(start, grammar.rules[start][0]) + " и " +
-                    grammar.ruleText(start, grammar.rules[start][1]) +
-                    " сохраняет пустую цепочку в языке; в правых частях он не встречается");
-    for (const Alternative& right : grammar.rules[start]) {
-      step.added.push_back(textRule(grammar, start, right));
-    }
-  }
-  return std::nullopt;
+  if (!nullable[grammar.start]) return std::nullopt;
+  return keepEmptyChain(grammar, startKeepsEmpty, startHadEmpty, run);
 }
 
 }  // namespace chaingen
