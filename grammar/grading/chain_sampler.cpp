@@ -92,56 +92,51 @@ TreeWeight ChainSampler::emptyTrees(std::uint32_t nonterminal, std::vector<char>
   return total;
 }
 
-ChainSampler ChainSampler::build(WorkbenchGrammar grammar, std::int32_t maxLength,
-                                 const RunControl& control) {
-  ChainSampler s;
-  s.grammar_ = std::move(grammar);
-  s.maxLength_ = std::max(maxLength, 0);
-  const WorkbenchGrammar& g = s.grammar_;
+bool ChainSampler::allocateTables(const RunControl& control) {
+  const WorkbenchGrammar& g = grammar_;
   const std::size_t n = g.nonterminalCount();
-  const std::size_t stride = s.stride();
-
-  s.rulesOf_.resize(n);
+  const std::size_t stride = this->stride();
+  rulesOf_.resize(n);
   std::size_t ruleCells = 0;  // prefixes of every rule, one row of lengths each
   for (std::uint32_t r = 0; r < g.rules.size(); ++r) {
     if (g.rules[r].duplicate) continue;  // the same rule again gives no other tree
-    s.rulesOf_[g.rules[r].left].push_back(static_cast<std::uint32_t>(s.rules_.size()));
-    s.rules_.push_back(r);
-    s.offsets_.push_back(ruleCells);
+    rulesOf_[g.rules[r].left].push_back(static_cast<std::uint32_t>(rules_.size()));
+    rules_.push_back(r);
+    offsets_.push_back(ruleCells);
     ruleCells += (g.rules[r].right.size() + 1) * stride;
   }
   // Two tables by rule prefix and two by nonterminal.
   if (2 * (ruleCells + n * stride) > memoryLimitOf(control) / sizeof(TreeWeight)) {
-    s.fail(RunStatus::kOutOfMemory, std::string(messages::kOutOfMemory));
-    return s;
+    return fail(RunStatus::kOutOfMemory, std::string(messages::kOutOfMemory));
   }
-  s.counts_.assign(n * stride, 0);
-  s.properAt_.assign(n * stride, 0);
-  s.ways_.assign(ruleCells, 0);
-  s.proper_.assign(ruleCells, 0);
-  const auto at = [&s, stride](std::size_t rule, std::size_t prefix, std::int32_t length) {
-    return s.offsets_[rule] + prefix * stride + static_cast<std::size_t>(length);
-  };
-  // Ways the first `prefix` symbols of counted rule `k` derive `length` > 0
-  // symbols from the shorter prefix's ways; `proper`: without a nonterminal
-  // that takes all of it, which needs only the counts of shorter lengths.
-  const auto waysOf = [&s, &g, &at](std::size_t k, std::size_t prefix, std::int32_t length,
-                                    bool proper) {
-    const GrammarSymbol& symbol = g.rules[s.rules_[k]].right[prefix - 1];
-    if (!symbol.nonterminal) return s.ways_[at(k, prefix - 1, length - 1)];
-    const std::vector<TreeWeight>& shorter = proper ? s.proper_ : s.ways_;
-    TreeWeight ways = shorter[at(k, prefix - 1, length)] * s.countOf(symbol.id, 0);
-    for (std::int32_t t = 1; t < length; ++t) {
-      ways += s.ways_[at(k, prefix - 1, length - t)] * s.countOf(symbol.id, t);
-    }
-    if (!proper) ways += s.ways_[at(k, prefix - 1, 0)] * s.countOf(symbol.id, length);
-    return ways;
-  };
+  counts_.assign(n * stride, 0);
+  properAt_.assign(n * stride, 0);
+  ways_.assign(ruleCells, 0);
+  proper_.assign(ruleCells, 0);
+  return true;
+}
 
-  // The empty trees, by component of the erasing graph: A -> B when B is in
-  // a rule of A whose symbols all derive the empty chain.
-  std::vector<std::vector<std::uint32_t>> erasing(n);
-  for (std::uint32_t r : s.rules_) {
+// `proper`: without a nonterminal that takes all of the length, which needs
+// only the counts of shorter lengths.
+TreeWeight ChainSampler::waysFromShorter(std::size_t k, std::size_t prefix, std::int32_t length,
+                                         bool proper) const {
+  const GrammarSymbol& symbol = grammar_.rules[rules_[k]].right[prefix - 1];
+  if (!symbol.nonterminal) return ways_[cell(k, prefix - 1, length - 1)];
+  const std::vector<TreeWeight>& shorter = proper ? proper_ : ways_;
+  TreeWeight ways = shorter[cell(k, prefix - 1, length)] * countOf(symbol.id, 0);
+  for (std::int32_t t = 1; t < length; ++t) {
+    ways += ways_[cell(k, prefix - 1, length - t)] * countOf(symbol.id, t);
+  }
+  if (!proper) ways += ways_[cell(k, prefix - 1, 0)] * countOf(symbol.id, length);
+  return ways;
+}
+
+// The empty trees, by component of the erasing graph: A -> B when B is in a
+// rule of A whose symbols all derive the empty chain.
+bool ChainSampler::countEmptyTrees(std::vector<char>& onPath, std::uint64_t& budget) {
+  const WorkbenchGrammar& g = grammar_;
+  std::vector<std::vector<std::uint32_t>> erasing(g.nonterminalCount());
+  for (std::uint32_t r : rules_) {
     const GrammarRule& rule = g.rules[r];
     bool allNullable = true;
     for (const GrammarSymbol& symbol : rule.right) {
@@ -151,36 +146,35 @@ ChainSampler ChainSampler::build(WorkbenchGrammar grammar, std::int32_t maxLengt
     for (const GrammarSymbol& symbol : rule.right) erasing[rule.left].push_back(symbol.id);
   }
   const Components emptyParts = stronglyConnectedComponents(erasing);
-  s.emptyComponent_ = emptyParts.of;
-  s.emptyCyclic_ = nodesOnCycles(erasing);
-  std::vector<char> onPath(n, 0);
-  std::uint64_t budget = kPathBudget;
+  emptyComponent_ = emptyParts.of;
+  emptyCyclic_ = nodesOnCycles(erasing);
   // Components in reverse topological order: each after those it leads to.
   for (auto part = emptyParts.members.rbegin(); part != emptyParts.members.rend(); ++part) {
     for (std::uint32_t a : *part) {
-      if (g.nullable(a)) s.count(a, 0) = s.emptyTrees(a, onPath, budget);
+      if (g.nullable(a)) count(a, 0) = emptyTrees(a, onPath, budget);
     }
   }
-  if (budget == 0) {
-    s.fail(RunStatus::kInvalidGrammar, std::string(messages::kTooManyPaths));
-    return s;
-  }
+  if (budget == 0) return fail(RunStatus::kInvalidGrammar, std::string(messages::kTooManyPaths));
+  return true;
+}
 
-  // The unit steps: a nonterminal of a rule whose other symbols all derive
-  // the empty chain; each counts the erased siblings' trees.
-  s.unitEdges_.resize(n);
-  std::vector<std::vector<std::uint32_t>> unitGraph(n);
-  for (std::uint32_t r : s.rules_) {
+// A unit step: a nonterminal of a rule whose other symbols all derive the
+// empty chain; each counts the erased siblings' trees.
+std::vector<std::vector<std::uint32_t>> ChainSampler::weighUnitSteps() {
+  const WorkbenchGrammar& g = grammar_;
+  unitEdges_.resize(g.nonterminalCount());
+  std::vector<std::vector<std::uint32_t>> unitGraph(g.nonterminalCount());
+  for (std::uint32_t r : rules_) {
     const GrammarRule& rule = g.rules[r];
     for (std::size_t j = 0; j < rule.right.size(); ++j) {
       const GrammarSymbol& unit = rule.right[j];
       if (!unit.nonterminal || unit.id == rule.left) continue;
       TreeWeight weight = 1;
       for (std::size_t i = 0; i < rule.right.size() && weight != 0; ++i) {
-        if (i != j) weight *= s.symbolTrees(rule.right[i], 0);
+        if (i != j) weight *= symbolTrees(rule.right[i], 0);
       }
       if (weight == 0) continue;
-      std::vector<Edge>& edges = s.unitEdges_[rule.left];
+      std::vector<Edge>& edges = unitEdges_[rule.left];
       auto found = std::find_if(edges.begin(), edges.end(),
                                 [&](const Edge& edge) { return edge.to == unit.id; });
       if (found == edges.end()) {
@@ -191,63 +185,81 @@ ChainSampler ChainSampler::build(WorkbenchGrammar grammar, std::int32_t maxLengt
       }
     }
   }
+  return unitGraph;
+}
+
+// Length 0: a prefix derives the empty chain when each of its symbols does.
+void ChainSampler::countEmptyPrefixes() {
+  for (std::size_t k = 0; k < rules_.size(); ++k) {
+    const GrammarRule& rule = grammar_.rules[rules_[k]];
+    ways_[cell(k, 0, 0)] = proper_[cell(k, 0, 0)] = 1;
+    for (std::size_t j = 1; j <= rule.right.size(); ++j) {
+      ways_[cell(k, j, 0)] = proper_[cell(k, j, 0)] =
+          ways_[cell(k, j - 1, 0)] * symbolTrees(rule.right[j - 1], 0);
+    }
+  }
+}
+
+bool ChainSampler::countLength(std::int32_t length,
+                               const std::vector<std::vector<std::uint32_t>>& unitParts,
+                               std::vector<char>& onPath, std::uint64_t& budget) {
+  const WorkbenchGrammar& g = grammar_;
+  // Ways in which no nonterminal takes the whole length: only shorter
+  // counts, all known.
+  for (std::size_t k = 0; k < rules_.size(); ++k) {
+    const GrammarRule& rule = g.rules[rules_[k]];
+    for (std::size_t j = 1; j <= rule.right.size(); ++j) {
+      proper_[cell(k, j, length)] = waysFromShorter(k, j, length, true);
+    }
+    properAt_[rule.left * stride() + static_cast<std::size_t>(length)] +=
+        proper_[cell(k, rule.right.size(), length)];
+  }
+  // Then the unit steps, a component after those it leads to.
+  for (auto part = unitParts.rbegin(); part != unitParts.rend(); ++part) {
+    for (std::uint32_t a : *part) {
+      TreeWeight total = 0;
+      if (unitCyclic_[a]) {
+        total = unitPaths(a, length, onPath, budget);
+      } else {
+        total = properTrees(a, length);
+        for (const Edge& edge : unitEdges_[a]) total += edge.weight * countOf(edge.to, length);
+      }
+      if (!std::isfinite(total)) {
+        return fail(RunStatus::kInvalidGrammar, std::string(messages::kTreeCountRange));
+      }
+      count(a, length) = total;
+    }
+  }
+  if (budget == 0) return fail(RunStatus::kInvalidGrammar, std::string(messages::kTooManyPaths));
+  // The full ways, now that every count of this length is known.
+  for (std::size_t k = 0; k < rules_.size(); ++k) {
+    for (std::size_t j = 1; j <= g.rules[rules_[k]].right.size(); ++j) {
+      ways_[cell(k, j, length)] = waysFromShorter(k, j, length, false);
+    }
+  }
+  return true;
+}
+
+ChainSampler ChainSampler::build(WorkbenchGrammar grammar, std::int32_t maxLength,
+                                 const RunControl& control) {
+  ChainSampler s;
+  s.grammar_ = std::move(grammar);
+  s.maxLength_ = std::max(maxLength, 0);
+  if (!s.allocateTables(control)) return s;
+  std::vector<char> onPath(s.grammar_.nonterminalCount(), 0);
+  std::uint64_t budget = kPathBudget;
+  if (!s.countEmptyTrees(onPath, budget)) return s;
+  const std::vector<std::vector<std::uint32_t>> unitGraph = s.weighUnitSteps();
   const Components unitParts = stronglyConnectedComponents(unitGraph);
   s.unitComponent_ = unitParts.of;
   s.unitCyclic_ = nodesOnCycles(unitGraph);
-
-  // Length 0: a prefix derives the empty chain when each of its symbols does.
-  for (std::size_t k = 0; k < s.rules_.size(); ++k) {
-    const GrammarRule& rule = g.rules[s.rules_[k]];
-    s.ways_[at(k, 0, 0)] = s.proper_[at(k, 0, 0)] = 1;
-    for (std::size_t j = 1; j <= rule.right.size(); ++j) {
-      s.ways_[at(k, j, 0)] = s.proper_[at(k, j, 0)] =
-          s.ways_[at(k, j - 1, 0)] * s.symbolTrees(rule.right[j - 1], 0);
-    }
-  }
-
+  s.countEmptyPrefixes();
   for (std::int32_t length = 1; length <= s.maxLength_; ++length) {
     if (control.stop != nullptr && control.stop->load()) {
       s.fail(RunStatus::kCancelled, std::string(messages::kCancelled));
       return s;
     }
-    // Ways in which no nonterminal takes the whole length: only shorter
-    // counts, all known.
-    for (std::size_t k = 0; k < s.rules_.size(); ++k) {
-      const GrammarRule& rule = g.rules[s.rules_[k]];
-      for (std::size_t j = 1; j <= rule.right.size(); ++j) {
-        s.proper_[at(k, j, length)] = waysOf(k, j, length, true);
-      }
-      s.properAt_[rule.left * stride + static_cast<std::size_t>(length)] +=
-          s.proper_[at(k, rule.right.size(), length)];
-    }
-    // Then the unit steps, a component after those it leads to.
-    for (auto part = unitParts.members.rbegin(); part != unitParts.members.rend(); ++part) {
-      for (std::uint32_t a : *part) {
-        TreeWeight total = 0;
-        if (s.unitCyclic_[a]) {
-          total = s.unitPaths(a, length, onPath, budget);
-        } else {
-          total = s.properTrees(a, length);
-          for (const Edge& edge : s.unitEdges_[a])
-            total += edge.weight * s.countOf(edge.to, length);
-        }
-        if (!std::isfinite(total)) {
-          s.fail(RunStatus::kInvalidGrammar, std::string(messages::kTreeCountRange));
-          return s;
-        }
-        s.count(a, length) = total;
-      }
-    }
-    if (budget == 0) {
-      s.fail(RunStatus::kInvalidGrammar, std::string(messages::kTooManyPaths));
-      return s;
-    }
-    // The full ways, now that every count of this length is known.
-    for (std::size_t k = 0; k < s.rules_.size(); ++k) {
-      for (std::size_t j = 1; j <= g.rules[s.rules_[k]].right.size(); ++j) {
-        s.ways_[at(k, j, length)] = waysOf(k, j, length, false);
-      }
-    }
+    if (!s.countLength(length, unitParts.members, onPath, budget)) return s;
   }
   return s;
 }

@@ -96,6 +96,25 @@ class ChainSampler {
                         std::uint64_t& budget) const;
   bool fail(RunStatus status, std::string message);
 
+  // The steps of `build`, in order; those that can fail return false after
+  // `fail`.
+  bool allocateTables(const RunControl& control);
+  std::size_t cell(std::size_t rule, std::size_t prefix, std::int32_t length) const {
+    return offsets_[rule] + prefix * stride() + static_cast<std::size_t>(length);
+  }
+  // The ways of a prefix of counted rule `k` at `length` > 0 from the
+  // shorter prefix's ways.
+  TreeWeight waysFromShorter(std::size_t k, std::size_t prefix, std::int32_t length,
+                             bool proper) const;
+  bool countEmptyTrees(std::vector<char>& onPath, std::uint64_t& budget);
+  // The unit steps with their weights; returns the unit graph.
+  std::vector<std::vector<std::uint32_t>> weighUnitSteps();
+  void countEmptyPrefixes();
+  // Every count and way of one length; `unitParts`: the unit graph's
+  // components in topological order.
+  bool countLength(std::int32_t length, const std::vector<std::vector<std::uint32_t>>& unitParts,
+                   std::vector<char>& onPath, std::uint64_t& budget);
+
   // One symbol still to draw, with the length of chain it must derive.
   struct Task {
     GrammarSymbol symbol;
