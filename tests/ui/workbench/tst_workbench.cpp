@@ -675,6 +675,7 @@ void WorkbenchTest::longComparisonCanBeCancelled() {
   file.write("VN=S\nVT=ab\nS0=S\nS=aS\nS=bS\nS=a\nS=b\n");
   file.close();
   WorkbenchMenu& menu = menuOf(form);
+  holdNextJob();  // however fast the machine compares
   menu.compareWithFile(path);
   CompareWindow* window = menu.compareWindow();
   QVERIFY(window);
