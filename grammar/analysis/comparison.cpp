@@ -74,14 +74,11 @@ class Shortest {
   std::vector<std::pair<std::size_t, std::string>> kept_;
 };
 
-}  // namespace
-
-GrammarComparison compareGrammars(const GrammarState& first, const GrammarState& second,
-                                  const CompareOptions& options, const RunControl& control) {
-  GrammarComparison comparison;
-  comparison.maxChainLength =
-      options.maxChainLength > 0 ? options.maxChainLength : first.MaxChainLength;
-  comparison.unboundedDepth = options.unboundedDepth;
+// Each grammar's state with the comparison's length and, for an unbounded
+// depth, the depth that covers it; each grammar's depth in `comparison`.
+std::array<GrammarState, 2> comparedStates(const GrammarState& first, const GrammarState& second,
+                                           const CompareOptions& options,
+                                           GrammarComparison& comparison) {
   std::array<GrammarState, 2> states{first, second};
   for (std::size_t k = 0; k < 2; ++k) {
     GrammarState& state = states[k];
@@ -92,8 +89,13 @@ GrammarComparison compareGrammars(const GrammarState& first, const GrammarState&
     comparison.grammars[k].depth = state.MaxDepth;
     comparison.grammars[k].depthCoversLength = enough && state.MaxDepth >= *enough;
   }
+  return states;
+}
 
-  // The two runs, side by side; progress is their sum.
+// The two runs, side by side, each within half the budget; progress is
+// their sum.
+std::array<RunResult, 2> listBoth(const std::array<GrammarState, 2>& states,
+                                  const RunControl& control) {
   std::mutex progressMutex;
   std::array<std::atomic<std::uint64_t>, 2> found{};
   const std::uint64_t budget = memoryLimitOf(control) / 2;
@@ -111,23 +113,19 @@ GrammarComparison compareGrammars(const GrammarState& first, const GrammarState&
     }
   }
   std::array<RunResult, 2> runs;
-  {
-    std::thread other([&] { runs[1] = generateChains(states[1], controls[1]); });
-    runs[0] = generateChains(states[0], controls[0]);
-    other.join();
-  }
-  for (std::size_t k = 0; k < 2; ++k) {
-    if (runs[k].status == RunStatus::kOk) continue;
-    comparison.status = runs[k].status;
-    comparison.message = runs[k].message;
-    comparison.failedGrammar = static_cast<int>(k + 1);
-    return comparison;
-  }
+  std::thread other([&] { runs[1] = generateChains(states[1], controls[1]); });
+  runs[0] = generateChains(states[0], controls[0]);
+  other.join();
+  return runs;
+}
 
-  // The merge. The empty chain sits at its text's place in each list; it is
-  // compared apart, because the two grammars may show it differently.
-  const ChainList& a = runs[0].chains;
-  const ChainList& b = runs[1].chains;
+// The merge of the two sorted lists into the counts and shortest examples
+// of `comparison`; false when stopped. The empty chain sits at its text's
+// place in each list; it is compared apart, because the two grammars may
+// show it differently.
+bool mergeListings(const ChainList& a, const ChainList& b, const GrammarState& first,
+                   const GrammarState& second, const CompareOptions& options,
+                   const RunControl& control, GrammarComparison& comparison) {
   std::array<Shortest, 2> shortest{Shortest(options.examples), Shortest(options.examples)};
   const std::optional<std::size_t> emptyA = a.emptyChainIndex();
   const std::optional<std::size_t> emptyB = b.emptyChainIndex();
@@ -171,7 +169,7 @@ GrammarComparison compareGrammars(const GrammarState& first, const GrammarState&
     if ((step & 0xFFFF) == 0 && stopRequested(control.stop)) {
       comparison.status = RunStatus::kCancelled;
       comparison.message = std::string(messages::kCancelled);
-      return comparison;
+      return false;
     }
     int order = !hasB ? -1 : (!hasA ? 1 : 0);
     if (hasA && hasB) {
@@ -195,6 +193,27 @@ GrammarComparison compareGrammars(const GrammarState& first, const GrammarState&
   for (std::size_t k = 0; k < 2; ++k) {
     comparison.grammars[k].shortestOnlyHere = shortest[k].take();
   }
+  return true;
+}
+
+}  // namespace
+
+GrammarComparison compareGrammars(const GrammarState& first, const GrammarState& second,
+                                  const CompareOptions& options, const RunControl& control) {
+  GrammarComparison comparison;
+  comparison.maxChainLength =
+      options.maxChainLength > 0 ? options.maxChainLength : first.MaxChainLength;
+  comparison.unboundedDepth = options.unboundedDepth;
+  const std::array<GrammarState, 2> states = comparedStates(first, second, options, comparison);
+  const std::array<RunResult, 2> runs = listBoth(states, control);
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (runs[k].status == RunStatus::kOk) continue;
+    comparison.status = runs[k].status;
+    comparison.message = runs[k].message;
+    comparison.failedGrammar = static_cast<int>(k + 1);
+    return comparison;
+  }
+  mergeListings(runs[0].chains, runs[1].chains, first, second, options, control, comparison);
   return comparison;
 }
 
