@@ -46,6 +46,18 @@ std::vector<DroppedRow> droppedRows(const RunInput& input) {
   return dropped;
 }
 
+// The grammar facts of the lowered rules.
+void readFacts(WorkbenchGrammar& g) {
+  GrammarFacts facts = grammarFacts(g.nonterminalCount(), g.start, factsRules(g));
+  g.emptyCost = std::move(facts.emptyCost);
+  g.productive = std::move(facts.productive);
+  g.reachable = std::move(facts.reachable);
+  g.unitSuccessors = std::move(facts.unitSuccessors);
+  g.leftCorners = std::move(facts.leftCorners);
+  g.leftRecursive = std::move(facts.leftRecursive);
+  g.cyclic = std::move(facts.cyclic);
+}
+
 }  // namespace
 
 std::string WorkbenchGrammar::name(std::uint32_t nonterminal) const {
@@ -146,14 +158,7 @@ WorkbenchGrammar lowerGrammar(const GrammarState& state, const RunInput* input) 
   }
   if (input != nullptr) g.droppedRows = droppedRows(*input);
 
-  GrammarFacts facts = grammarFacts(g.nonterminalCount(), g.start, factsRules(g));
-  g.emptyCost = std::move(facts.emptyCost);
-  g.productive = std::move(facts.productive);
-  g.reachable = std::move(facts.reachable);
-  g.unitSuccessors = std::move(facts.unitSuccessors);
-  g.leftCorners = std::move(facts.leftCorners);
-  g.leftRecursive = std::move(facts.leftRecursive);
-  g.cyclic = std::move(facts.cyclic);
+  readFacts(g);
   return g;
 }
 
