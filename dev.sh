@@ -24,6 +24,8 @@ PACKAGES+=(dbus at-spi2-core python3-pyatspi)  # bench/list_keys_atspi.sh: a lis
 # libgraphviz-dev: the parsing window lays its automaton out with libgvc;
 # bison: the LR benchmark's other side.
 PACKAGES+=(libgraphviz-dev bison)
+# libfst-tools, foma: bench/automata.sh's other side.
+PACKAGES+=(libfst-tools foma)
 # Qt's own texts in Russian (qtbase_ru.qm): the program loads it, the tests check it.
 PACKAGES+=(qt6-translations-l10n)
 # For the package step: building the .deb (dpkg-shlibdeps, file) and checking

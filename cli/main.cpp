@@ -9,7 +9,10 @@
 // chain has two trees within the limits, --ll1 and --lr when the table has
 // conflicts, --parse when the chain is rejected (4 when the chosen table has
 // conflicts), --check-file when some chain is not listed, --grade when some
-// file differs (and 1 when some file has a fault).
+// file differs (and 1 when some file has a fault), --run when the automaton
+// does not accept the chain (5 when a pushdown automaton's search reached the
+// bound of --max-steps without a verdict), --equivalent when the languages
+// differ, --deterministic when the pushdown automaton is not.
 #include <new>
 #include <optional>
 
@@ -39,13 +42,15 @@ std::optional<int> fillGrammar(Options& options) {
 
 int runTask(const Options& options) {
   using namespace chaingen::cli;
+  const bool automatonSource = options.automatonFile || options.regex;
   switch (options.task) {
     case Task::kList:
-      return runList(options);
+      if (options.pdaFile) return runPdaList(options);
+      return automatonSource ? runAutomatonList(options) : runList(options);
     case Task::kCount:
-      return runCount(options);
+      return automatonSource ? runAutomatonCount(options, false) : runCount(options);
     case Task::kByLength:
-      return runByLength(options);
+      return automatonSource ? runAutomatonCount(options, true) : runByLength(options);
     case Task::kDerive:
       return runDerive(options);
     case Task::kCheck:
@@ -84,6 +89,38 @@ int runTask(const Options& options) {
       return runSample(options);
     case Task::kGrade:
       return runGrade(options);
+    case Task::kToPda:
+      return runToPda(options);
+    case Task::kToEmptyStack:
+      return runToEmptyStack(options);
+    case Task::kToFinalState:
+      return runToFinalState(options);
+    case Task::kDeterministic:
+      return runDeterministic(options);
+    case Task::kNfa:
+      return runNfa(options);
+    case Task::kDfa:
+      return runDfa(options);
+    case Task::kMinimize:
+      return runMinimize(options);
+    case Task::kToGrammar:
+      return options.pdaFile ? runPdaToGrammar(options) : runToGrammar(options);
+    case Task::kToRegex:
+      return runToRegex(options);
+    case Task::kRun:
+      return options.pdaFile ? runPdaRun(options) : runRun(options);
+    case Task::kEquivalent:
+      return runEquivalent(options);
+    case Task::kUnion:
+      return runUnion(options);
+    case Task::kIntersect:
+      return runIntersect(options);
+    case Task::kMinus:
+      return runMinus(options);
+    case Task::kComplement:
+      return runComplement(options);
+    case Task::kReverse:
+      return runReverse(options);
   }
   return 2;
 }

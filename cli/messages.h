@@ -23,7 +23,12 @@ inline constexpr std::string_view kUnknownOption = "неизвестный па�
 inline constexpr std::string_view kMoreHelp = "Подробнее: chaingen-cli --help";
 inline constexpr std::string_view kRuleWithFile = "--rule нельзя использовать вместе с FILE";
 inline constexpr std::string_view kFormatValue = "--format: нужно text, dot или json";
-inline constexpr std::string_view kDotAlone = "--format dot задаётся только с --tree или --lr";
+inline constexpr std::string_view kDotAlone =
+    "--format dot задаётся только с --tree, --lr или задачами, выводящими автомат";
+inline constexpr std::string_view kPdaConstruction = "--to-pda: нужно top-down или bottom-up";
+inline constexpr std::string_view kMaxSteps = "--max-steps: нужно целое число больше 0";
+inline constexpr std::string_view kPdaWithGrammar =
+    "--pda задаёт автомат вместо грамматики: без FILE, --rule, --automaton и --regex";
 inline constexpr std::string_view kLrKind = "--lr: нужно lr0, slr1, lalr1 или lr1";
 inline constexpr std::string_view kParserName =
     "--parser: нужно ll1, lr0, slr1, lalr1, lr1, cyk, earley, precedence или operator-precedence";
@@ -34,6 +39,12 @@ inline constexpr std::string_view kFound = "Найдено цепочек: ";
 inline constexpr std::string_view kNotUtf8 = ": значение не в кодировке UTF-8";
 inline constexpr std::string_view kLineBreak = ": значение содержит перевод строки";
 inline constexpr std::string_view kCannotWrite = "не удалось записать результат: ";
+inline constexpr std::string_view kTwoSources = "--automaton и --regex нельзя задать вместе";
+inline constexpr std::string_view kSourceWithGrammar =
+    "--automaton и --regex заменяют грамматику: FILE и --rule с ними не задаются";
+inline constexpr std::string_view kNotForAutomaton =
+    "с --automaton и --regex задаются задачи автоматов, список цепочек, --count, --by-length и "
+    "--compare";
 
 // The parts one after another.
 inline std::string joined(std::initializer_list<std::string_view> parts) {

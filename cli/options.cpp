@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
 #include "cli/grading_messages.h"
@@ -51,6 +52,7 @@ struct Option {
   Task task = Task::kList;                      // the task the option asks for, if any
   std::optional<Task> onlyWith = std::nullopt;  // the task the option qualifies
   bool repeatable = false;                      // may be given more than once
+  bool alsoWithAutomata = false;                // qualifies the automaton tasks too
 };
 
 int usageError(std::string_view what);
@@ -322,9 +324,12 @@ constexpr Option kOptions[] = {
      .task = Task::kTransform},
     {.names = "--steps",
      .help = "с --transform: сначала шаги преобразования, по одному\n"
-             "в строке, начиная с имени преобразования",
+             "в строке, начиная с имени преобразования; с задачами\n"
+             "автоматов — шаги построения строками «// имя: текст»\n"
+             "и их таблицы строками «// ячейка<TAB>ячейка…»",
      .apply = turnOn<&Options::steps>,
-     .onlyWith = Task::kTransform},
+     .onlyWith = Task::kTransform,
+     .alsoWithAutomata = true},
     {.names = "--classify",
      .synopsis = "[--classify]",
      .help = "вывести вид грамматики по свойству в строке:\n"
@@ -380,6 +385,147 @@ constexpr Option kOptions[] = {
        return std::nullopt;
      },
      .onlyWith = Task::kParse},
+    {.names = "--pda",
+     .value = "FILE",
+     .synopsis = "[--pda FILE]",
+     .help = "магазинный автомат из файла FILE вместо грамматики; без\n"
+             "другого действия — его цепочки до длины цепочек; с --run\n"
+             "и --to-grammar — их действия для магазинного автомата",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       o.pdaFile = v;
+       return std::nullopt;
+     },
+     .kind = ValueKind::kBytes},
+    {.names = "--to-pda",
+     .value = "KIND",
+     .synopsis = "[--to-pda top-down|bottom-up]",
+     .help = "магазинный автомат грамматики: top-down (нисходящий,\n"
+             "допускает пустым магазином) или bottom-up (восходящий,\n"
+             "допускает заключительным состоянием), в формате файла автомата",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (v != "top-down" && v != "bottom-up") return usageError(messages::kPdaConstruction);
+       o.pdaConstruction = v;
+       return std::nullopt;
+     },
+     .task = Task::kToPda},
+    {.names = "--to-empty-stack",
+     .synopsis = "[--to-empty-stack | --to-final-state | --deterministic]",
+     .help = "с --pda: тот же язык, допуск пустым магазином",
+     .task = Task::kToEmptyStack},
+    {.names = "--to-final-state",
+     .help = "с --pda: тот же язык, допуск заключительным состоянием",
+     .task = Task::kToFinalState},
+    {.names = "--deterministic",
+     .help = "с --pda: детерминирован ли автомат, и каждая пара\n"
+             "переходов, которая это нарушает; код выхода 0, если да, иначе 3",
+     .task = Task::kDeterministic},
+    {.names = "--automaton",
+     .value = "FILE",
+     .synopsis = "[--automaton FILE | --regex EXPR]",
+     .help = "источник — конечный автомат из файла FILE вместо грамматики\n"
+             "(формат в docs/automata.md)",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (o.regex) return usageError(messages::kTwoSources);
+       o.automatonFile = v;
+       return std::nullopt;
+     },
+     .kind = ValueKind::kBytes},
+    {.names = "--regex",
+     .value = "EXPR",
+     .help = "источник — регулярное выражение EXPR: символы, |, *, +, ?,\n"
+             "скобки, пустой символ для ε и ∅ для пустого языка; алфавит —\n"
+             "--terminals, если задан, иначе символы выражения",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       if (o.automatonFile) return usageError(messages::kTwoSources);
+       o.regex = v;
+       return std::nullopt;
+     },
+     .kind = ValueKind::kLine},
+    {.names = "--nfa",
+     .synopsis = "[--nfa | --dfa [--complete] | --minimize",
+     .help = "НКА источника без ε-переходов, в формате файла автомата",
+     .task = Task::kNfa},
+    {.names = "--dfa",
+     .help = "ДКА построением подмножеств (из выражения — по followpos),\n"
+             "полный, с мёртвым состоянием, где оно нужно",
+     .task = Task::kDfa},
+    {.names = "--complete",
+     .help = "с --dfa: полный ДКА (так --dfa строит всегда)",
+     .apply = turnOn<&Options::complete>,
+     .onlyWith = Task::kDfa},
+    {.names = "--minimize",
+     .help = "минимальный полный ДКА; с --steps — раундами классов\n"
+             "эквивалентности, иначе алгоритмом Хопкрофта (автомат тот же)",
+     .task = Task::kMinimize},
+    {.names = "--to-grammar",
+     .synopsis = "| --to-grammar [--left-linear] | --to-regex",
+     .help = "праволинейная грамматика автомата в формате файла грамматики;\n"
+             "с --pda — грамматика по тройкам [p X q] без бесполезных\n"
+             "нетерминалов",
+     .task = Task::kToGrammar},
+    {.names = "--left-linear",
+     .help = "с --to-grammar: леволинейная грамматика",
+     .apply = turnOn<&Options::leftLinear>,
+     .onlyWith = Task::kToGrammar},
+    {.names = "--to-regex",
+     .help = "регулярное выражение исключением состояний минимального ДКА",
+     .task = Task::kToRegex},
+    {.names = "--run",
+     .value = "CHAIN",
+     .synopsis = "| --run CHAIN | --equivalent OTHER",
+     .help = "прогнать цепочку CHAIN: состояния после каждого символа и\n"
+             "итог с причиной; с --pda — кратчайшее допускающее вычисление,\n"
+             "конфигурации через ⊢; код выхода 0, если допущена, иначе 3\n"
+             "(5, если предел --max-steps исчерпан без ответа)",
+     .apply = set<&Options::chain>,
+     .kind = ValueKind::kLine,
+     .task = Task::kRun},
+    {.names = "--max-steps",
+     .value = "N",
+     .synopsis = "[--max-steps N]",
+     .help = "с --run и --pda: больше всего исследуемых конфигураций\n"
+             "(по умолчанию 1000000)",
+     .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
+       bool tooLarge = false;
+       const std::optional<unsigned long long> steps = plainNumber(v, tooLarge);
+       if (!steps || *steps == 0 || tooLarge) return usageError(messages::kMaxSteps);
+       o.maxSteps = *steps;
+       return std::nullopt;
+     },
+     .onlyWith = Task::kRun},
+    {.names = "--equivalent",
+     .value = "OTHER",
+     .help = "точно сравнить язык источника с языком из файла OTHER\n"
+             "(автомат, грамматика или выражение — по содержимому):\n"
+             "«Языки совпадают» или кратчайшая различающая цепочка;\n"
+             "код выхода 0, если совпадают, иначе 3",
+     .apply = set<&Options::other>,
+     .kind = ValueKind::kBytes,
+     .task = Task::kEquivalent},
+    {.names = "--union",
+     .value = "OTHER",
+     .synopsis = "| --union OTHER | --intersect OTHER",
+     .help = "объединение с языком из файла OTHER (произведение автоматов)",
+     .apply = set<&Options::other>,
+     .kind = ValueKind::kBytes,
+     .task = Task::kUnion},
+    {.names = "--intersect",
+     .value = "OTHER",
+     .help = "пересечение с языком из файла OTHER",
+     .apply = set<&Options::other>,
+     .kind = ValueKind::kBytes,
+     .task = Task::kIntersect},
+    {.names = "--minus",
+     .value = "OTHER",
+     .synopsis = "| --minus OTHER | --complement | --reverse]",
+     .help = "разность: цепочки источника, которых нет в языке из OTHER",
+     .apply = set<&Options::other>,
+     .kind = ValueKind::kBytes,
+     .task = Task::kMinus},
+    {.names = "--complement",
+     .help = "дополнение языка источника до всех цепочек алфавита",
+     .task = Task::kComplement},
+    {.names = "--reverse", .help = "обращение языка источника", .task = Task::kReverse},
     {.names = "--cyk",
      .value = "CHAIN",
      .help = "таблица CYK цепочки CHAIN по грамматике в нормальной\n"
@@ -409,11 +555,13 @@ constexpr Option kOptions[] = {
      .value = "FORMAT",
      .synopsis = "[--format text|dot|json|csv]",
      .help = "вид вывода: text (по умолчанию); dot (граф Graphviz)\n"
-             "для --tree и --lr; json для --check, --analyze, --compare,\n"
+             "для --tree, --lr и задач, выводящих автомат; json для задач\n"
+             "автоматов, --check, --analyze, --compare,\n"
              "--ambiguous, --transform, --classify, --first-follow, --ll1,\n"
              "--lr, --parse, --cyk, --earley, --precedence,\n"
              "--operator-precedence, --check-file и --grade (у двух последних —\n"
-             "объект в строке); csv для --grade и матриц предшествования;\n"
+             "объект в строке) и для задач автоматов; dot — и для автомата;\n"
+             "csv для --grade и матриц предшествования;\n"
              "в JSON пустая цепочка — это \"\"",
      .apply = [](Options& o, std::string_view, const std::string& v) -> std::optional<int> {
        if (v == "text") {
@@ -465,14 +613,25 @@ constexpr Option kOptions[] = {
 };
 
 // The tasks that have a JSON form.
-constexpr Task kJsonTasks[] = {Task::kCheck,       Task::kAnalyze,
-                               Task::kCompare,     Task::kAmbiguous,
-                               Task::kTransform,   Task::kClassify,
-                               Task::kFirstFollow, Task::kLl1,
-                               Task::kLr,          Task::kParse,
-                               Task::kCyk,         Task::kEarley,
-                               Task::kPrecedence,  Task::kOperatorPrecedence,
-                               Task::kCheckFile,   Task::kGrade};
+constexpr Task kJsonTasks[] = {Task::kCheck,        Task::kAnalyze,
+                               Task::kCompare,      Task::kAmbiguous,
+                               Task::kTransform,    Task::kClassify,
+                               Task::kFirstFollow,  Task::kLl1,
+                               Task::kLr,           Task::kParse,
+                               Task::kCyk,          Task::kEarley,
+                               Task::kPrecedence,   Task::kOperatorPrecedence,
+                               Task::kCheckFile,    Task::kGrade,
+                               Task::kToPda,        Task::kToEmptyStack,
+                               Task::kToFinalState, Task::kDeterministic};
+// The tasks that need a pushdown automaton (--pda), those that also take
+// one, and those that draw one.
+constexpr Task kPdaTasks[] = {Task::kToEmptyStack, Task::kToFinalState, Task::kDeterministic};
+constexpr Task kAlsoPdaTasks[] = {Task::kList, Task::kToGrammar, Task::kRun};
+constexpr Task kDrawnPdaTasks[] = {Task::kToPda, Task::kToEmptyStack, Task::kToFinalState};
+
+bool isOneOf(Task task, std::span<const Task> tasks) {
+  return std::find(tasks.begin(), tasks.end(), task) != tasks.end();
+}
 
 // The spellings of a row, one at a time.
 template <class Visit>
@@ -557,6 +716,49 @@ std::optional<int> readValue(const Option& option, std::string_view name,
   return std::nullopt;
 }
 
+// Whether the task prints an automaton (and so has a DOT form).
+bool drawsAutomaton(Task task) {
+  return automatonTask(task) && task != Task::kToGrammar && task != Task::kToRegex &&
+         task != Task::kRun && task != Task::kEquivalent;
+}
+
+// An automaton or an expression is the source of the automaton tasks, the
+// listing, --compare and --grade; it replaces the grammar's file and rules.
+std::optional<int> checkAutomatonSource(const Options& options) {
+  if (!options.automatonFile && !options.regex) return std::nullopt;
+  if (options.file || options.rulesGiven) return usageError(messages::kSourceWithGrammar);
+  const Task task = options.task;
+  if (!automatonTask(task) && task != Task::kList && task != Task::kCount &&
+      task != Task::kByLength && task != Task::kCompare) {
+    return usageError(messages::kNotForAutomaton);
+  }
+  if (task == Task::kCompare && options.samples) return usageError(messages::kNotForAutomaton);
+  return std::nullopt;
+}
+
+// A pushdown automaton is the source of its own tasks, the listing, --run
+// and --to-grammar; it replaces the grammar and the finite automaton.
+std::optional<int> checkPdaSource(const Options& options) {
+  const bool pdaTask = isOneOf(options.task, kPdaTasks);
+  if (pdaTask && !options.pdaFile) {
+    return usageError(messages::onlyWith(taskOption(options.task), "--pda"));
+  }
+  if (!options.pdaFile) {
+    if (options.maxSteps) return usageError(messages::onlyWith("--max-steps", "--pda"));
+    return std::nullopt;
+  }
+  if (!pdaTask && !isOneOf(options.task, kAlsoPdaTasks)) {
+    return usageError(messages::incompatible("--pda", taskOption(options.task)));
+  }
+  if (options.file || options.rulesGiven || options.automatonFile || options.regex) {
+    return usageError(messages::kPdaWithGrammar);
+  }
+  if (options.task == Task::kToGrammar && options.leftLinear) {
+    return usageError(messages::incompatible("--left-linear", "--pda"));
+  }
+  return std::nullopt;
+}
+
 // What the options say together: one grammar source for the rules, and each
 // qualifying option with what it qualifies.
 std::optional<int> checkTogether(const Options& options,
@@ -567,14 +769,18 @@ std::optional<int> checkTogether(const Options& options,
   }
   for (std::size_t row = 0; row < std::size(kOptions); ++row) {
     const Option& option = kOptions[row];
-    if (given[row] && option.onlyWith && *option.onlyWith != options.task) {
+    if (given[row] && option.onlyWith && *option.onlyWith != options.task &&
+        !(option.alsoWithAutomata && automatonTask(options.task))) {
       return usageError(messages::onlyWith(option.names, taskOption(*option.onlyWith)));
     }
   }
   if (options.task == Task::kParse && options.parser.empty()) {
     return usageError(messages::kParserName);
   }
-  if (options.format == Format::kDot && options.task != Task::kTree && options.task != Task::kLr) {
+  if (std::optional<int> code = checkAutomatonSource(options)) return code;
+  if (std::optional<int> code = checkPdaSource(options)) return code;
+  if (options.format == Format::kDot && options.task != Task::kTree && options.task != Task::kLr &&
+      !drawsAutomaton(options.task) && !isOneOf(options.task, kDrawnPdaTasks)) {
     return usageError(messages::kDotAlone);
   }
   if (options.format == Format::kCsv && options.task != Task::kGrade &&
@@ -593,8 +799,9 @@ std::optional<int> checkTogether(const Options& options,
   if (options.task == Task::kGrade && (options.graded.empty() || options.file)) {
     return usageError(messages::kGradeNeedsFiles);
   }
-  if (options.format == Format::kJson && std::find(std::begin(kJsonTasks), std::end(kJsonTasks),
-                                                   options.task) == std::end(kJsonTasks)) {
+  if (options.format == Format::kJson && !automatonTask(options.task) &&
+      std::find(std::begin(kJsonTasks), std::end(kJsonTasks), options.task) ==
+          std::end(kJsonTasks)) {
     return usageError(messages::onlyWith("--format json", jsonTaskOptions()));
   }
   return std::nullopt;

@@ -47,7 +47,30 @@ enum class Task {
   kCheckFile,           // --check-file FILE
   kSample,              // --sample N alone [--seed S] [--at-length K]
   kGrade,               // --grade REFERENCE FILE... [--sample N] [--seed S]
+  // Pushdown automata (cli/tasks/pda_task.cpp); --to-grammar and --run take
+  // --pda FILE as a source too.
+  kToPda,          // --to-pda top-down|bottom-up
+  kToEmptyStack,   // --to-empty-stack (with --pda)
+  kToFinalState,   // --to-final-state (with --pda)
+  kDeterministic,  // --deterministic (with --pda)
+  // Finite automata (cli/tasks/automaton_task.cpp, automaton_query_task.cpp),
+  // on the grammar, --automaton FILE or --regex EXPR, each with --steps.
+  kNfa,         // --nfa
+  kDfa,         // --dfa [--complete]
+  kMinimize,    // --minimize
+  kToGrammar,   // --to-grammar [--left-linear]; with --pda the triple construction
+  kToRegex,     // --to-regex
+  kRun,         // --run CHAIN [--max-steps N with --pda]
+  kEquivalent,  // --equivalent OTHER
+  kUnion,       // --union OTHER
+  kIntersect,   // --intersect OTHER
+  kMinus,       // --minus OTHER
+  kComplement,  // --complement
+  kReverse,     // --reverse
 };
+
+// Whether the task works on an automaton.
+constexpr bool automatonTask(Task task) { return task >= Task::kNfa; }
 
 enum class Format { kText, kDot, kJson, kCsv };
 
@@ -76,13 +99,24 @@ struct Options {
   std::string transformList;  // --transform LIST
   bool steps = false;         // --steps
   std::string chainFile;      // --check-file FILE, as bytes ("-": standard input)
-  std::optional<std::uint64_t> samples;  // --sample N
-  std::optional<std::uint64_t> seed;     // --seed S (1 when not given)
-  std::optional<std::int32_t> atLength;  // --at-length K
-  std::string reference;                 // --grade REFERENCE, as bytes
-  std::vector<std::string> graded;       // every argument after it
+  std::optional<std::uint64_t> samples;   // --sample N
+  std::optional<std::uint64_t> seed;      // --seed S (1 when not given)
+  std::optional<std::int32_t> atLength;   // --at-length K
+  std::string reference;                  // --grade REFERENCE, as bytes
+  std::vector<std::string> graded;        // every argument after it
+  std::optional<std::string> pdaFile;     // --pda FILE, as bytes: the source instead of the grammar
+  std::string pdaConstruction;            // --to-pda KIND
+  std::optional<std::uint64_t> maxSteps;  // --max-steps N
   Format format = Format::kText;
   std::uint64_t memoryLimit = 0;  // bytes; 0 for the default
+
+  // The source instead of the grammar: --automaton FILE (as bytes) or
+  // --regex EXPR.
+  std::optional<std::string> automatonFile;
+  std::optional<std::string> regex;
+  bool complete = false;    // --complete
+  bool leftLinear = false;  // --left-linear
+  std::string other;        // OTHER of --equivalent, --union, --intersect, --minus, as bytes
 };
 
 // The --help text: the usage lines, then one entry per option.

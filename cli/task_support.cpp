@@ -6,11 +6,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "cli/messages.h"
+#include "grammar/automata/automaton_file.h"
+#include "grammar/automata/pda_file.h"
 #include "grammar/core/validation.h"
 #include "grammar/explain/parse_tree.h"
 #include "grammar_file/grammar_file.h"
+#include "grammar_file/messages.h"
 
 namespace chaingen::cli {
 
@@ -36,6 +42,29 @@ std::optional<int> loadFile(const std::string& path, RunInput& input) {
   input.startSymbol = state.StartSymbol;
   input.rules = std::move(loaded.rows);
   return std::nullopt;
+}
+
+std::optional<std::string> readFileBytes(const std::string& path) {
+  // A pipe or a folder is left to the loaders, which say what it is.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  std::string bytes;
+  if (readAutomatonBytes(path, bytes)) return std::nullopt;
+  return bytes;
+}
+
+std::optional<PushdownAutomaton> loadPdaFile(const std::string& path) {
+  const std::optional<std::string> text = readFileBytes(path);
+  if (!text) {
+    printError(std::string(chaingen::messages::kCannotOpenFile) + path);
+    return std::nullopt;
+  }
+  PdaReadResult read = readPda(*text);
+  if (!read.automaton) {
+    printError(path + ": " + read.error);
+    return std::nullopt;
+  }
+  return std::move(read.automaton);
 }
 
 void warnAboutLoad(const std::string& path, const LoadedRules& loaded) {

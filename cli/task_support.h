@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "cli/options.h"
+#include "grammar/automata/pda.h"
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/run_control.h"
 #include "grammar/explain/chain_parser.h"
@@ -26,6 +27,13 @@ void printError(std::string_view text);
 // when rule lines past the 20th were not read. Prints the fault and gives 1
 // when the file cannot be read.
 std::optional<int> loadFile(const std::string& path, RunInput& input);
+
+// A pushdown automaton file; prints the fault (with the file's name) and
+// gives nothing when it cannot be read.
+std::optional<PushdownAutomaton> loadPdaFile(const std::string& path);
+
+// The whole regular file as bytes, or nothing when it cannot be read.
+std::optional<std::string> readFileBytes(const std::string& path);
 
 // Warns on standard error about what a load of `path` passed over: rule
 // lines past the 20th, a NUL byte that ended the text early.

@@ -55,4 +55,37 @@ int runSample(const Options& options);          // --sample alone
 int runGrade(const Options& options);           // --grade
 int runSampledCompare(const Options& options);  // --compare with --sample
 
+// cli/tasks/pda_task.cpp: pushdown automata
+int runToPda(const Options& options);          // --to-pda KIND
+int runPdaToGrammar(const Options& options);   // --to-grammar with --pda
+int runToEmptyStack(const Options& options);   // --to-empty-stack
+int runToFinalState(const Options& options);   // --to-final-state
+int runDeterministic(const Options& options);  // --deterministic
+int runPdaRun(const Options& options);         // --run CHAIN [--max-steps N]
+int runPdaList(const Options& options);        // --pda alone: the chains up to the length
+
+// cli/tasks/automaton_task.cpp: on the grammar, --automaton or --regex
+int runNfa(const Options& options);         // --nfa
+int runDfa(const Options& options);         // --dfa [--complete]
+int runMinimize(const Options& options);    // --minimize
+int runToRegex(const Options& options);     // --to-regex
+int runUnion(const Options& options);       // --union OTHER
+int runIntersect(const Options& options);   // --intersect OTHER
+int runMinus(const Options& options);       // --minus OTHER
+int runComplement(const Options& options);  // --complement
+int runReverse(const Options& options);     // --reverse
+
+// cli/tasks/automaton_query_task.cpp
+int runRun(const Options& options);         // --run CHAIN
+int runToGrammar(const Options& options);   // --to-grammar [--left-linear]
+int runEquivalent(const Options& options);  // --equivalent OTHER
+// The listing, --count (`byLength` false) and --by-length of an automaton
+// or expression.
+int runAutomatonList(const Options& options);
+int runAutomatonCount(const Options& options, bool byLength);
+
+// cli/tasks/regular_compare_task.cpp: --compare with an automaton or an
+// expression on either side
+int runRegularCompare(const Options& options);
+
 }  // namespace chaingen::cli

@@ -8,8 +8,11 @@
 #include "cli/grading_messages.h"
 #include "cli/json_output.h"
 #include "cli/messages.h"
+#include "cli/regular_grading.h"
 #include "cli/task_support.h"
 #include "cli/tasks.h"
+#include "grammar/automata/pda_file.h"
+#include "grammar/automata/pda_to_grammar.h"
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "grammar/core/workbench_grammar.h"
@@ -59,6 +62,43 @@ std::optional<std::string> loadOver(const Options& request, const std::string& p
   input.startSymbol = request.start.value_or(state.StartSymbol);
   input.rules = request.rulesGiven ? request.rules : std::move(loaded.rows);
   return std::nullopt;
+}
+
+// A pushdown automaton's text as the grammar the triple construction gives,
+// with the request's limits.
+std::optional<std::string> loadPdaAsGrammar(const Options& request, std::string_view text,
+                                            RunInput& input) {
+  PdaReadResult read = readPda(text);
+  if (!read.automaton) return read.error;
+  RunControl control;
+  control.memoryLimit = request.memoryLimit;
+  const PdaGrammar grammar = grammarOfPda(*read.automaton, control);
+  if (grammar.status == RunStatus::kOutOfMemory) return std::string(messages::kOutOfMemory);
+  if (grammar.error) return grammar.error;
+  input = toRunInput(grammar.grammar, request.input);
+  input.allRules = true;
+  return std::nullopt;
+}
+
+// A file to grade or the reference, loaded as grading loads a grammar; a
+// pushdown automaton through the grammar of its triples.
+std::optional<std::string> loadGradedText(const Options& request, const std::string& path,
+                                          RunInput& input) {
+  if (const std::optional<std::string> text = readFileBytes(path); text && looksLikePda(*text)) {
+    return loadPdaAsGrammar(request, *text, input);
+  }
+  return loadOver(request, path, input, TextOnly::kYes);
+}
+
+// Why the file is not a text at all (empty, UTF-16, binary, cut by a NUL),
+// if it is not: an automaton or an expression must be text too.
+std::optional<std::string> notText(const std::string& path) {
+  GrammarState state;
+  const LoadedRules loaded = loadGrammarFile(path, state, FileKinds::kRegularOnly, RuleRows::kAll);
+  const TextFacts& facts = loaded.facts;
+  std::string reason = messages::notText(facts.shape, facts.nulLine, facts.controlLine);
+  if (reason.empty()) return std::nullopt;
+  return reason;
 }
 
 const char* gradeName(int verdict) {
@@ -112,13 +152,9 @@ int runSample(const Options& request) {
 }
 
 int runGrade(const Options& request) {
-  const std::string& reference = request.reference;
-  RunInput referenceInput;
-  if (std::optional<std::string> fault =
-          loadOver(request, reference, referenceInput, TextOnly::kYes)) {
-    printError(std::string(messages::kReferenceGrammar) + *fault);
-    return 1;
-  }
+  const std::optional<GradedSide> referenceSide = loadReference(request, loadGradedText, notText);
+  if (!referenceSide) return 1;
+  const RunInput& referenceInput = referenceSide->input;
   GrammarState referenceState;
   if (std::optional<std::string> fault = readGrammar(referenceInput, referenceState)) {
     printError(std::string(messages::kReferenceGrammar) + *fault);
@@ -147,8 +183,19 @@ int runGrade(const Options& request) {
     std::uint64_t sampled = 0;
     RunInput input;
     GrammarState state;
-    if (std::optional<std::string> fault = loadOver(request, path, input, TextOnly::kYes)) {
+    std::optional<EquivalenceResult> exact;
+    if (std::optional<std::string> fault =
+            loadGradedFile(request, path, *referenceSide, loadGradedText, notText, input, exact)) {
       details = *fault;
+    } else if (exact) {
+      verdict = !exact->ok() ? 1 : exact->equivalent ? 0 : 3;
+      details = exactGradeText(*exact, referenceState.EmptySymbol);
+      if (verdict == 3) {
+        difference = ChainDifference{};
+        difference->chain = *exact->counterexample;
+        difference->grammar = exact->acceptedByFirst ? 1 : 2;
+        shown = difference->chain.empty() ? referenceState.EmptySymbol : difference->chain;
+      }
     } else if (std::optional<std::string> bad = readGrammar(input, state)) {
       details = *bad;
     } else {
@@ -175,8 +222,12 @@ int runGrade(const Options& request) {
     std::string line;
     if (request.format == Format::kJson) {
       Json json{{"file", path}, {"verdict", gradeName(verdict)}, {"text", details}};
-      if (verdict != 1) json["listedLength"] = listed, json["sampled"] = sampled;
-      if (difference) {
+      if (verdict != 1 && !exact) json["listedLength"] = listed, json["sampled"] = sampled;
+      if (exact && verdict != 1) json["exact"] = true;
+      if (exact && difference) {
+        json["chain"] = difference->chain;
+        json["inReference"] = difference->grammar == 1;
+      } else if (difference) {
         json["chain"] = difference->chain;  // the empty chain is "" in JSON
         json["inReference"] = difference->grammar == 1;
         Json other = Json::parse(

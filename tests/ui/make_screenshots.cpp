@@ -33,6 +33,7 @@
 #include <QTreeWidget>
 
 #include "tests/ui/form_test_support.h"
+#include "ui/automata/finite_automata_window.h"
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/limited_line_edit.h"
@@ -238,6 +239,27 @@ int main(int argc, char** argv) {
   parsing->automatonView()->fitToWindow();
   if (!save(parsing, folder, QStringLiteral("parsing-window.png"))) return 1;
   parsing->close();
+
+  // The finite automata window: the DFA of (a|b)*abb made straight from the
+  // expression (states are sets of positions), with a run of "aabb" at its
+  // third step.
+  menu->openAutomata();
+  FiniteAutomataWindow* automata = menu->automataWindow();
+  if (!automata || !waitFor(automata, &FiniteAutomataWindow::built)) return 1;
+  automata->resize(1000, 700);
+  automata->constructionChooser()->setCurrentIndex(
+      automata->constructionChooser()->findText(QStringLiteral("ДКА по выражению (followpos)")));
+  automata->showRegex(QStringLiteral("(a|b)*abb"));
+  if (!waitFor(automata, &FiniteAutomataWindow::built)) return 1;
+  automata->chainField()->setText(QStringLiteral("aabb"));
+  automata->runChain();
+  if (!waitFor(automata, &FiniteAutomataWindow::ran)) return 1;
+  automata->stepForward();
+  automata->stepForward();
+  QApplication::processEvents();
+  automata->automatonView()->fitToWindow();
+  if (!save(automata, folder, QStringLiteral("automata-window.png"))) return 1;
+  automata->close();
   if (!states) return 0;
 
   // A 150-symbol chain of S → aS | a at its 120th step: the marked S in view.

@@ -25,6 +25,8 @@
 #include "grammar_file/grammar_file.h"
 #include "grammar_file/grammar_writer.h"
 #include "grammar_file/messages.h"
+#include "ui/automata/automata_texts.h"
+#include "ui/automata/finite_automata_window.h"
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/result_list_model.h"
@@ -35,6 +37,8 @@
 #include "ui/main_window/rule_grid.h"
 #include "ui/parsing/parsing_texts.h"
 #include "ui/parsing/parsing_window.h"
+#include "ui/pushdown/pda_texts.h"
+#include "ui/pushdown/pda_window.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
@@ -52,6 +56,8 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   compareAction = makeAction(texts::kMenuCompare, form_);
   transformAction = makeAction(texts::kMenuTransform, form_);
   parsingAction = makeAction(parsing_texts::kMenuEntry, form_);
+  automataAction = makeAction(automata_texts::kMenuEntry, form_);
+  pdaAction = makeAction(pda_texts::kMenuEntry, form_);
   saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form_);
   saveGrammarAction->setShortcut(QKeySequence::Save);
   saveGrammarAction->setShortcutContext(Qt::WindowShortcut);
@@ -68,6 +74,8 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   connect(compareAction, &QAction::triggered, this, &WorkbenchMenu::compare);
   connect(transformAction, &QAction::triggered, this, &WorkbenchMenu::transform);
   connect(parsingAction, &QAction::triggered, this, &WorkbenchMenu::openParsing);
+  connect(automataAction, &QAction::triggered, this, &WorkbenchMenu::openAutomata);
+  connect(pdaAction, &QAction::triggered, this, &WorkbenchMenu::openPushdown);
   connect(saveGrammarAction, &QAction::triggered, this, &WorkbenchMenu::saveGrammar);
   connect(saveChainsAction, &QAction::triggered, this, &WorkbenchMenu::saveChains);
   connect(copyChainsAction, &QAction::triggered, this, &WorkbenchMenu::copyChains);
@@ -101,8 +109,9 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
       line->setSeparator(true);
       return line;
     };
-    widget->addActions({analyzeAction, compareAction, transformAction, parsingAction, separator(),
-                        saveGrammarAction, saveChainsAction, separator(), copy, all});
+    widget->addActions({analyzeAction, compareAction, transformAction, parsingAction,
+                        automataAction, pdaAction, separator(), saveGrammarAction, saveChainsAction,
+                        separator(), copy, all});
     widget->setContextMenuPolicy(Qt::ActionsContextMenu);
   };
   fill(list, copyChainsAction, selectAllChainsAction);
@@ -119,6 +128,8 @@ bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
     if (compare_) compare_->close();
     if (transform_) transform_->close();
     if (parsing_) parsing_->close();
+    if (automata_) automata_->close();
+    if (pda_) pda_->close();
   }
   return QObject::eventFilter(watched, event);
 }
@@ -131,25 +142,70 @@ TransformWindow* WorkbenchMenu::transformWindow() const { return transform_; }
 
 ParsingWindow* WorkbenchMenu::parsingWindow() const { return parsing_; }
 
-void WorkbenchMenu::openParsing() {
+PdaWindow* WorkbenchMenu::pdaWindow() const { return pda_; }
+
+std::optional<RunInput> WorkbenchMenu::validGrammar() {
   // The window's grammar, read as a run reads it, every rule row included.
   RunInput input = form_->readFields();
   GrammarState grammar;
   if (const auto fault = readGrammar(input, grammar)) {
     reporter_->reportError(QString::fromStdString(*fault));
-    return;
+    return std::nullopt;
   }
-  if (!parsing_) {
-    parsing_ = new ParsingWindow(reporter_, form_);
-    parsing_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(parsing_, &ParsingWindow::grammarRequested, this, &WorkbenchMenu::openParsing);
-    connect(form_, &MainWindow::grammarChanged, parsing_, &ParsingWindow::markOutOfDate);
-    placeBeside(*parsing_, *form_, form_->buttonsArea());
+  return input;
+}
+
+template <class Window>
+Window& WorkbenchMenu::raiseGrammarWindow(QPointer<Window>& window,
+                                          void (WorkbenchMenu::*reopen)()) {
+  if (!window) {
+    window = new Window(reporter_, form_);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &Window::grammarRequested, this, reopen);
+    connect(form_, &MainWindow::grammarChanged, window.data(), &Window::markOutOfDate);
+    placeBeside(*window, *form_, form_->buttonsArea());
   }
-  parsing_->show();
-  parsing_->raise();
-  parsing_->activateWindow();
-  parsing_->analyze(input);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return *window;
+}
+
+void WorkbenchMenu::openPushdown() {
+  if (const std::optional<RunInput> input = validGrammar()) {
+    raiseGrammarWindow(pda_, &WorkbenchMenu::openPushdown).setGrammar(*input);
+  }
+}
+
+void WorkbenchMenu::openParsing() {
+  if (const std::optional<RunInput> input = validGrammar()) {
+    raiseGrammarWindow(parsing_, &WorkbenchMenu::openParsing).analyze(*input);
+  }
+}
+
+FiniteAutomataWindow* WorkbenchMenu::automataWindow() const { return automata_; }
+
+void WorkbenchMenu::openAutomata() {
+  const std::optional<RunInput> input = validGrammar();
+  if (!input) return;
+  const bool opened = automata_;
+  FiniteAutomataWindow& window = raiseGrammarWindow(automata_, &WorkbenchMenu::openAutomata);
+  if (!opened) {
+    // A grammar built in the window goes into the fields and the grid, as a
+    // load puts one there, when it fits them.
+    connect(&window, &FiniteAutomataWindow::openGrammarRequested, this,
+            [this](const RunInput& result) {
+              const QString misfit = form_->grammarMisfit(result);
+              if (!misfit.isEmpty()) {
+                reporter_->reportFault(misfit);
+                return;
+              }
+              form_->showGrammar(result);
+              form_->raise();
+              form_->activateWindow();
+            });
+  }
+  window.showGrammar(*input);
 }
 
 // Shortcuts of an action work while its widget, or a child of it such as a

@@ -17,7 +17,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 #include <string>
+
+#include "grammar/core/validation.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -28,10 +31,12 @@ namespace chaingen::ui {
 
 class CompareWindow;
 class ErrorReporter;
+class FiniteAutomataWindow;
 class GrammarAnalysisWindow;
 class MainWindow;
 class TransformWindow;
 class ParsingWindow;
+class PdaWindow;
 
 class WorkbenchMenu : public QObject {
   Q_OBJECT
@@ -45,7 +50,9 @@ class WorkbenchMenu : public QObject {
   QAction* analyzeAction;
   QAction* compareAction;
   QAction* transformAction;
-  QAction* parsingAction;  // "Синтаксический анализ…"
+  QAction* parsingAction;   // "Синтаксический анализ…"
+  QAction* automataAction;  // "Конечные автоматы…"
+  QAction* pdaAction;       // "Автоматы с магазинной памятью…"
   QAction* saveGrammarAction;
   QAction* saveChainsAction;
   QAction* copyChainsAction;       // in the result list's menu
@@ -58,6 +65,8 @@ class WorkbenchMenu : public QObject {
   CompareWindow* compareWindow() const;
   TransformWindow* transformWindow() const;
   ParsingWindow* parsingWindow() const;
+  FiniteAutomataWindow* automataWindow() const;
+  PdaWindow* pdaWindow() const;
 
   // Writes the window's grammar (as the grammar file format holds it), or the
   // result list (one string a line), to `path` in UTF-8. Returns false after
@@ -76,6 +85,12 @@ class WorkbenchMenu : public QObject {
   // Opens the parsing window on the window's grammar, or shows the
   // validation message as a run does.
   void openParsing();
+  // Opens the finite automata window on the window's grammar (which it
+  // tells to be regular or not), or shows the validation message.
+  void openAutomata();
+  // Opens the pushdown automata window on the window's grammar, or shows
+  // the validation message as a run does.
+  void openPushdown();
   // Asks for a grammar file and compares it with the window's grammar.
   void compare();
   // Compares the window's grammar with the grammar file at `path`.
@@ -91,6 +106,13 @@ class WorkbenchMenu : public QObject {
 
  private:
   QAction* makeAction(const QString& text, QWidget* owner);
+  // The window's grammar as a run reads it, or nothing after showing its fault.
+  std::optional<RunInput> validGrammar();
+  // Makes `window` once (beside the main window, marked out of date when the
+  // main window's grammar changes, asking `reopen` for the new one) and
+  // brings it up.
+  template <class Window>
+  Window& raiseGrammarWindow(QPointer<Window>& window, void (WorkbenchMenu::*reopen)());
   void copyChains();
   void copyRules();
   void highlightRows(const QList<int>& rows);
@@ -103,6 +125,8 @@ class WorkbenchMenu : public QObject {
   QPointer<CompareWindow> compare_;
   QPointer<TransformWindow> transform_;
   QPointer<ParsingWindow> parsing_;
+  QPointer<FiniteAutomataWindow> automata_;
+  QPointer<PdaWindow> pda_;
   bool chartPending_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include "grammar/transform/transform_support.h"
 #include "grammar/transform/transformations.h"
 #include "reference/reference_generator.h"
+#include "tests/grammar/random_grammar.h"
 
 namespace chaingen {
 namespace {
@@ -383,28 +384,7 @@ void expectShape(Transformation t, const TransformGrammar& g) {
 // A small random grammar over Cyrillic nonterminals, with empty rules, unit
 // rules and cycles as likely as any other.
 RunInput randomGrammar(std::mt19937& random) {
-  const std::u32string nonterminals = U"SАБВ";
-  const std::u32string symbols = U"SАБВab";
-  RunInput input;
-  input.nonterminals = encodeUtf8(nonterminals);
-  input.terminals = "ab";
-  input.startSymbol = "S";
-  input.emptySymbol = "#";
-  input.chainLength = "6";
-  input.depth = "10";
-  input.allRules = true;
-  const int rules = std::uniform_int_distribution<int>(2, 7)(random);
-  for (int r = 0; r < rules; ++r) {
-    const char32_t left = nonterminals[std::uniform_int_distribution<std::size_t>(0, 3)(random)];
-    const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 3)(random);
-    std::u32string right;
-    for (std::size_t i = 0; i < length; ++i) {
-      right += symbols[std::uniform_int_distribution<std::size_t>(0, symbols.size() - 1)(random)];
-    }
-    input.rules.push_back(
-        {encodeUtf8(std::u32string(1, left)), right.empty() ? "#" : encodeUtf8(right)});
-  }
-  return input;
+  return testing::randomGrammar(random, {U"SАБВ", U"SАБВab", "ab", "6"});
 }
 
 TEST(TransformTest, RandomGrammarsKeepTheirLanguageAndTakeTheShape) {

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "tests/ui/form_test_support.h"
+#include "ui/automata/finite_automata_window.h"
 #include "ui/common/background_job.h"
 #include "ui/common/grammar_line.h"
 #include "ui/common/qt_messages.h"
@@ -26,6 +27,7 @@
 #include "ui/grading/chain_file_check.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_window.h"
+#include "ui/pushdown/pda_window.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
@@ -112,8 +114,8 @@ void AllWindowsTest::init() { warnings().clear(); }
 
 void AllWindowsTest::eachWindow_data() {
   QTest::addColumn<QString>("which");
-  for (const char* which :
-       {"main", "analysis", "comparison", "transformations", "parsing", "chain check", "explorer"})
+  for (const char* which : {"main", "analysis", "comparison", "transformations", "parsing",
+                            "pushdown", "chain check", "explorer", "finite automata"})
     QTest::newRow(which) << QString::fromLatin1(which);
 }
 
@@ -150,6 +152,23 @@ QWidget* AllWindowsTest::open(const QString& which) {
                            30000)
                ? window
                : nullptr;
+  }
+  if (which == "finite automata") {
+    menu.automataAction->trigger();
+    QWidget* window = menu.automataWindow();
+    return QTest::qWaitFor([&] { return menu.automataWindow()->automatonView()->hasPicture(); },
+                           30000)
+               ? window
+               : nullptr;
+  }
+  if (which == "pushdown") {
+    menu.pdaAction->trigger();
+    PdaWindow* window = menu.pdaWindow();
+    window->buildFromGrammar(true);
+    window->chainEdit()->setText(QStringLiteral("aa"));
+    QSignalSpy ran(window, &PdaWindow::runFinished);
+    window->run();
+    return ran.wait(30000) ? window : nullptr;
   }
   if (which == "chain check") {
     QFile file(dir_.filePath("chains.txt"));
