@@ -43,11 +43,9 @@ class CostQueue {
   }
 
   // Takes the cheapest bucket out and calls `visit(cost, entry)` for each of
-  // its entries, and `ahead(entry)` a few entries before (to fetch what
-  // `visit` will read); what `visit` pushes at the same cost comes in a new
-  // bucket.
-  template <class Visit, class Ahead>
-  void popCheapest(Visit&& visit, Ahead&& ahead) {
+  // its entries; what `visit` pushes at the same cost comes in a new bucket.
+  template <class Visit>
+  void popCheapest(Visit&& visit) {
     auto next = buckets_.begin();
     const std::uint64_t cost = next->first;
     Bucket batch = std::move(next->second);
@@ -56,11 +54,7 @@ class CostQueue {
     for (std::size_t b = 0; b < batch.blocks.size(); ++b) {
       const Entry* block = batch.blocks[b];
       const std::size_t size = b + 1 < batch.blocks.size() ? kBlock : batch.lastSize;
-      for (std::size_t i = 0; i < std::min(size, kAhead); ++i) ahead(block[i]);
-      for (std::size_t i = 0; i < size; ++i) {
-        if (i + kAhead < size) ahead(block[i + kAhead]);
-        visit(cost, block[i]);
-      }
+      for (std::size_t i = 0; i < size; ++i) visit(cost, block[i]);
     }
     for (Entry* block : batch.blocks) freeBlocks_.push_back(block);
   }
@@ -74,7 +68,6 @@ class CostQueue {
 
  private:
   static constexpr std::size_t kBlock = 8192;
-  static constexpr std::size_t kAhead = 16;  // entries fetched ahead of their visit
   // Blocks come in slabs of 1, 2, 4 ... and then 32 blocks (a huge page,
   // 2 MiB), so a small run takes little and a large one few page faults.
   static constexpr std::size_t kMostBlocksPerSlab = 32;

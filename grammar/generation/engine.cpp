@@ -3,12 +3,13 @@
 // for why this equals the literal search.
 //
 // Its self-contained parts live in files of their own: `CostQueue` (items
-// waiting, by cost; cost_queue.h), `PieceTable` and `KeyedPieceTable` (the
-// distinct pieces of one node; piece_table.h, keyed_piece_table.h), `FinalLists` (the finalized
-// items a rule walks; final_lists.h), `RulePlans` (the rules split into positions, and each node's
-// limits; rule_plans.h) and the `MemoryBudget` (run_control.h). `Engine` is the loop over them, a
-// template over the piece representation (pieces.h) and over the task: listing, or the two cheapest
-// trees of every item (2-best), which keeps a second cost an item.
+// waiting, by cost; cost_queue.h), `PieceTable` (the distinct pieces of one
+// node; piece_table.h), `FinalLists` (the finalized items a rule walks;
+// final_lists.h), `RulePlans` (the rules split into positions, and
+// each node's limits; rule_plans.h) and the `MemoryBudget`
+// (run_control.h). `Engine` is the loop over them, a template over the
+// piece representation (pieces.h) and over the task: listing, or the two
+// cheapest trees of every item (2-best), which keeps a second cost an item.
 #include "grammar/generation/engine.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include "grammar/core/run_control.h"
 #include "grammar/generation/cost_queue.h"
 #include "grammar/generation/final_lists.h"
-#include "grammar/generation/keyed_piece_table.h"
 #include "grammar/generation/large_array.h"
 #include "grammar/generation/no_search.h"
 #include "grammar/generation/piece_table.h"
@@ -260,26 +260,24 @@ class Engine {
     seed();
     flushOffers();
     while (!queue_.empty()) {
-      queue_.popCheapest(
-          [&](std::uint64_t cost, const CostQueue::Entry& entry) {
-            // Entries whose item got cheaper since are stale.
-            if constexpr (kTwoBest) {
-              SecondBest::Item& item = second_.items[entry.id];
-              if (item.final == 0 && pieces_.cost(entry.id) == cost) {
-                // Every tree of this cost is known by now (a candidate costs
-                // more than its parts): a second one as cheap is final too.
-                const bool both = item.cost == cost;
-                item.final = both ? 2 : 1;
-                finalize(entry.node, both ? twoTreesOf(entry.id) : refOf(entry.id, 0));
-              } else if (item.final == 1 && item.cost == cost) {
-                item.final = 2;
-                finalize(entry.node, refOf(entry.id, 1));
-              }
-            } else if (pieces_.cost(entry.id) == cost) {
-              finalize(entry.node, entry.id);
-            }
-          },
-          [&](const CostQueue::Entry& entry) { pieces_.prefetch(entry.id); });
+      queue_.popCheapest([&](std::uint64_t cost, const CostQueue::Entry& entry) {
+        // Entries whose item got cheaper since are stale.
+        if constexpr (kTwoBest) {
+          SecondBest::Item& item = second_.items[entry.id];
+          if (item.final == 0 && pieces_.cost(entry.id) == cost) {
+            // Every tree of this cost is known by now (a candidate costs
+            // more than its parts): a second one as cheap is final too.
+            const bool both = item.cost == cost;
+            item.final = both ? 2 : 1;
+            finalize(entry.node, both ? twoTreesOf(entry.id) : refOf(entry.id, 0));
+          } else if (item.final == 1 && item.cost == cost) {
+            item.final = 2;
+            finalize(entry.node, refOf(entry.id, 1));
+          }
+        } else if (pieces_.cost(entry.id) == cost) {
+          finalize(entry.node, entry.id);
+        }
+      });
       flushOffers();
     }
   }
@@ -350,7 +348,7 @@ class Engine {
     }
     Deferred& entry = deferred_[(deferredHead_ + deferredCount_) % kDeferred];
     pieces_.copyScratch(entry.piece);
-    auto& table = tables_[node];
+    PieceTable& table = tables_[node];
     table.open(budget_);
     const std::uint32_t hash = pieces_.hash(entry.piece);
     table.prefetch(hash);
@@ -423,64 +421,6 @@ class Engine {
 
   // Stores a new piece, or lowers the cost of a known one.
   void lookUp(const Deferred& candidate) {
-    if constexpr (Pieces::kPacked) {
-      lookUpKeyed(candidate);
-    } else {
-      lookUpStored(candidate);
-    }
-  }
-
-  // Packed pieces: the slot has all a lookup reads.
-  void lookUpKeyed(const Deferred& candidate) requires Pieces::kPacked {
-    KeyedPieceTable& table = tables_[candidate.node];
-    KeyedPieceTable::Slot& slot = table.find(candidate.hash, candidate.piece);
-    const auto cost = static_cast<std::uint32_t>(candidate.cost);
-    if (slot.id == 0) {
-      if (pieces_.size() >= kMaxItems) throw OutOfBudget{};
-      const auto id = static_cast<std::uint32_t>(pieces_.size());
-      budget_.charge(pieces_.add(candidate.piece, cost));
-      table.insert(
-          slot, candidate.piece, id, cost, [this](std::uint64_t key) { return pieces_.hash(key); },
-          budget_);
-      if constexpr (kTwoBest) addSecond(id, candidate, cost);
-      queue_.push(candidate.node, id, cost);
-    } else if constexpr (kTwoBest) {
-      lowerTwoBest(candidate, slot.id - 1, cost);
-    } else if (cost < slot.cost) {
-      slot.cost = cost;
-      pieces_.setCost(slot.id - 1, cost);
-      queue_.push(candidate.node, slot.id - 1, cost);
-    }
-  }
-
-  // 2-best: the second-best entry of a new item.
-  void addSecond(std::uint32_t id, const Deferred& candidate,
-                 std::uint32_t cost) requires kTwoBest {
-    second_.items.resize(id + 1);
-    budget_.charge(sizeof(SecondBest::Item));
-    if (candidate.trees == 2) second_.items[id].cost = cost;
-  }
-
-  // 2-best: a candidate of the known item `id`. Each candidate is one tree,
-  // or two of the same cost, that no other candidate is: the two cheapest
-  // are kept.
-  void lowerTwoBest(const Deferred& candidate, std::uint32_t id,
-                    std::uint32_t cost) requires kTwoBest {
-    SecondBest::Item& item = second_.items[id];
-    if (item.final == 0 && cost < pieces_.cost(id)) {
-      // The best so far becomes the second; its queue entry serves it.
-      item.cost = candidate.trees == 2 ? cost : pieces_.cost(id);
-      pieces_.setCost(id, cost);
-      queue_.push(candidate.node, id, cost);
-    } else if (item.final < 2 && cost < item.cost) {
-      // The first tree's own queue entry serves a second one as cheap.
-      item.cost = cost;
-      if (item.final == 1 || cost != pieces_.cost(id)) queue_.push(candidate.node, id, cost);
-    }
-  }
-
-  // Pieces in the arena: the slot's hash, then the item's bytes.
-  void lookUpStored(const Deferred& candidate) requires(!Pieces::kPacked) {
     PieceTable& table = tables_[candidate.node];
     std::size_t slot = 0;
     const std::optional<std::uint32_t> known = table.find(
@@ -492,10 +432,27 @@ class Engine {
       const auto id = static_cast<std::uint32_t>(pieces_.size());
       budget_.charge(pieces_.add(candidate.piece, cost));
       table.insert(slot, candidate.hash, id, budget_);
-      if constexpr (kTwoBest) addSecond(id, candidate, cost);
+      if constexpr (kTwoBest) {
+        second_.items.resize(id + 1);
+        budget_.charge(sizeof(SecondBest::Item));
+        if (candidate.trees == 2) second_.items[id].cost = cost;
+      }
       queue_.push(candidate.node, id, cost);
     } else if constexpr (kTwoBest) {
-      lowerTwoBest(candidate, *known, cost);
+      // Each candidate is one tree, or two of the same cost, that no other
+      // candidate is: the two cheapest are kept.
+      const std::uint32_t id = *known;
+      SecondBest::Item& item = second_.items[id];
+      if (item.final == 0 && cost < pieces_.cost(id)) {
+        // The best so far becomes the second; its queue entry serves it.
+        item.cost = candidate.trees == 2 ? cost : pieces_.cost(id);
+        pieces_.setCost(id, cost);
+        queue_.push(candidate.node, id, cost);
+      } else if (item.final < 2 && cost < item.cost) {
+        // The first tree's own queue entry serves a second one as cheap.
+        item.cost = cost;
+        if (item.final == 1 || cost != pieces_.cost(id)) queue_.push(candidate.node, id, cost);
+      }
     } else if (cost < pieces_.cost(*known)) {
       pieces_.setCost(*known, cost);
       queue_.push(candidate.node, *known, cost);
@@ -698,7 +655,7 @@ class Engine {
   // (`storeDistinct`); pages are taken as they are written.
   LargeArray<std::uint64_t> listedKeys_;
   std::size_t listedCount_ = 0;
-  std::vector<std::conditional_t<Pieces::kPacked, KeyedPieceTable, PieceTable>> tables_;
+  std::vector<PieceTable> tables_;
   std::vector<FinalLists<Ref>> finals_;
 
   static constexpr std::size_t kDeferred = 16;

@@ -42,8 +42,6 @@ concept PieceRepresentation = requires(P pieces, const P& view, typename P::Cand
   { pieces.add(candidate, id) } -> std::same_as<std::uint64_t>;
   { view.size() } -> std::same_as<std::size_t>;
   { view.cost(id) } -> std::same_as<std::uint32_t>;
-  // Fetches the item into the cache ahead of `equals` and `cost`.
-  view.prefetch(id);
   pieces.setCost(id, id);
   { view.symbols(id) } -> std::same_as<std::uint64_t>;
 };
@@ -112,7 +110,6 @@ class BytePieces {
   std::uint64_t add(const Candidate& piece, std::uint32_t cost);
   std::size_t size() const { return store_.items.size(); }
   std::uint32_t cost(std::uint32_t id) const { return store_.items[id].cost; }
-  void prefetch(std::uint32_t id) const { __builtin_prefetch(&store_.items[id]); }
   void setCost(std::uint32_t id, std::uint32_t cost) { store_.items[id].cost = cost; }
   std::uint64_t symbols(std::uint32_t id) const { return store_.items[id].bytes / store_.width; }
 
@@ -186,7 +183,6 @@ class PackedPieces {
   }
   std::size_t size() const { return items_.size(); }
   std::uint32_t cost(std::uint32_t id) const { return items_[id].cost; }
-  void prefetch(std::uint32_t id) const { __builtin_prefetch(&items_[id]); }
   void setCost(std::uint32_t id, std::uint32_t cost) { items_[id].cost = cost; }
   std::uint64_t symbols(std::uint32_t id) const { return lengthOf(items_[id].key); }
   Candidate key(std::uint32_t id) const { return items_[id].key; }
