@@ -29,8 +29,8 @@ PACKAGES+=(libfst-tools foma)
 # Qt's own texts in Russian (qtbase_ru.qm): the program loads it, the tests check it.
 PACKAGES+=(qt6-translations-l10n)
 # For the package step: building the .deb (dpkg-shlibdeps, file) and checking
-# it (.ci/check_package).
-PACKAGE_TOOLS=(dpkg-dev file desktop-file-utils appstream xdotool)
+# it (.ci/check_package; lintian checks it against Debian's policy).
+PACKAGE_TOOLS=(dpkg-dev file desktop-file-utils appstream xdotool lintian)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 as_root() {

@@ -1,6 +1,8 @@
 // chaingen-cli: lists the chains of a grammar, as the window's derivation
 // buttons do, on standard output, or does one of the other tasks the options
-// ask for (cli/options.h lists them; cli/tasks/ holds one file each).
+// ask for (cli/options.h lists them; cli/tasks/ holds them, one file per
+// family: the listing, one chain explained, the analysis, the comparison, the
+// ambiguous chains, the parsers, the transformations, grading).
 //
 // Exit codes: 0 success, 1 a grammar, file, memory or output fault (message
 // on standard error), 2 a usage error; --check and --derive exit with 3 when

@@ -5,9 +5,10 @@
 //  1. a value in `Task` below;
 //  2. a row in `kOptions` with `.task` set to it (and, when it has a JSON
 //     form, the value in `kJsonTasks` there);
-//  3. a file `cli/tasks/<name>_task.cpp` with its `run...` function,
-//     declared in cli/tasks.h and named in the dispatch in cli/main.cpp
-//     (the compiler warns about a value the dispatch leaves out).
+//  3. its `run...` function in the file of its family in cli/tasks/ (or in
+//     a new `<family>_task.cpp`, listed in cli/CMakeLists.txt), declared in
+//     cli/tasks.h and named in the dispatch in cli/main.cpp (the compiler
+//     warns about a value the dispatch leaves out).
 // The parser refuses a second task, a repeated option and an option that
 // qualifies another task (`.onlyWith`) by itself; a task reads its values
 // from `Options` (`chain`, `file2`, or a member of its own).

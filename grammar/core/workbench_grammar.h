@@ -1,6 +1,9 @@
 // The workbench grammar: the one lowering of a validated grammar that every
 // search beyond the listing reads (the chain parser, the analysis, the
-// transformations, the parsing tables), built once per request.
+// transformations, the parsing tables). Each search lowers the grammar it is
+// given, in time linear in the grammar's size, so a request that runs
+// several (a comparison with sampling, say) lowers it for each; a file of
+// chains is checked on one lowering (chain_checks.h).
 //
 // Nonterminals are numbered from 0 in the order of their first occurrence in
 // the nonterminal alphabet; a symbol of both alphabets is a nonterminal, as a

@@ -1,5 +1,6 @@
-# Checks a manual page: man renders PAGE without a warning and, when PROGRAM
-# is given, the page names every option that `PROGRAM --help` lists.
+# Checks a manual page: man renders PAGE without a warning, its synopsis
+# closes every bracket, and, when PROGRAM is given, the page names every
+# option that `PROGRAM --help` lists.
 #
 #   cmake -DMAN=man -DPAGE=page.1 [-DPROGRAM=program] -P check_man_page.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=80
@@ -7,6 +8,38 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=80
                 OUTPUT_VARIABLE rendered ERROR_VARIABLE warnings RESULT_VARIABLE code)
 if(NOT code EQUAL 0 OR NOT warnings STREQUAL "")
   message(FATAL_ERROR "man ${PAGE} exited with ${code}:\n${warnings}")
+endif()
+
+# The synopsis (ОБЗОР, up to the next heading) closes every bracket it opens,
+# and none before it is opened.
+# Brackets would group the items of CMake's lists: they become braces first.
+string(REPLACE "[" "{" lines "${rendered}")
+string(REPLACE "]" "}" lines "${lines}")
+string(REPLACE ";" "\\;" lines "${lines}")
+string(REPLACE "\n" ";" lines "${lines}")
+set(in_synopsis FALSE)
+set(depth 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^ОБЗОР")
+    set(in_synopsis TRUE)
+  elseif(in_synopsis AND line MATCHES "^[^ ]")
+    break()
+  elseif(in_synopsis)
+    string(REGEX MATCHALL "[{}]" brackets "${line}")
+    foreach(bracket IN LISTS brackets)
+      if(bracket STREQUAL "{")
+        math(EXPR depth "${depth} + 1")
+      else()
+        math(EXPR depth "${depth} - 1")
+      endif()
+      if(depth LESS 0)
+        message(FATAL_ERROR "the synopsis of ${PAGE} closes a bracket it did not open:\n${line}")
+      endif()
+    endforeach()
+  endif()
+endforeach()
+if(NOT in_synopsis OR NOT depth EQUAL 0)
+  message(FATAL_ERROR "the synopsis of ${PAGE} leaves ${depth} bracket(s) open")
 endif()
 
 if(NOT DEFINED PROGRAM)

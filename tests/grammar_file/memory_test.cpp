@@ -14,6 +14,7 @@
 
 #include "grammar_file/grammar_file.h"
 #include "test_support.h"
+#include "tests/param_rows.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ std::size_t heapPeak = 0;
 
 namespace chaingen {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 namespace fs = std::filesystem;
 

@@ -17,9 +17,12 @@
 
 #include "grammar_file/grammar_file.h"
 #include "test_support.h"
+#include "tests/param_rows.h"
 
 namespace chaingen {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;

@@ -7,9 +7,12 @@
 
 #include "grammar_file/grammar_file.h"
 #include "test_support.h"
+#include "tests/param_rows.h"
 
 namespace chaingen {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 using test::Expected;
 using test::printable;

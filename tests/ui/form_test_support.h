@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/limited_line_edit.h"
 #include "ui/common/result_list_model.h"
@@ -95,8 +96,11 @@ inline QLabel* depthLabel(const MainWindow& form) { return control<QLabel>(form,
 inline QLabel* emptySymbolLabel(const MainWindow& form) { return control<QLabel>(form, "Label10"); }
 inline QLabel* authorLabel(const MainWindow& form) { return control<QLabel>(form, "Label11"); }
 
-// A window with a capturing reporter.
+// A window with a capturing reporter. A job a test held back and then never
+// started is not held for the next test.
 struct FormFixture {
+  ~FormFixture() { BackgroundJob::holdNextJobs(0); }
+
   CapturingReporter reporter;
   std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(&reporter);
 };
@@ -141,10 +145,15 @@ inline void setAllChainsGrammar(MainWindow& form, int length) {
   setRules(form, {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}});
 }
 
-// S -> aS | bS | a | b with length and depth 40: far more chains than any run
-// finishes, so it runs until it is cancelled.
+// Holds the next job that a window starts back until it is cancelled: its
+// progress dialog comes up and stays up on a machine of any speed.
+inline void holdNextJob() { BackgroundJob::holdNextJobs(1); }
+
+// S -> aS | bS | a | b with length and depth 40, held back: a run that goes
+// on until it is cancelled.
 inline void startEndlessRun(MainWindow& form) {
   setAllChainsGrammar(form, 40);
+  holdNextJob();
   leftmostButton(form)->click();
 }
 

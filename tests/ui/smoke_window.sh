@@ -29,11 +29,18 @@ fail() {
   exit 1
 }
 
+# Whether process $1 runs: a program that ended stays a zombie until the
+# shell reaps it, which it does not while it waits on a command substitution.
+running() {
+  state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
 # Waits up to $2 tenths of a second for a visible window named $1; prints its id.
 wait_for_window() {
   tries=0
   while [ $tries -lt "$2" ]; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
+    running "$pid" || fail "the program ended while waiting for \"$1\""
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then
       echo "$id"
@@ -49,7 +56,7 @@ wait_for_window() {
 wait_for_exit() {
   tries=0
   while [ $tries -lt "$1" ]; do
-    kill -0 "$pid" 2>/dev/null || return 0
+    running "$pid" || return 0
     tries=$((tries + 1))
     sleep 0.1
   done
@@ -97,31 +104,28 @@ load_file() {
   done
 }
 
-# A long run, then the close box once the progress dialog is up: the program
-# ends. The run lists S -> AB, A -> Aa | a, B -> bB | b at length and depth
-# 999 (half a million chains that the search has to find and sort, seconds of
-# work: a rule with two nonterminals is never walked);
-# ending takes a tenth of a second on an idle machine. The limit leaves room
-# for a loaded one, and a close box that went unheard leaves the program
-# running for good.
+# A run, then the close box once the progress dialog is up: the program
+# ends. The program holds its first run back until it is cancelled
+# (CHAINGEN_HOLD_JOBS=1), so the dialog is up however fast the machine lists
+# the chains; closing the window raises the stop flag, and the run, released,
+# ends at once. Ending takes a tenth of a second on an idle machine; the limit
+# leaves room for a loaded one, and a close box that went unheard leaves the
+# program running for good.
 check_close_during_run() {
-  folder=$(mktemp -d)
-  printf 'VN=SAB\nVT=ab\nS0=S\nS=AB\nA=Aa\nA=a\nB=bB\nB=b\n' >"$folder/long.txt"
-  (cd "$folder" && exec "$program") &
+  CHAINGEN_HOLD_JOBS=1 "$program" &
   pid=$!
-  load_file long.txt
+  window=$(wait_for_window "$caption" 300) || fail "no window captioned \"$caption\" appeared"
   xdotool windowfocus --sync "$window"
-  # From "Загрузить язык": two Tabs to the length, two to the depth, one
-  # back to "Правосторонний вывод".
-  xdotool key --delay 20 Tab Tab ctrl+a 9 9 9 Tab Tab ctrl+a 9 9 9 shift+Tab space
-  wait_for_window "$progress_caption" 100 >/dev/null || fail "no progress dialog appeared"
+  # From the terminal alphabet field: eight Tabs to the length, one to
+  # "Правосторонний вывод".
+  xdotool key --delay 20 Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+  wait_for_window "$progress_caption" 300 >/dev/null || fail "no progress dialog appeared"
   python3 "$here/wm_close.py" "$window" || fail "could not send WM_DELETE_WINDOW"
   started=$(date +%s%N)
   wait_for_exit 50 || fail "the program did not end within 5 s of the close box"
   ended=$(date +%s%N)
   wait "$pid"
   status=$?
-  rm -rf "$folder"
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
   echo "smoke_window: the close box over the progress dialog ended the program" \
     "($(((ended - started) / 1000000)) ms)"
@@ -146,22 +150,36 @@ check_file_dialog() {
   echo "smoke_window: nothing of the file dialog outlived it"
 }
 
-# A server of our own on a display number it picks itself (-displayfd), so
-# test runs side by side never meet on one display.
+# A server of our own. Xvfb takes display N only when no live server holds
+# its lock file (/tmp/.XN-lock), so runs side by side never meet on one
+# display; a number taken makes it exit, and the next is tried. (-displayfd,
+# which picks a number itself, takes no lock file and can take over the
+# display of a server that is still running.) -noreset: a server resets when
+# its last client leaves, and refuses the next program while it does.
 start_server() {
-  numberfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" 2>/dev/null &
-  server=$!
-  trap 'kill "$server" 2>/dev/null; rm -f "$numberfile"' EXIT
-  tries=0
-  until [ -s "$numberfile" ]; do
-    kill -0 "$server" 2>/dev/null || { echo "smoke_window: Xvfb did not start" >&2; exit 1; }
-    tries=$((tries + 1))
-    [ $tries -lt 100 ] || { echo "smoke_window: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
+  number=$(( $$ % 400 + 100 ))
+  attempts=0
+  while :; do
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null &
+    server=$!
+    tries=0
+    while kill -0 "$server" 2>/dev/null && [ $tries -lt 100 ]; do
+      if [ "$({ tr -d ' \n' <"/tmp/.X$number-lock"; } 2>/dev/null)" = "$server" ] &&
+        xwininfo -root -display ":$number" >/dev/null 2>&1; then
+        trap 'kill "$server" 2>/dev/null' EXIT
+        DISPLAY=:$number
+        export DISPLAY
+        return 0
+      fi
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    attempts=$((attempts + 1))
+    [ $attempts -lt 20 ] || { echo "smoke_window: Xvfb did not start" >&2; exit 1; }
+    number=$((number + 1))
   done
-  DISPLAY=:$(cat "$numberfile")
-  export DISPLAY
 }
 
 start_server

@@ -3,6 +3,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "ui/common/progress_dialog.h"
@@ -13,12 +15,24 @@ namespace {
 constexpr int kProgressDelayMs = 500;
 constexpr int kProgressTickMs = 100;
 
+int heldJobs = 0;  // how many of the next jobs are held back; GUI thread only
+
+// `work`, once the stop flag is raised.
+BackgroundJob::Work heldBack(BackgroundJob::Work work) {
+  return [work = std::move(work)](const RunControl& control) {
+    while (!stopRequested(control.stop)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return work(control);
+  };
+}
+
 // The progress text with the count in place of "%1"; a text without one
 // (work that counts nothing) as it is.
 QString progressLabel(const QString& text, std::uint64_t count) {
   return text.contains(QStringLiteral("%1")) ? text.arg(count) : text;
 }
 }  // namespace
+
+void BackgroundJob::holdNextJobs(int count) { heldJobs = count; }
 
 BackgroundJob::BackgroundJob(QWidget* owner, QString caption, QString progressText)
     : QObject(owner),
@@ -43,6 +57,11 @@ BackgroundJob::~BackgroundJob() { abandon(); }
 QProgressDialog* BackgroundJob::progressDialog() const { return progress_; }
 
 bool BackgroundJob::start(Work work) {
+  if (worker_->isBusy()) return false;
+  if (heldJobs > 0) {
+    --heldJobs;
+    work = heldBack(std::move(work));
+  }
   if (!worker_->start(std::move(work))) return false;
   progressDelay_->start();
   return true;

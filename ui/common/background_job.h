@@ -7,6 +7,12 @@
 // job returns a completion, which runs on the GUI thread
 // once the work is over (cancelled work included); closing the owner stops
 // the work and drops the completion.
+//
+// Tests must not depend on how fast the machine is, so they can hold jobs
+// back (`holdNextJobs`): a held job's work waits, before it begins, until the
+// job is cancelled or abandoned, and then runs with the stop flag raised. Its
+// progress dialog comes up after the usual delay and stays up until the test
+// cancels it, however fast or slow the machine is.
 #pragma once
 
 #include <QObject>
@@ -54,6 +60,12 @@ class BackgroundJob : public QObject {
 
   // The memory budget handed to the next jobs; 0 means the default.
   void setMemoryLimit(std::uint64_t bytes) { worker_->setMemoryLimit(bytes); }
+
+  // Holds back the next `count` jobs that any window starts (0 holds none):
+  // each waits until it is cancelled before its work begins. For tests; the
+  // program holds its first jobs when the environment variable
+  // CHAINGEN_HOLD_JOBS gives their number (the window's smoke test).
+  static void holdNextJobs(int count);
 
  signals:
   // The work raised an error (memory exhausted, say) instead of finishing;

@@ -8,9 +8,12 @@
 #include <random>
 
 #include "grammar/analysis/sufficient_depth.h"
+#include "tests/param_rows.h"
 
 namespace chaingen {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 // "L=R" rule strings to grid rows (the first '=' after the first byte splits,
 // so "==a" is the rule = -> a).

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/param_rows.h"
+
 namespace chaingen {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 struct Case {
   const char* name;

@@ -6,9 +6,12 @@
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "grammar/generation/generation_run.h"
+#include "tests/param_rows.h"
 
 namespace chaingen {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 struct Case {
   const char* name;

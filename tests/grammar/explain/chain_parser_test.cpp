@@ -16,9 +16,12 @@
 #include "grammar/explain/parse_tree.h"
 #include "grammar/generation/generation_run.h"
 #include "reference/reference_generator.h"
+#include "tests/param_rows.h"
 
 namespace chaingen {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 RunInput grammar(std::string nonterminals, std::string terminals, int length, int depth,
                  std::vector<RuleRow> rules) {

@@ -4,9 +4,12 @@
 
 #include "grammar/core/text.h"
 #include "grammar/generation/generation_run.h"
+#include "tests/param_rows.h"
 
 namespace chaingen {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 // Checks one derivation against the rule table; returns what is wrong.
 std::string checkDerivation(const GrammarState& state, const std::string& chain,

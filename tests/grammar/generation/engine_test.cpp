@@ -8,9 +8,12 @@
 #include "grammar/analysis/ambiguity.h"
 #include "grammar/core/messages.h"
 #include "grammar/generation/generation_run.h"
+#include "tests/param_rows.h"
 
 namespace chaingen {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 struct Grammar {
   std::string nonterminals, terminals, length, depth;

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "grammar/generation/symbol_codes.h"
+#include "tests/param_rows.h"
 
 namespace chaingen::detail {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 struct SortCase {
   const char* name;

@@ -6,9 +6,12 @@
 #include "grammar/parsing/first_follow.h"
 #include "grammar/parsing/ll1_table.h"
 #include "tests/grammar/parsing/parsing_test_support.h"
+#include "tests/param_rows.h"
 
 namespace chaingen {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 using testing::grammarOf;
 

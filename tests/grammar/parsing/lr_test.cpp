@@ -12,9 +12,12 @@
 #include "grammar/parsing/conflict_prefix.h"
 #include "grammar/parsing/parse_trace.h"
 #include "tests/grammar/parsing/parsing_test_support.h"
+#include "tests/param_rows.h"
 
 namespace chaingen {
 namespace {
+
+using param_rows::PrintTo;  // rows print as their names
 
 using testing::grammarOf;
 

@@ -69,6 +69,7 @@ class WidgetsTest : public QObject {
   void aGrownWindowIsKeptOnTheScreen();
   void aPlacedWindowThatGrowsStaysOnTheScreen();
   void progressDialogShowsItsWholeCaption();
+  void heldJobWaitsUntilCancelled();
   void progressTextsWithAndWithoutACount_data();
   void progressTextsWithAndWithoutACount();
   void faultsHaveTheirOwnCaption_data();
@@ -715,6 +716,32 @@ void WidgetsTest::progressDialogShowsItsWholeCaption() {
   QFont bold = QApplication::font("QMdiSubWindowTitleBar");
   bold.setBold(true);
   QVERIFY(dialog.width() >= QFontMetrics(bold).horizontalAdvance(caption) + 100);
+}
+
+// A held job keeps its progress dialog up until it is cancelled and then
+// runs with the stop flag raised; only the next job is held.
+void WidgetsTest::heldJobWaitsUntilCancelled() {
+  QWidget owner;
+  BackgroundJob job(&owner, "Генерация цепочек", "Найдено цепочек: %1");
+  QSignalSpy finished(&job, &BackgroundJob::finished);
+  bool stopSeen = false;  // written by the work, read once it has finished
+  const auto work = [&stopSeen](const chaingen::RunControl& control) -> BackgroundJob::Completion {
+    stopSeen = chaingen::stopRequested(control.stop);
+    return {};
+  };
+  BackgroundJob::holdNextJobs(1);
+  QVERIFY(job.start(work));
+  QTRY_VERIFY_WITH_TIMEOUT(job.progressDialog() && job.progressDialog()->isVisible(), 20000);
+  QVERIFY(job.busy());
+  QCOMPARE(finished.size(), 0);
+  job.cancel();
+  QVERIFY(finished.wait(20000));
+  QVERIFY(stopSeen);
+  QVERIFY(!job.progressDialog());
+
+  QVERIFY(job.start(work));
+  QVERIFY(finished.wait(20000));
+  QVERIFY(!stopSeen);
 }
 
 void WidgetsTest::faultsHaveTheirOwnCaption_data() {

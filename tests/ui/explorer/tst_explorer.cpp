@@ -434,12 +434,14 @@ void ExplorerTest::longCheckCanBeCancelled() {
   setRules(form, {{"S", "SS"}, {"S", "a"}});
   listAction(form, "Проверить цепочку…")->trigger();
   ChainExplorer* explorer = chainExplorerOf(form);
-  // Thousands of symbols with every split possible: seconds of parsing.
+  // Thousands of symbols with every split possible, and the check held back
+  // until it is cancelled.
   explorer->chainField()->setText(QString(4000, u'a'));
   QSignalSpy checked(explorer, &ChainExplorer::checked);
+  holdNextJob();
   explorer->check();
   QTRY_VERIFY_WITH_TIMEOUT(explorer->progressDialog() && explorer->progressDialog()->isVisible(),
-                           5000);
+                           20000);
   QCOMPARE(explorer->progressDialog()->windowTitle(), QString("Разбор цепочки"));
   QVERIFY(explorer->progressDialog()->labelText().startsWith("Разобрано символов цепочки: "));
   // The window keeps answering meanwhile.

@@ -34,10 +34,14 @@ int countColour(const QImage& screen, const QRect& area, QRgb colour) {
   return count;
 }
 
-QImage grabScreen(QWidget& window) {
-  QTest::qWait(300);
-  return window.screen()->grabWindow(0).toImage();
-}
+QImage grabScreen(QWidget& window) { return window.screen()->grabWindow(0).toImage(); }
+
+// The colours of the tree's drawing.
+constexpr QRgb kNonterminalFill = qRgb(0xdb, 0xe8, 0xfb);
+constexpr QRgb kTerminalLine = qRgb(0x33, 0x33, 0x33);
+constexpr QRgb kStepFill = qRgb(0xff, 0xb3, 0x47);
+constexpr QRgb kDifferingFill = qRgb(0xf8, 0xc8, 0xc8);
+constexpr QRgb kDifferingLine = qRgb(0xc0, 0x00, 0x00);
 
 }  // namespace
 
@@ -74,16 +78,16 @@ void ExplorerScreenTest::treeIsDrawn() {
   QCOMPARE(tree.nodeCount(), 10);
 
   const QRect treeArea(tree.viewport()->mapToGlobal(QPoint(0, 0)), tree.viewport()->size());
-  QImage screen = grabScreen(*explorer);
-  const int nonterminalFill = countColour(screen, treeArea, qRgb(0xdb, 0xe8, 0xfb));
-  const int terminalLine = countColour(screen, treeArea, qRgb(0x33, 0x33, 0x33));
-  QVERIFY2(nonterminalFill > 6 * 100, qPrintable(QString::number(nonterminalFill)));
+  // Once the tree has been painted, whenever that is.
+  QTRY_VERIFY_WITH_TIMEOUT(countColour(grabScreen(*explorer), treeArea, kNonterminalFill) > 6 * 100,
+                           20000);
+  const QImage screen = grabScreen(*explorer);
+  const int terminalLine = countColour(screen, treeArea, kTerminalLine);
   QVERIFY2(terminalLine > 5 * 20, qPrintable(QString::number(terminalLine)));
-  QCOMPARE(countColour(screen, treeArea, qRgb(0xff, 0xb3, 0x47)), 0);
+  QCOMPARE(countColour(screen, treeArea, kStepFill), 0);
 
   explorer->stepsTable()->selectRow(3);
-  screen = grabScreen(*explorer);
-  QVERIFY(countColour(screen, treeArea, qRgb(0xff, 0xb3, 0x47)) > 100);
+  QTRY_VERIFY_WITH_TIMEOUT(countColour(grabScreen(*explorer), treeArea, kStepFill) > 100, 20000);
 }
 
 void ExplorerScreenTest::differencesAreDrawn() {
@@ -110,10 +114,9 @@ void ExplorerScreenTest::differencesAreDrawn() {
 
   ParseTreeView& tree = *explorer->treeView();
   const QRect treeArea(tree.viewport()->mapToGlobal(QPoint(0, 0)), tree.viewport()->size());
-  const QImage screen = grabScreen(*explorer);
-  const int differingFill = countColour(screen, treeArea, qRgb(0xf8, 0xc8, 0xc8));
-  QVERIFY2(differingFill > 100, qPrintable(QString::number(differingFill)));
-  QVERIFY(countColour(screen, treeArea, qRgb(0xc0, 0x00, 0x00)) > 50);
+  QTRY_VERIFY_WITH_TIMEOUT(countColour(grabScreen(*explorer), treeArea, kDifferingFill) > 100,
+                           20000);
+  QVERIFY(countColour(grabScreen(*explorer), treeArea, kDifferingLine) > 50);
 }
 
 QTEST_MAIN(ExplorerScreenTest)

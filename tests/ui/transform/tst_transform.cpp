@@ -217,10 +217,12 @@ void TransformTest::savesAndCopiesTheResult() {
 
 void TransformTest::cancelledCheckKeepsTheResult() {
   MainWindow form(&reporter);
-  // Every chain of a and b up to 24 symbols: a check of many seconds.
+  // Every chain of a and b up to 24 symbols: a check of many seconds, held
+  // back until it is cancelled.
   setGrammar(form, "S", "ab", {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}});
   chainLengthField(form)->setText(QStringLiteral("24"));
   WorkbenchMenu& menu = menuOf(form);
+  holdNextJob();
   menu.transformAction->trigger();
   TransformWindow* window = menu.transformWindow();
   QVERIFY(window);

@@ -182,6 +182,7 @@ void WorkbenchTest::bothMenusShowTheEntriesWithShortcuts() {
            << "Сравнить с грамматикой из файла…\t"
            << "Преобразовать грамматику…\t"
            << "Синтаксический анализ…\t"
+           << "Конечные автоматы…\t"
            << "Автоматы с магазинной памятью…\t"
            << "-"
            << "Сохранить грамматику…\tCtrl+S"
@@ -674,6 +675,7 @@ void WorkbenchTest::longComparisonCanBeCancelled() {
   file.write("VN=S\nVT=ab\nS0=S\nS=aS\nS=bS\nS=a\nS=b\n");
   file.close();
   WorkbenchMenu& menu = menuOf(form);
+  holdNextJob();  // however fast the machine compares
   menu.compareWithFile(path);
   CompareWindow* window = menu.compareWindow();
   QVERIFY(window);

@@ -58,7 +58,6 @@ GrammarAnalysisWindow* shownAnalysis(MainWindow& form) {
   if (!analyzed.wait(20000) || !QTest::qWaitForWindowExposed(window)) return nullptr;
   window->raise();
   window->activateWindow();
-  QTest::qWait(300);
   return window;
 }
 
@@ -81,16 +80,11 @@ void WorkbenchScreenTest::chartShowsTheLastRun() {
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QVERIFY(runWith(form, leftmostButton(form)));  // lengths 2 to 5: 1, 2, 3 and 4 chains
 
-  WorkbenchMenu& menu = *form.findChild<WorkbenchMenu*>();
-  menu.analyzeAction->trigger();
-  GrammarAnalysisWindow* window = menu.analysisWindow();
+  GrammarAnalysisWindow* window = shownAnalysis(form);
   QVERIFY(window);
-  QVERIFY(QTest::qWaitForWindowExposed(window));
-  window->raise();
-  QTest::qWait(300);
-
+  // Once the chart has been painted, whenever that is.
+  QTRY_COMPARE_WITH_TIMEOUT(barHeights(window->chart()).size(), std::size_t{4}, 20000);
   const std::vector<int> heights = barHeights(window->chart());
-  QCOMPARE(heights.size(), std::size_t{4});
   QVERIFY2(heights[3] > 60, qPrintable(QString::number(heights[3])));
   for (int k = 0; k < 4; ++k)
     QVERIFY2(std::abs(heights[k] * 4 - heights[3] * (k + 1)) <= 8,
@@ -109,8 +103,8 @@ void WorkbenchScreenTest::chartOfGrowingCountsIsLogarithmic() {
   GrammarAnalysisWindow* window = shownAnalysis(form);
   QVERIFY(window);
   QVERIFY(window->logScaleSwitch()->isChecked());
+  QTRY_COMPARE_WITH_TIMEOUT(barHeights(window->chart()).size(), std::size_t{12}, 20000);
   std::vector<int> heights = barHeights(window->chart());
-  QCOMPARE(heights.size(), std::size_t{12});
   const int step = (heights[11] - heights[0]) / 11;
   QVERIFY2(heights[0] >= step / 2 && step > 4,
            qPrintable(QString("first %1, step %2").arg(heights[0]).arg(step)));
@@ -120,9 +114,12 @@ void WorkbenchScreenTest::chartOfGrowingCountsIsLogarithmic() {
 
   // Linear by hand: the first bars shrink to a sliver beside the last.
   QTest::mouseClick(window->logScaleSwitch(), Qt::LeftButton);
-  QTest::qWait(200);
+  const auto firstBar = [window] {
+    const std::vector<int> bars = barHeights(window->chart());
+    return bars.empty() ? -1 : bars.front();
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(firstBar() >= 0 && firstBar() <= 3, 20000);  // once repainted
   heights = barHeights(window->chart());
-  QVERIFY(!heights.empty());
   QVERIFY2(
       heights.back() > 60 && heights.front() <= 3,
       qPrintable(
@@ -148,9 +145,8 @@ void WorkbenchScreenTest::windowsFollowANewRun() {
   }
   chainLengthField(form)->setText("3");
   QVERIFY(runWith(form, leftmostButton(form)));
-  QTest::qWait(200);
   for (GrammarLine* line : {window->grammarLine(), explorer->grammarLine()}) {
-    QVERIFY(line->note()->isVisible());
+    QTRY_VERIFY(line->note()->isVisible());
     QVERIFY(line->takeButton()->isVisible());
     QVERIFY(line->text().contains("длина 5"));
   }
