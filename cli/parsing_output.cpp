@@ -8,12 +8,6 @@
 namespace chaingen::cli {
 namespace {
 
-// Symbols in a UTF-8 text: its bytes that do not continue a symbol.
-std::size_t widthOf(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 std::string traceText(const ParseTrace& trace) {
   const bool relations = std::any_of(trace.steps.begin(), trace.steps.end(),
                                      [](const TraceStep& step) { return !step.relation.empty(); });
@@ -35,6 +29,11 @@ std::string traceText(const ParseTrace& trace) {
 }
 
 }  // namespace
+
+std::size_t widthOf(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
 
 std::optional<ParsingInput> readParsingInput(const Options& options) {
   std::optional<ParsingInput> in(std::in_place);

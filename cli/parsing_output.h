@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/options.h"
@@ -30,6 +31,9 @@ Json columnJson(const ParsingGrammar& pg, std::uint32_t column);
 
 // The JSON object, indented by two, with a line feed.
 std::string jsonText(const Json& json);
+
+// Symbols in a UTF-8 text: its bytes that do not continue a symbol.
+std::size_t widthOf(std::string_view text);
 
 // Left-aligned columns of symbols, two blanks between them, no trailing blanks.
 std::string tableText(const std::vector<std::vector<std::string>>& rows);

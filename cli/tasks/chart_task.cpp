@@ -5,6 +5,7 @@
 // deriving the chain's symbols i to j. Exit code 0 for a chain in the
 // language, 3 for one that is not, 4 when the grammar cannot be brought to
 // normal form.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "cli/parsing_output.h"
@@ -31,29 +32,66 @@ std::string foreignText(const std::vector<std::string>& symbols, std::uint32_t a
          ") не входит в алфавит терминалов\n";
 }
 
-// The triangle as a student draws it: the whole chain's cell on top, the
-// single symbols at the bottom, the chain under them.
-std::string triangleText(const CnfGrammar& cnf, const CykTable& table) {
-  const std::uint32_t n = table.length;
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> header{""};
-  for (std::uint32_t i = 1; i <= n; ++i) header.push_back(std::to_string(i));
-  rows.push_back(std::move(header));
-  for (std::uint32_t l = n; l >= 1; --l) {
-    std::vector<std::string> row{std::to_string(l)};
-    for (std::uint32_t from = 0; from + l <= n; ++from) {
-      std::string text;
-      for (const CykEntry& e : table.cell(from, from + l)) {
-        text += (text.empty() ? "" : ",") + cnf.nonterminalNames[e.nonterminal];
-      }
-      row.push_back(text.empty() ? "∅" : text);
-    }
-    rows.push_back(std::move(row));
+// Indents every line of `json` (dumped by two) but the first by `indent`,
+// for a value written inside an array that is written piece by piece.
+std::string nested(const Json& json, std::string_view indent) {
+  std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') out += indent;
   }
-  std::vector<std::string> chain{""};
-  for (const std::string& s : table.symbols) chain.push_back(s);
-  rows.push_back(std::move(chain));
-  return tableText(rows);
+  return out;
+}
+
+std::string cellText(const CnfGrammar& cnf, const CykTable& table, std::uint32_t from,
+                     std::uint32_t to) {
+  std::string text;
+  for (const CykEntry& e : table.cell(from, to)) {
+    text += (text.empty() ? "" : ",") + cnf.nonterminalNames[e.nonterminal];
+  }
+  return text.empty() ? "∅" : text;
+}
+
+// The triangle as a student draws it: the whole chain's cell on top, the
+// single symbols at the bottom, the chain under them; in columns as
+// `tableText` makes them, written a row at a time (a long chain's triangle
+// is far larger than its table).
+bool writeTriangle(const CnfGrammar& cnf, const CykTable& table, Output& out) {
+  const std::uint32_t n = table.length;
+  // Column 0 holds the lengths, column i the cells starting at symbol i.
+  std::vector<std::size_t> width(std::size_t{n} + 1, 0);
+  width[0] = std::to_string(n).size();
+  for (std::uint32_t from = 0; from < n; ++from) {
+    std::size_t& w = width[from + 1];
+    w = std::max({w, std::to_string(from + 1).size(), widthOf(table.symbols[from])});
+    for (std::uint32_t to = from + 1; to <= n; ++to) {
+      w = std::max(w, widthOf(cellText(cnf, table, from, to)));
+    }
+  }
+  auto writeRow = [&](const std::vector<std::string>& row) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      line += row[c];
+      if (c + 1 < row.size()) line.append(width[c] - widthOf(row[c]) + 2, ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return out.add(line + '\n');
+  };
+  std::vector<std::string> row{""};
+  for (std::uint32_t i = 1; i <= n; ++i) row.push_back(std::to_string(i));
+  if (!writeRow(row)) return false;
+  for (std::uint32_t l = n; l >= 1; --l) {
+    row.assign(1, std::to_string(l));
+    for (std::uint32_t from = 0; from + l <= n; ++from) {
+      row.push_back(cellText(cnf, table, from, from + l));
+    }
+    if (!writeRow(row)) return false;
+  }
+  row.assign(1, "");
+  for (const std::string& symbol : table.symbols) row.push_back(symbol);
+  return writeRow(row);
 }
 
 // "S → BC: (1, 1) и (2, 5)", or "B → b" for a single symbol.
@@ -66,14 +104,21 @@ std::string entryText(const CnfGrammar& cnf, std::uint32_t from, std::uint32_t t
   return text;
 }
 
-Json cykJson(const CykGrammar& converted, const CykTable& table, const ParseTree& tree,
-             bool mapped) {
+// The JSON object as `jsonText` would write it, the cells one at a time.
+bool writeCykJson(const CykGrammar& converted, const CykTable& table, const ParseTree& tree,
+                  bool mapped, Output& out) {
   const CnfGrammar& cnf = converted.grammar;
-  Json steps = Json::array(), rules = Json::array(), cells = Json::array();
+  Json steps = Json::array(), rules = Json::array();
   for (const TransformStep& step : converted.steps) steps.push_back(step.text);
   for (std::uint32_t r = 0; r < cnf.rules.size(); ++r) {
     rules.push_back(Json::array({cnf.nonterminalNames[cnf.rules[r].left], cnf.rightText(r)}));
   }
+  Json head{{"steps", steps}, {"rules", rules}, {"start", cnf.nonterminalNames[cnf.start]}};
+  std::string text = head.dump(2, ' ', false, Json::error_handler_t::replace);
+  text.pop_back();  // the closing brace: the cells and the rest follow
+  while (text.back() == '\n' || text.back() == ' ') text.pop_back();
+  if (!out.add(text + ",\n  \"cells\": [")) return false;
+  bool first = true;
   for (std::uint32_t l = 1; l <= table.length; ++l) {
     for (std::uint32_t from = 0; from + l <= table.length; ++from) {
       Json names = Json::array(), entries = Json::array();
@@ -86,21 +131,21 @@ Json cykJson(const CykGrammar& converted, const CykTable& table, const ParseTree
         if (!cnf.rules[e.rule].terminal()) entry["split"] = e.split;
         entries.push_back(std::move(entry));
       }
-      cells.push_back(Json{
-          {"from", from + 1}, {"to", from + l}, {"nonterminals", names}, {"entries", entries}});
+      const Json cell{
+          {"from", from + 1}, {"to", from + l}, {"nonterminals", names}, {"entries", entries}};
+      if (!out.add((first ? "\n    " : ",\n    ") + nested(cell, "    "))) return false;
+      first = false;
     }
   }
-  Json json{{"steps", steps},
-            {"rules", rules},
-            {"start", cnf.nonterminalNames[cnf.start]},
-            {"cells", cells},
-            {"accepted", table.accepted},
+  Json tail{{"accepted", table.accepted},
             {"trees", table.trees == kSaturated ? Json(nullptr) : Json(table.trees)}};
   if (table.accepted) {
-    json["tree"] = treeText(tree);
-    json["treeOfOriginal"] = mapped;
+    tail["tree"] = treeText(tree);
+    tail["treeOfOriginal"] = mapped;
   }
-  return json;
+  std::string rest = tail.dump(2, ' ', false, Json::error_handler_t::replace);
+  rest.erase(0, 1);  // the opening brace: these members go on the same object
+  return out.add((first ? "]," : "\n  ],") + rest + "\n");
 }
 
 int cykTask(const ParsingInput& in, const Options& options) {
@@ -115,31 +160,39 @@ int cykTask(const ParsingInput& in, const Options& options) {
   ParseTree tree = originalTree(table.tree, cnf, in.workbench);
   const bool mapped = !tree.empty();
   if (!mapped) tree = table.tree;
+  Output out;
   if (options.format == Format::kJson) {
-    return writeOr(jsonText(cykJson(converted, table, tree, mapped)), code);
+    return writeCykJson(converted, table, tree, mapped, out) && out.ok() ? code : cannotWrite();
   }
-  std::string out = "Нормальная форма Хомского:\n";
-  for (const TransformStep& step : converted.steps) out += "  " + step.text + "\n";
-  out += "Правила:\n";
-  for (std::uint32_t r = 0; r < cnf.rules.size(); ++r) out += "  " + cnf.ruleText(r) + "\n";
-  if (table.foreignAt != kNoSymbol)
-    return writeOr(out + foreignText(table.symbols, table.foreignAt), 3);
+  std::string text = "Нормальная форма Хомского:\n";
+  for (const TransformStep& step : converted.steps) text += "  " + step.text + "\n";
+  text += "Правила:\n";
+  for (std::uint32_t r = 0; r < cnf.rules.size(); ++r) text += "  " + cnf.ruleText(r) + "\n";
+  if (table.foreignAt != kNoSymbol) {
+    return writeOr(text + foreignText(table.symbols, table.foreignAt), 3);
+  }
+  bool written = true;
   if (table.length > 0) {
-    out += "Таблица CYK:\n" + triangleText(cnf, table) + "Клетки:\n";
-    for (std::uint32_t l = 1; l <= table.length; ++l) {
-      for (std::uint32_t from = 0; from + l <= table.length; ++from) {
+    written =
+        out.add(text + "Таблица CYK:\n") && writeTriangle(cnf, table, out) && out.add("Клетки:\n");
+    text.clear();
+    for (std::uint32_t l = 1; written && l <= table.length; ++l) {
+      for (std::uint32_t from = 0; written && from + l <= table.length; ++from) {
         for (const CykEntry& e : table.cell(from, from + l)) {
-          out += "  " + cellName(from, from + l) + " " + entryText(cnf, from, from + l, e) + "\n";
+          written = written && out.add("  " + cellName(from, from + l) + " " +
+                                       entryText(cnf, from, from + l, e) + "\n");
         }
       }
     }
   }
-  out += table.accepted ? "Цепочка выводится\n" : "Цепочка не выводится\n";
-  if (!table.accepted) return writeOr(out, code);
-  out += "Деревьев вывода в нормальной форме: " + countText(table.trees) + "\n";
-  out += mapped ? "Дерево разбора:\n"
-                : "Дерево разбора (в нормальной форме: преобразование изменило правила):\n";
-  return writeOr(out + treeText(tree), code);
+  text += table.accepted ? "Цепочка выводится\n" : "Цепочка не выводится\n";
+  if (table.accepted) {
+    text += "Деревьев вывода в нормальной форме: " + countText(table.trees) + "\n";
+    text += mapped ? "Дерево разбора:\n"
+                   : "Дерево разбора (в нормальной форме: преобразование изменило правила):\n";
+    text += treeText(tree);
+  }
+  return written && out.add(text) && out.ok() ? code : cannotWrite();
 }
 
 std::string_view howName(EarleyItem::How how) {
@@ -165,11 +218,13 @@ int earleyTask(const ParsingInput& in, const Options& options) {
   const EarleyChart chart = earleyChart(pg, options.chain, runControl(options));
   if (chart.status != RunStatus::kOk) return stopped(chart.status);
   const int code = chart.accepted ? 0 : 3;
+  Output out;
   if (options.format == Format::kJson) {
-    Json sets = Json::array();
-    for (const std::vector<EarleyItem>& set : chart.sets) {
+    // As `jsonText` would write it, a set at a time.
+    bool written = out.add("{\n  \"sets\": [");
+    for (std::uint32_t j = 0; written && j < chart.sets.size(); ++j) {
       Json items = Json::array();
-      for (const EarleyItem& item : set) {
+      for (const EarleyItem& item : chart.sets[j]) {
         const std::uint32_t rule = pg.itemRule[item.item];
         items.push_back(Json{{"item", earleyItemText(pg, item)},
                              {"rule", Json::array({pg.nonterminalNames[pg.rules[rule].left],
@@ -180,25 +235,30 @@ int earleyTask(const ParsingInput& in, const Options& options) {
                              {"from", refJson(item.from)},
                              {"by", refJson(item.by)}});
       }
-      sets.push_back(std::move(items));
+      written = out.add((j == 0 ? "\n    " : ",\n    ") + nested(items, "    "));
     }
-    Json json{{"sets", sets}, {"accepted", chart.accepted}};
-    if (chart.accepted) json["tree"] = treeText(chart.tree);
-    return writeOr(jsonText(json), code);
+    Json tail{{"accepted", chart.accepted}};
+    if (chart.accepted) tail["tree"] = treeText(chart.tree);
+    std::string rest = tail.dump(2, ' ', false, Json::error_handler_t::replace);
+    rest.erase(0, 1);  // the opening brace: these members go on the same object
+    written = written && out.add((chart.sets.empty() ? "]," : "\n  ],") + rest + "\n");
+    return written && out.ok() ? code : cannotWrite();
   }
-  std::string out;
-  for (std::uint32_t j = 0; j < chart.sets.size(); ++j) {
-    out += earleySetName(j) + (j > 0 ? " (после «" + chart.symbols[j - 1] + "»)" : "") + ":\n";
+  bool written = true;
+  for (std::uint32_t j = 0; written && j < chart.sets.size(); ++j) {
+    std::string text =
+        earleySetName(j) + (j > 0 ? " (после «" + chart.symbols[j - 1] + "»)" : "") + ":\n";
     std::vector<std::vector<std::string>> rows;
     for (const EarleyItem& item : chart.sets[j]) {
       rows.push_back({"  " + earleyItemText(pg, item), earleyOriginText(pg, chart, item)});
     }
-    out += tableText(rows);
+    written = out.add(text + tableText(rows));
   }
-  if (chart.foreignAt != kNoSymbol) out += foreignText(chart.symbols, chart.foreignAt);
-  out += chart.accepted ? "Цепочка выводится\n" : "Цепочка не выводится\n";
-  if (chart.accepted) out += "Дерево разбора:\n" + treeText(chart.tree);
-  return writeOr(out, code);
+  std::string text;
+  if (chart.foreignAt != kNoSymbol) text += foreignText(chart.symbols, chart.foreignAt);
+  text += chart.accepted ? "Цепочка выводится\n" : "Цепочка не выводится\n";
+  if (chart.accepted) text += "Дерево разбора:\n" + treeText(chart.tree);
+  return written && out.add(text) && out.ok() ? code : cannotWrite();
 }
 
 }  // namespace

@@ -107,8 +107,15 @@ class ChartBuilder {
   MemoryBudget& budget_;
 };
 
-// The tree below the completed item `root`, in preorder, from the first origins.
-ParseTree readTree(const ParsingGrammar& pg, const EarleyChart& chart, EarleyRef root) {
+// What a tree node holds besides its texts.
+constexpr std::uint64_t kNodeBytes = sizeof(ParseNode) + sizeof(std::uint32_t);
+
+// The tree below the completed item `root`, in preorder, from the first
+// origins. Items over the empty piece may be met many times (a tree of
+// nullable rules can double with every level), so every node is charged and
+// the stop flag is looked at now and then.
+ParseTree readTree(const ParsingGrammar& pg, const EarleyChart& chart, EarleyRef root,
+                   const RunControl& control, MemoryBudget& budget) {
   ParseTree tree;
   struct Pending {
     EarleyRef ref;  // a completed item, or {set, kNoSymbol} for the terminal before `set`
@@ -118,6 +125,8 @@ ParseTree readTree(const ParsingGrammar& pg, const EarleyChart& chart, EarleyRef
   while (!stack.empty()) {
     const Pending p = stack.back();
     stack.pop_back();
+    budget.charge(kNodeBytes + sizeof(Pending));
+    if (tree.nodes.size() % 4096 == 0) checkStop(control.stop);
     ParseNode node;
     node.parent = p.parent;
     std::vector<EarleyRef> children;
@@ -132,6 +141,7 @@ ParseTree readTree(const ParsingGrammar& pg, const EarleyChart& chart, EarleyRef
       node.symbol = pg.nonterminalNames[pg.rules[rule].left];
       node.rule = pg.rules[rule].ref;
       node.rhs = pg.rules[rule].text;
+      budget.charge(node.symbol.size() + node.rhs.size());
       node.begin = item.origin;
       node.end = p.ref.set;
       ++tree.steps;
@@ -150,6 +160,7 @@ ParseTree readTree(const ParsingGrammar& pg, const EarleyChart& chart, EarleyRef
           static_cast<std::uint32_t>(id));
     }
     if (tree.nodes.back().kind == ParseNode::Kind::kNonterminal && children.empty()) {
+      budget.charge(kNodeBytes);
       ParseNode leaf;
       leaf.kind = ParseNode::Kind::kEmpty;
       leaf.symbol = pg.emptySymbol;
@@ -200,7 +211,13 @@ EarleyChart earleyChart(const ParsingGrammar& pg, std::string_view chain,
   for (std::uint32_t x = 0; x < last.size(); ++x) {
     if (last[x].item == pg.ruleStart[0] + 1 && last[x].origin == 0) {
       chart.accepted = true;
-      chart.tree = readTree(pg, chart, last[x].by);
+      try {
+        chart.tree = readTree(pg, chart, last[x].by, control, budget);
+      } catch (const RunStopped& stopped) {
+        EarleyChart out;
+        out.status = stopped.status;
+        return out;
+      }
       break;
     }
   }

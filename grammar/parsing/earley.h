@@ -13,7 +13,9 @@
 // Every item records only its first origin, which always names items made
 // before it, so the tree read from the origins is finite and is built
 // without recursion. A chain costs at most cubic time and quadratic memory,
-// linear for the LR(k) grammars.
+// linear for the LR(k) grammars without right recursion; right recursion
+// (S → aS | a) is quadratic, since each set holds a completed item for every
+// S still open.
 #pragma once
 
 #include <cstdint>
@@ -60,8 +62,9 @@ struct EarleyChart {
 };
 
 // `chain` is UTF-8; the empty chain is the empty symbol or no text. The
-// items count against `control.memoryLimit`; `control.progress` hears the
-// sets made so far.
+// items and the tree's nodes count against `control.memoryLimit` (a tree
+// over nullable rules may be far larger than the chart); `control.progress`
+// hears the sets made so far.
 EarleyChart earleyChart(const ParsingGrammar& pg, std::string_view chain,
                         const RunControl& control = {});
 

@@ -107,20 +107,52 @@ namespace {
 struct Entry {
   std::uint32_t terminal;  // a terminal column, ⊣ at the bottom; kNoSymbol for a nonterminal
   std::string name;
+  // For a nonterminal: the nonterminals it may stand for, by index.
+  std::vector<bool> may = {};
 };
 
+// By nonterminal A: every B that derives A by unit rules alone, A among them.
+// The skeletal parse never reduces a unit rule, so what it reduces to A may
+// stand for any such B.
+std::vector<std::vector<bool>> unitAncestors(const ParsingGrammar& pg) {
+  const std::uint32_t n = pg.nonterminalCount;
+  std::vector<std::vector<bool>> up(n, std::vector<bool>(n, false));
+  std::vector<std::vector<std::uint32_t>> parents(n);  // B → A: B is a parent of A
+  for (std::uint32_t r = 1; r < pg.rules.size(); ++r) {
+    const std::vector<std::uint32_t>& right = pg.rules[r].right;
+    if (right.size() == 1 && !pg.isTerminal(right[0])) {
+      parents[pg.nonterminalOf(right[0])].push_back(pg.rules[r].left);
+    }
+  }
+  for (std::uint32_t a = 0; a < n; ++a) {
+    std::vector<std::uint32_t> todo{a};
+    up[a][a] = true;
+    while (!todo.empty()) {
+      const std::uint32_t b = todo.back();
+      todo.pop_back();
+      for (const std::uint32_t p : parents[b]) {
+        if (!up[a][p]) up[a][p] = true, todo.push_back(p);
+      }
+    }
+  }
+  return up;
+}
+
 // The rules whose right sides fit the handle: its terminals in their places,
-// a nonterminal wherever it has one.
+// a nonterminal wherever it has one (with `strict`, one the stack's
+// nonterminal may stand for).
 std::vector<std::uint32_t> rulesOfHandle(const ParsingGrammar& pg, const std::vector<Entry>& stack,
-                                         std::size_t from) {
+                                         std::size_t from, bool strict) {
   std::vector<std::uint32_t> out;
   for (std::uint32_t r = 1; r < pg.rules.size(); ++r) {
     const std::vector<std::uint32_t>& right = pg.rules[r].right;
     if (right.size() != stack.size() - from) continue;
     bool fits = true;
     for (std::size_t k = 0; k < right.size() && fits; ++k) {
-      const std::uint32_t t = stack[from + k].terminal;
-      fits = t == kNoSymbol ? !pg.isTerminal(right[k]) : right[k] == t;
+      const Entry& e = stack[from + k];
+      fits = e.terminal == kNoSymbol
+                 ? !pg.isTerminal(right[k]) && (!strict || e.may[pg.nonterminalOf(right[k])])
+                 : right[k] == e.terminal;
     }
     if (fits) out.push_back(r);
   }
@@ -147,6 +179,7 @@ ParseTrace traceOperatorPrecedence(const ParsingGrammar& pg, const OperatorPrece
   const PrecedenceMatrix& m = op.matrix;
   const trace::Input input = trace::readInput(pg, chain);
   trace::TraceBudget budget(control);
+  const std::vector<std::vector<bool>> up = unitAncestors(pg);
   std::vector<Entry> stack{{m.end(), std::string(kEndOfInput)}};
   std::size_t at = 0;
   for (;;) {
@@ -155,6 +188,11 @@ ParseTrace traceOperatorPrecedence(const ParsingGrammar& pg, const OperatorPrece
     const std::uint32_t column = at < input.columns.size() ? input.columns[at] : m.end();
     const std::uint32_t top = stack[topTerminal(stack, stack.size())].terminal;
     if (column == m.end() && top == m.end() && stack.size() == 2) {
+      if (!stack[1].may[pg.start]) {
+        trace::fail(trace, "ошибка: «" + stack[1].name + "» не выводится из целевого символа " +
+                               pg.nonterminalNames[pg.start]);
+        return trace;
+      }
       step.action = "допуск";
       trace.accepted = true;
       return trace;
@@ -175,8 +213,10 @@ ParseTrace traceOperatorPrecedence(const ParsingGrammar& pg, const OperatorPrece
         below = topTerminal(stack, last);
       }
       const std::size_t from = below + 1;
-      const std::vector<std::uint32_t> rules = rulesOfHandle(pg, stack, from);
-      if (!m.has(stack[below].terminal, stack[last].terminal, Relation::kLess) || rules.empty()) {
+      const std::vector<std::uint32_t> rules = rulesOfHandle(pg, stack, from, false);
+      // Only these can have made the handle: the nonterminals in it fit.
+      const std::vector<std::uint32_t> fitting = rulesOfHandle(pg, stack, from, true);
+      if (!m.has(stack[below].terminal, stack[last].terminal, Relation::kLess) || fitting.empty()) {
         trace::fail(trace, "ошибка: нет правила для основы «" + stackText(stack, from) + "»");
         return trace;
       }
@@ -184,9 +224,16 @@ ParseTrace traceOperatorPrecedence(const ParsingGrammar& pg, const OperatorPrece
       step.action = unique ? "свёртка по " + pg.ruleText(rules.front())
                            : "свёртка основы «" + stackText(stack, from) + "» (правил " +
                                  std::to_string(rules.size()) + ")";
+      Entry reduced{kNoSymbol, unique ? pg.nonterminalNames[pg.rules[rules.front()].left] : "N",
+                    std::vector<bool>(pg.nonterminalCount, false)};
+      for (const std::uint32_t r : fitting) {
+        const std::vector<bool>& ancestors = up[pg.rules[r].left];
+        for (std::uint32_t a = 0; a < pg.nonterminalCount; ++a) {
+          if (ancestors[a]) reduced.may[a] = true;
+        }
+      }
       stack.resize(from);
-      stack.push_back(
-          Entry{kNoSymbol, unique ? pg.nonterminalNames[pg.rules[rules.front()].left] : "N"});
+      stack.push_back(std::move(reduced));
     } else {
       trace::failExpecting(pg, trace, [&](std::uint32_t c) { return !m.empty(top, c); });
       return trace;

@@ -15,7 +15,12 @@
 // nonterminal for it. Nonterminals are not told apart (the skeletal parse),
 // so the rule reduced is named only when exactly one rule's right side has
 // the handle's terminals in the handle's places; unit rules are never
-// reduced. It accepts on ⊣N with the input at its end.
+// reduced. Behind the names, each nonterminal on the stack keeps the
+// nonterminals it may stand for (the left sides of the rules that fit its
+// handle, and what derives them by unit rules): a handle is reduced only by
+// a rule whose nonterminals fit, and the parse accepts on ⊣N with the input
+// at its end only when N may stand for the start symbol. The skeleton alone
+// would accept chains outside the language (S → Aa, A → a | b: "a").
 #pragma once
 
 #include <cstdint>

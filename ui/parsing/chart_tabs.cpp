@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "ui/explorer/parse_tree_view.h"
 #include "ui/parsing/parsing_texts.h"
@@ -43,7 +44,10 @@ QPushButton* makeButton(const QString& text) {
   return button;
 }
 
+void takeLongChains(QLineEdit* chain) { chain->setMaxLength(std::numeric_limits<int>::max()); }
+
 QHBoxLayout* chainBar(QLineEdit* chain, std::initializer_list<QWidget*> extra) {
+  takeLongChains(chain);
   auto* label = new QLabel(parsing_texts::kChain);
   label->setBuddy(chain);
   chain->setAccessibleName(parsing_texts::kChain);

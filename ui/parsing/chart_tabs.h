@@ -47,7 +47,10 @@ QTableWidgetItem* cellItem(const QString& text);
 // A read-only table whose Tab leaves it, named `name` for tests and assistive tools.
 QTableWidget* makeTable(const QString& name);
 QPushButton* makeButton(const QString& text);
-// "Цепочка:" with its field, then `extra` buttons, in one bar.
+// Lets a chain field hold a chain of any length (a line edit cuts at 32,767
+// characters by default, pasted text included, without a word).
+void takeLongChains(QLineEdit* chain);
+// "Цепочка:" with its field (taking long chains), then `extra` buttons, in one bar.
 QHBoxLayout* chainBar(QLineEdit* chain, std::initializer_list<QWidget*> extra);
 // The shade of a conflicting cell, and of the cells a CYK entry came from.
 const QBrush& conflictBrush();

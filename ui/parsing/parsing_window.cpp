@@ -211,6 +211,7 @@ QWidget* ParsingWindow::makeLrTab() {
 QWidget* ParsingWindow::makeTraceTab() {
   auto* page = new QWidget;
   chain_ = new QLineEdit;
+  chart_tabs::takeLongChains(chain_);
   chain_->setAccessibleName(texts::kChain);
   parser_ = new QComboBox;
   parser_->setAccessibleName(texts::kParser);

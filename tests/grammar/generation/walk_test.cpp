@@ -182,7 +182,11 @@ std::string answer(const GrammarState& state, Listing listing) {
 TEST(WalkTest, WalkAndSearchAgreeOnRandomLinearGrammars) {
   LinearGrammarMaker maker(20261231);
   int walked = 0;
+#ifdef NDEBUG
   const int cases = 1500;
+#else
+  const int cases = 200;  // the sanitizers' unoptimised build is some 25 times slower
+#endif
   for (int n = 0; n < cases; ++n) {
     const RunInput input = maker.next();
     GrammarState state;

@@ -184,6 +184,26 @@ TEST(Earley, RejectsAndStopsWhereTheChainCannotGoOn) {
   EXPECT_EQ(earleyChart(g.pg, "aabb", control).status, RunStatus::kCancelled);
 }
 
+// S → Xa, X → YY, Y → ZZ, …: the one tree of "a" doubles with every level
+// over the empty piece, so the tree, not the chart, is what outgrows the budget.
+TEST(Earley, TheTreeIsChargedToTheBudget) {
+  const std::string levels = "ABCDEFGHIJKLMNOP";
+  std::vector<std::string> rules{"S=Aa"};
+  for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+    rules.push_back(std::string(1, levels[i]) + "=" + std::string(2, levels[i + 1]));
+  }
+  rules.push_back(std::string(1, levels.back()) + "=#");
+  const TestGrammar g = grammarOf("S" + levels, "a", rules);
+  RunControl small;
+  small.memoryLimit = 1 << 20;
+  EXPECT_EQ(earleyChart(g.pg, "a", small).status, RunStatus::kOutOfMemory);
+  const EarleyChart chart = earleyChart(g.pg, "a");
+  ASSERT_TRUE(chart.accepted);
+  // S and a, the full binary tree of A … P, and an empty leaf under every P.
+  EXPECT_EQ(chart.tree.nodes.size(),
+            2 + ((std::size_t{1} << levels.size()) - 1) + (std::size_t{1} << (levels.size() - 1)));
+}
+
 // The CNF grammar as rule lines, for the chain parser's count of its trees.
 TestGrammar asTestGrammar(const CnfGrammar& cnf) {
   std::string nonterminals = cnf.nonterminalNames[cnf.start], terminals;

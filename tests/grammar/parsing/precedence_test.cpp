@@ -143,25 +143,40 @@ TEST(SimplePrecedence, FaultsBesidesConflicts) {
                                                  "пустое правило A → #"}));
 }
 
-TEST(SimplePrecedence, ParsesAcceptExactlyTheLanguageOfRandomPrecedenceGrammars) {
-  std::mt19937 random(2829);
+// On random grammars for which `analysis` makes a table that `usable` takes,
+// `parse` accepts exactly the chains of the language; gives how many there were.
+template <class Analysis, class Usable, class Parse>
+int grammarsWhoseParsesAcceptTheLanguage(unsigned seed, int wanted, Analysis analysis,
+                                         Usable usable, Parse parse) {
+  std::mt19937 random(seed);
   int grammars = 0;
-  for (int round = 0; round < 3000 && grammars < 40; ++round) {
+  for (int round = 0; round < 5000 && grammars < wanted; ++round) {
     const TestGrammar g = testing::randomGrammar(random, 1);
-    const SimplePrecedence sp = simplePrecedence(g.pg);
-    if (!sp.simplePrecedence()) continue;
+    const auto table = analysis(g.pg);
+    if (!usable(table)) continue;
     ++grammars;
     for (int length = 0; length <= 5; ++length) {
       for (int code = 0; code < 8; ++code) {
         std::string chain;
         for (int i = 0; i < length; ++i) chain += "abc"[random() % 3];
         const bool member = isDerivable(explainChain(g.state, chain).check);
-        const ParseTrace trace = traceSimplePrecedence(g.pg, sp, chain);
-        ASSERT_EQ(trace.accepted, member) << "round " << round << ", chain «" << chain << "»";
+        const ParseTrace trace = parse(g.pg, table, chain);
+        EXPECT_EQ(trace.accepted, member) << "round " << round << ", chain «" << chain << "»";
+        if (trace.accepted != member) return grammars;
       }
     }
   }
-  EXPECT_GE(grammars, 10);
+  return grammars;
+}
+
+TEST(SimplePrecedence, ParsesAcceptExactlyTheLanguageOfRandomPrecedenceGrammars) {
+  EXPECT_GE(grammarsWhoseParsesAcceptTheLanguage(
+                2829, 40, [](const ParsingGrammar& pg) { return simplePrecedence(pg); },
+                [](const SimplePrecedence& sp) { return sp.simplePrecedence(); },
+                [](const ParsingGrammar& pg, const SimplePrecedence& sp, const std::string& chain) {
+                  return traceSimplePrecedence(pg, sp, chain);
+                }),
+            10);
 }
 
 TEST(OperatorPrecedence, TheExpressionGrammarsMatrixAndFunctions) {
@@ -214,6 +229,77 @@ TEST(OperatorPrecedence, TheSkeletalTraceAndItsVerdicts) {
       ASSERT_EQ(traceOperatorPrecedence(g.pg, op, chain).accepted, member) << chain;
     }
   }
+}
+
+// The skeleton alone would accept these: "a" reduces by A → a to a
+// nonterminal over ⊣, though only S → Aa makes a chain of the language.
+TEST(OperatorPrecedence, TheSkeletonAcceptsOnlyWhatTheStartSymbolDerives) {
+  struct Case {
+    const char* name;
+    std::string nonterminals;
+    std::vector<std::string> rules;
+    std::string chain;
+    bool member;
+    std::string lastAction;
+  };
+  const Case cases[] = {
+      {"a nonterminal that is not the start over the end marker",
+       "SA",
+       {"S=Aa", "A=b", "A=a"},
+       "a",
+       false,
+       "ошибка: «A» не выводится из целевого символа S"},
+      {"the same grammar on a chain of it", "SA", {"S=Aa", "A=b", "A=a"}, "ba", true, "допуск"},
+      {"a unit rule between the start and the handle's rule",
+       "SAB",
+       {"S=B", "B=Bb", "B=b", "A=a"},
+       "bb",
+       true,
+       "допуск"},
+      {"a handle whose nonterminal cannot stand where the rule has one",
+       "SAB",
+       {"S=aA", "S=b", "A=b", "B=aB"},
+       "ab",
+       true,
+       "допуск"},
+      {"a handle whose nonterminal is none the rule has there",
+       "SAB",
+       {"S=Bb", "S=a", "A=a", "B=b", "B=Aa"},
+       "ab",
+       false,
+       "ошибка: нет правила для основы «Nb»"},
+      {"an unreachable rule's handle",
+       "SAB",
+       {"S=Bb", "S=a", "A=a", "B=b", "B=Aa"},
+       "b",
+       false,
+       "ошибка: «B» не выводится из целевого символа S"},
+      {"the same grammar on a chain of it",
+       "SAB",
+       {"S=Bb", "S=a", "A=a", "B=b", "B=Aa"},
+       "aab",
+       true,
+       "допуск"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestGrammar g = grammarOf(c.nonterminals, "ab", c.rules);
+    const OperatorPrecedence op = operatorPrecedence(g.pg);
+    ASSERT_TRUE(op.operatorPrecedence());
+    ASSERT_EQ(isDerivable(explainChain(g.state, c.chain).check), c.member);
+    const ParseTrace trace = traceOperatorPrecedence(g.pg, op, c.chain);
+    EXPECT_EQ(trace.accepted, c.member);
+    EXPECT_EQ(trace.steps.back().action, c.lastAction);
+  }
+}
+
+TEST(OperatorPrecedence, ParsesAcceptExactlyTheLanguageOfRandomOperatorPrecedenceGrammars) {
+  EXPECT_GE(grammarsWhoseParsesAcceptTheLanguage(
+                2830, 60, [](const ParsingGrammar& pg) { return operatorPrecedence(pg); },
+                [](const OperatorPrecedence& op) { return op.operatorPrecedence(); },
+                [](const ParsingGrammar& pg, const OperatorPrecedence& op,
+                   const std::string& chain) { return traceOperatorPrecedence(pg, op, chain); }),
+            20);
 }
 
 TEST(OperatorPrecedence, NotAnOperatorGrammar) {

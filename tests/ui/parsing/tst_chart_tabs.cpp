@@ -41,6 +41,7 @@ class ChartTabsTest : public QObject {
   void precedenceMatricesConflictsAndFunctions();
   void precedenceTraceStepsAndOpensTheTree();
   void aLongChainOfATwentyRuleGrammar();
+  void chainFieldsHoldChainsPastALineEditsDefault();
 };
 
 void ChartTabsTest::theWindowHasTheThreeTabs() {
@@ -258,6 +259,25 @@ void ChartTabsTest::aLongChainOfATwentyRuleGrammar() {
   EarleyTab& earley = *window.findChild<EarleyTab*>();
   QSignalSpy built(&earley, &EarleyTab::built);
   earley.chainField()->setText(chain);
+  earley.build();
+  QVERIFY(built.count() == 1 || built.wait(60000));
+  QCOMPARE(earley.setList()->count(), static_cast<int>(chain.size()) + 1);
+  QCOMPARE(earley.status()->text(), QStringLiteral("Цепочка принята"));
+}
+
+// A line edit keeps 32,767 characters unless told otherwise: a longer chain
+// pasted would be cut silently and the cut chain judged.
+void ChartTabsTest::chainFieldsHoldChainsPastALineEditsDefault() {
+  ParsingWindow window;
+  window.analyze(grammarOf("S", "a", {"S=Sa", "S=a"}));
+  const QString chain(40000, QLatin1Char('a'));
+  auto& earley = *window.findChild<EarleyTab*>();
+  for (QLineEdit* field : {window.chainField(), window.findChild<CykTab*>()->chainField(),
+                           earley.chainField(), window.findChild<PrecedenceTab*>()->chainField()}) {
+    field->setText(chain);
+    QCOMPARE(field->text().size(), chain.size());
+  }
+  QSignalSpy built(&earley, &EarleyTab::built);
   earley.build();
   QVERIFY(built.count() == 1 || built.wait(60000));
   QCOMPARE(earley.setList()->count(), static_cast<int>(chain.size()) + 1);
