@@ -196,6 +196,38 @@ TEST(LimitsTest, LongRightSideWithErasingKeepsPiecesLongerThanACopy) {
   }
 }
 
+TEST(PiecesTest, AmbiguousGrammarsListTheSameAsWordsAndAsBytes) {
+  // Thousands of pieces, each found again many times (S→SS: once a split) or
+  // a few times: the table of packed words changes its slots on the way.
+  const std::vector<std::pair<const char*, Grammar>> cases = {
+      {"S→SS|a|b", {"S", "ab", "12", "23", {{"S", "SS"}, {"S", "a"}, {"S", "b"}}}},
+      {"S→aSb|ab|SS", {"S", "ab", "18", "17", {{"S", "aSb"}, {"S", "ab"}, {"S", "SS"}}}},
+      {"E→E+E|E*E|(E)|a",
+       {"E",
+        "+*()a",
+        "11",
+        "11",
+        {{"E", "E+E"}, {"E", "E*E"}, {"E", "(E)"}, {"E", "a"}},
+        "#",
+        "E"}},
+  };
+  for (const auto& [name, g] : cases) {
+    std::vector<std::string> lists[2];
+    for (const bool compact : {true, false}) {
+      GrammarState state;
+      RunControl control;
+      control.compactPieces = compact;
+      RunResult result = runGeneration(inputFor(g, false), state, control);
+      ASSERT_EQ(result.status, RunStatus::kOk) << name << ": " << result.message;
+      lists[compact ? 1 : 0] = result.chains.toVector();
+    }
+    EXPECT_EQ(lists[1], lists[0]) << name;
+    if (std::string(name) == "S→SS|a|b") {
+      EXPECT_EQ(lists[1].size(), (1u << 13) - 2) << name;
+    }
+  }
+}
+
 TEST(LimitsTest, LongRightSideWithoutErasingIsOneChain) {
   const std::size_t k = 20000;
   GrammarState state;
