@@ -12,33 +12,35 @@ namespace chaingen {
 
 using namespace transform;
 
-std::optional<std::string> removeUseless(TransformGrammar& grammar, TransformRun& run) {
-  constexpr std::string_view kName = "useless";
+namespace {
+
+constexpr std::string_view kName = "useless";
+
+// The language is empty: every rule goes, the start symbol stays alone.
+void keepStartAlone(TransformGrammar& grammar, TransformRun& run) {
   const std::size_t n = grammar.nonterminals.size();
-  const std::vector<bool> reachableBefore = reachableSet(grammar);
-  const std::vector<bool> productive = productiveSet(grammar);
-  bool changed = false;
-
-  if (!productive[grammar.start]) {
-    TransformStep& step =
-        addStep(run, kName,
-                "Язык пуст: из целевого символа " + grammar.name(grammar.start) +
-                    " не выводится ни одна терминальная цепочка; остаётся целевой символ без "
-                    "правил");
-    for (std::uint32_t left = 0; left < n; ++left) {
-      for (const Alternative& right : grammar.rules[left]) {
-        step.removed.push_back(textRule(grammar, left, right));
-      }
-      grammar.rules[left].clear();
+  TransformStep& step =
+      addStep(run, kName,
+              "Язык пуст: из целевого символа " + grammar.name(grammar.start) +
+                  " не выводится ни одна терминальная цепочка; остаётся целевой символ без "
+                  "правил");
+  for (std::uint32_t left = 0; left < n; ++left) {
+    for (const Alternative& right : grammar.rules[left]) {
+      step.removed.push_back(textRule(grammar, left, right));
     }
-    std::vector<bool> keep(n, false);
-    keep[grammar.start] = true;
-    keepNonterminals(grammar, keep);
-    return std::nullopt;
+    grammar.rules[left].clear();
   }
+  std::vector<bool> keep(n, false);
+  keep[grammar.start] = true;
+  keepNonterminals(grammar, keep);
+}
 
-  // Every rule naming an unproductive nonterminal goes with the first one it
-  // names, in alphabet order.
+// Every rule naming an unproductive nonterminal goes with the first one it
+// names, in alphabet order, and each unproductive one gets its step; true
+// when there was one.
+bool dropUnproductive(TransformGrammar& grammar, const std::vector<bool>& productive,
+                      TransformRun& run) {
+  const std::size_t n = grammar.nonterminals.size();
   std::vector<std::vector<TextRule>> removedFor(n);
   for (std::uint32_t left = 0; left < n; ++left) {
     std::vector<Alternative>& alternatives = grammar.rules[left];
@@ -60,6 +62,7 @@ std::optional<std::string> removeUseless(TransformGrammar& grammar, TransformRun
     }
     alternatives.resize(kept);
   }
+  bool changed = false;
   for (std::uint32_t id = 0; id < n; ++id) {
     if (productive[id]) continue;
     changed = true;
@@ -69,6 +72,20 @@ std::optional<std::string> removeUseless(TransformGrammar& grammar, TransformRun
                                    : "; удалены правила с ним: " + ruleList(removedFor[id]);
     addStep(run, kName, std::move(text)).removed = std::move(removedFor[id]);
   }
+  return changed;
+}
+
+}  // namespace
+
+std::optional<std::string> removeUseless(TransformGrammar& grammar, TransformRun& run) {
+  const std::size_t n = grammar.nonterminals.size();
+  const std::vector<bool> reachableBefore = reachableSet(grammar);
+  const std::vector<bool> productive = productiveSet(grammar);
+  if (!productive[grammar.start]) {
+    keepStartAlone(grammar, run);
+    return std::nullopt;
+  }
+  bool changed = dropUnproductive(grammar, productive, run);
 
   const std::vector<bool> reachable = reachableSet(grammar);
   for (std::uint32_t id = 0; id < n; ++id) {
