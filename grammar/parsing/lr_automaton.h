@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "grammar/core/run_control.h"
+#include "grammar/core/terminal_set.h"
 #include "grammar/parsing/first_follow.h"
 #include "grammar/parsing/parsing_grammar.h"
-#include "grammar/core/terminal_set.h"
 
 namespace chaingen {
 

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "grammar/core/run_control.h"
+#include "grammar/core/terminal_set.h"
 #include "grammar/parsing/parse_trace.h"
 #include "grammar/parsing/parsing_grammar.h"
 #include "grammar/parsing/precedence_matrix.h"
-#include "grammar/core/terminal_set.h"
 
 namespace chaingen {
 
