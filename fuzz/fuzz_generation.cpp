@@ -13,6 +13,7 @@
 
 #include "grammar/analysis/ambiguity.h"
 #include "grammar/core/text.h"
+#include "grammar/explain/derivation.h"
 #include "grammar/generation/generation_run.h"
 
 namespace {
