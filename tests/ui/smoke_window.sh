@@ -82,8 +82,9 @@ check_window() {
 
 # "Загрузить язык", then `$1` typed in the file dialog and Enter; returns
 # once the dialog is gone. Focus is on the button again then.
-# The dialog's title is Qt's own, in Russian as Qt's other texts.
-open_title="Открыть"
+# The dialog's title is Qt's own; the main window's file dialog keeps Qt's
+# English texts while the other windows' are Russian.
+open_title="Open"
 load_file() {
   window=$(wait_for_window "$caption" 300) || fail "no window captioned \"$caption\" appeared"
   xdotool windowfocus --sync "$window"

@@ -6,6 +6,10 @@
 
 namespace chaingen::ui {
 
+namespace {
+QTranslator* installed = nullptr;  // the translation installQtTranslation loaded
+}  // namespace
+
 bool installQtTranslation(QCoreApplication& application) {
   auto* translator = new QTranslator(&application);
   if (!translator->load(QStringLiteral("qtbase_ru"),
@@ -13,7 +17,17 @@ bool installQtTranslation(QCoreApplication& application) {
     delete translator;
     return false;
   }
-  return QCoreApplication::installTranslator(translator);
+  if (!QCoreApplication::installTranslator(translator)) return false;
+  installed = translator;
+  return true;
+}
+
+PlatformTextsInEnglish::PlatformTextsInEnglish() {
+  if (installed) removed_ = QCoreApplication::removeTranslator(installed);
+}
+
+PlatformTextsInEnglish::~PlatformTextsInEnglish() {
+  if (removed_ && installed) QCoreApplication::installTranslator(installed);
 }
 
 }  // namespace chaingen::ui

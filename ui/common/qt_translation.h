@@ -17,4 +17,18 @@ namespace chaingen::ui {
 // installed, and Qt's texts then stay English.
 bool installQtTranslation(QCoreApplication& application);
 
+// While it lives, Qt's own texts are English again: the main window's file
+// dialog keeps the platform's texts it has always had, while the workbench's
+// windows speak Russian throughout.
+class PlatformTextsInEnglish {
+ public:
+  PlatformTextsInEnglish();
+  ~PlatformTextsInEnglish();
+  PlatformTextsInEnglish(const PlatformTextsInEnglish&) = delete;
+  PlatformTextsInEnglish& operator=(const PlatformTextsInEnglish&) = delete;
+
+ private:
+  bool removed_ = false;
+};
+
 }  // namespace chaingen::ui

@@ -25,6 +25,7 @@
 #include "grammar_file/grammar_file.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/limited_line_edit.h"
+#include "ui/common/qt_translation.h"
 #include "ui/common/result_list_model.h"
 #include "ui/common/result_list_view.h"
 #include "ui/common/ui_texts.h"
@@ -481,6 +482,8 @@ void MainWindow::Load() {
     // A dialog of its own each time, gone once it closes: its name box's
     // completion popup can still come up after a quick Enter, and would stay
     // over the window taking the next click.
+    // The dialog's texts are the platform's, in English, as they always were.
+    const PlatformTextsInEnglish english;
     openDialog_ = new QFileDialog(this);
     openDialog_->setObjectName(QStringLiteral("OpenDialog1"));
     openDialog_->setAcceptMode(QFileDialog::AcceptOpen);

@@ -800,6 +800,18 @@ void WidgetsTest::qtTextsAreRussian() {
                   QMessageBox::Ok | QMessageBox::Cancel);
   QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
   QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+  // The main window's file dialog keeps the platform's English texts.
+  {
+    const PlatformTextsInEnglish english;
+    QFileDialog platform;
+    platform.setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(platform.findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(),
+             QStringLiteral("Look in:"));
+  }
+  QFileDialog after;
+  after.setOption(QFileDialog::DontUseNativeDialog);
+  QCOMPARE(after.findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(),
+           QStringLiteral("Перейти к:"));
 }
 
 QTEST_MAIN(WidgetsTest)
