@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grammar/core/text.h"
 #include "grammar/core/workbench_grammar.h"
 #include "grammar/transform/classification.h"
 #include "grammar/transform/transformations.h"
@@ -58,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (readGrammar(input, state)) return 0;
   const TransformGrammar original = fromWorkbench(lowerGrammar(state, &input));
 
+  const bool utf8 =
+      isValidUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   RunControl control;
   control.memoryLimit = 256u << 20;
   for (Transformation t : allTransformations()) {
@@ -71,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (t == Transformation::kCnf) require(c.cnf);
     if (t == Transformation::kGnf) require(c.gnf && !c.leftRecursive);
     if (t == Transformation::kLeftRecursion) require(!c.leftRecursive);
+    // The check reads the result back from its text, which holds only for
+    // UTF-8: the window, the loader and the command line hand the core
+    // nothing else (bytes that are not UTF-8 are kept one by one, and two of
+    // them side by side can read back as one character).
+    if (!utf8) continue;
     const GrammarComparison check = checkLanguage(input, result.grammar, 0, control);
     // A result that does not read back is reported as the second grammar's fault.
     require(check.status != RunStatus::kInvalidGrammar || check.failedGrammar == 2);
