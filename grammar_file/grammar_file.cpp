@@ -312,12 +312,16 @@ LoadedRules loadGrammarFile(const std::string& path, GrammarState& state, FileKi
   return readGrammarBytes(std::move(file.text), state, rows);
 }
 
-LoadedRules loadOverSample(const std::string& path, GrammarState& state, FileKinds kinds,
-                           RuleRows rows) {
+void startFromSample(GrammarState& state) {
   const RunInput sample = sampleInput();
   state.Nonterminals = sample.nonterminals;
   state.Terminals = sample.terminals;
   state.StartSymbol = sample.startSymbol;
+}
+
+LoadedRules loadOverSample(const std::string& path, GrammarState& state, FileKinds kinds,
+                           RuleRows rows) {
+  startFromSample(state);
   return loadGrammarFile(path, state, kinds, rows);
 }
 

@@ -157,6 +157,10 @@ LoadedRules readGrammarBytes(std::string bytes, GrammarState& state,
 LoadedRules loadGrammarFile(const std::string& path, GrammarState& state,
                             FileKinds kinds = FileKinds::kAny, RuleRows rows = RuleRows::kGrid);
 
+// Sets `state`'s alphabets and start symbol to the sample grammar's, which a
+// grammar file's own key lines then replace.
+void startFromSample(GrammarState& state);
+
 // A grammar file loaded over the sample grammar's alphabets and start symbol
 // (`sampleInput`), as the command line reads a FILE: `state` holds the
 // file's where it gives them and the sample's otherwise.

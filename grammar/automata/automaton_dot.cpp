@@ -9,18 +9,18 @@
 
 namespace chaingen {
 
-namespace {
-
-std::string quoted(const std::string& text) {
+std::string dotQuoted(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
+    if (c == '\n') {  // labels of several lines
+      out += "\\n";
+      continue;
+    }
     if (c == '"' || c == '\\') out.push_back('\\');
     out.push_back(c);
   }
   return out + "\"";
 }
-
-}  // namespace
 
 std::string automatonDot(const FiniteAutomaton& automaton) {
   // The arrow into the start state leaves a point whose name holds a blank,
@@ -30,10 +30,10 @@ std::string automatonDot(const FiniteAutomaton& automaton) {
     // A long name (a subset, a class) would swell a circle: it gets an oval.
     const bool round = symbolCount(automaton.states[q]) <= 3;
     const char* shape = round ? (automaton.finals[q] ? "doublecircle" : "circle") : "ellipse";
-    out += "  " + quoted(automaton.states[q]) + " [shape=" + shape +
+    out += "  " + dotQuoted(automaton.states[q]) + " [shape=" + shape +
            (!round && automaton.finals[q] ? ", peripheries=2" : "") + "];\n";
   }
-  out += "  \"start point\" -> " + quoted(automaton.states[automaton.start]) + ";\n";
+  out += "  \"start point\" -> " + dotQuoted(automaton.states[automaton.start]) + ";\n";
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> labels;
   for (const Transition& t : automaton.transitions) {
     std::string& label = labels[{t.from, t.to}];
@@ -41,8 +41,8 @@ std::string automatonDot(const FiniteAutomaton& automaton) {
     label += automaton.symbolText(t.symbol);
   }
   for (const auto& [edge, label] : labels) {
-    out += "  " + quoted(automaton.states[edge.first]) + " -> " +
-           quoted(automaton.states[edge.second]) + " [label=" + quoted(label) + "];\n";
+    out += "  " + dotQuoted(automaton.states[edge.first]) + " -> " +
+           dotQuoted(automaton.states[edge.second]) + " [label=" + dotQuoted(label) + "];\n";
   }
   return out + "}\n";
 }

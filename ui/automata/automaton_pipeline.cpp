@@ -195,16 +195,14 @@ PipelineResult otherAutomaton(std::string_view text, bool isRegex, std::string_v
   } else if (looksLikeAutomatonText(text)) {
     source.kind = AutomatonSourceKind::kFile;
   } else {
-    // A grammar file, read over the sample grammar as a load is.
+    // A grammar file, read over the sample grammar as a load is, every rule
+    // line kept.
     GrammarState state;
-    const RunInput sample = sampleInput();
-    state.Nonterminals = sample.nonterminals;
-    state.Terminals = sample.terminals;
-    state.StartSymbol = sample.startSymbol;
-    LoadedRules loaded = readGrammarLines(TextLines(text), state);
+    startFromSample(state);
+    LoadedRules loaded = readGrammarBytes(std::string(text), state, RuleRows::kAll);
     if (loaded.error) return fault(*loaded.error);
     source.kind = AutomatonSourceKind::kGrammar;
-    source.grammar = sample;
+    source.grammar = sampleInput();
     source.grammar.nonterminals = state.Nonterminals;
     source.grammar.terminals = state.Terminals;
     source.grammar.startSymbol = state.StartSymbol;
@@ -220,12 +218,8 @@ std::string markedDot(const FiniteAutomaton& automaton, const std::vector<std::u
   std::string marks;
   for (const std::uint32_t state : marked) {
     if (state >= automaton.stateCount()) continue;
-    std::string name = "\"";
-    for (const char c : automaton.states[state]) {
-      if (c == '"' || c == '\\') name.push_back('\\');
-      name.push_back(c);
-    }
-    marks += "  " + name + "\" [style=filled, fillcolor=\"#ffd54f\", penwidth=2];\n";
+    marks += "  " + dotQuoted(automaton.states[state]) +
+             " [style=filled, fillcolor=\"#ffd54f\", penwidth=2];\n";
   }
   dot.insert(end, marks);
   return dot;

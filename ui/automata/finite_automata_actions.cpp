@@ -30,19 +30,6 @@ namespace texts = automata_texts;
 
 namespace {
 
-QPushButton* button(const QString& text) {
-  auto* b = new QPushButton(text);
-  b->setAccessibleName(text);
-  b->setAutoDefault(true);
-  return b;
-}
-
-QLabel* captionFor(const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text);
-  label->setBuddy(buddy);
-  return label;
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;

@@ -2,6 +2,8 @@
 // small pieces its two source files share.
 #pragma once
 
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <string>
 
@@ -30,5 +32,20 @@ struct FiniteAutomataWindow::Model {
 void fillTable(QTableWidget* table, const StepTable& content);
 
 inline QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+// A caption that names `buddy` (its shortcut and a screen reader's label).
+inline QLabel* captionFor(const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text);
+  label->setBuddy(buddy);
+  return label;
+}
+
+// A button read by its text; Enter presses it when it has the focus.
+inline QPushButton* button(const QString& text) {
+  auto* b = new QPushButton(text);
+  b->setAccessibleName(text);
+  b->setAutoDefault(true);
+  return b;
+}
 
 }  // namespace chaingen::ui

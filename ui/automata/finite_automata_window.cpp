@@ -39,19 +39,6 @@ namespace texts = automata_texts;
 
 namespace {
 
-QLabel* captionFor(const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text);
-  label->setBuddy(buddy);
-  return label;
-}
-
-QPushButton* button(const QString& text) {
-  auto* b = new QPushButton(text);
-  b->setAccessibleName(text);
-  b->setAutoDefault(true);  // Enter presses the focused button
-  return b;
-}
-
 QTableWidget* readOnlyTable(const QString& name) {
   auto* table = new QTableWidget;
   table->setAccessibleName(name);

@@ -154,6 +154,16 @@ void AutomataWindowTest::comparesExactlyWithASecondDescription() {
   QVERIFY2(window.compareStatus()->text().contains(QStringLiteral("bb")),
            qPrintable(window.compareStatus()->text()));
   QVERIFY(!window.compareStatus()->text().startsWith(QStringLiteral("Языки совпадают")));
+  // A grammar file, read over the sample grammar as a load is.
+  QTemporaryDir dir;
+  QFile file(dir.filePath("abb.txt"));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("VN=SABC\nS=aS\nS=bS\nS=aA\nA=bB\nB=b\n");
+  file.close();
+  window.compareWithFile(file.fileName());
+  QVERIFY(compared.wait());
+  QVERIFY2(window.compareStatus()->text().startsWith(QStringLiteral("Языки совпадают")),
+           qPrintable(window.compareStatus()->text()));
 }
 
 void AutomataWindowTest::aFileReadsAndSavesBackTheSame() {
