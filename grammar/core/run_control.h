@@ -35,12 +35,12 @@ struct RunControl {
   // Keep short chains as packed words (faster, less memory). Turning it off
   // forces the general representation; the results are the same.
   bool compactPieces = true;
-  // Which way the listing goes: the walk down sorted rules where it applies
-  // and the search elsewhere, or always the search, or always the walk (a
-  // grammar it does not take then ends as `RunStatus::kInvalidGrammar` with
-  // no message). For tests that hold one against the other; the results
-  // are the same.
-  enum class Listing { kChosen, kSearch, kWalk };
+  // Which way the listing goes: the walk down sorted rules where it applies,
+  // the listing by lengths or the search elsewhere, or always the search, or
+  // always the walk or always by lengths (a grammar that one does not take
+  // then ends as `RunStatus::kInvalidGrammar` with no message). For tests
+  // that hold one against the other; the results are the same.
+  enum class Listing { kChosen, kSearch, kWalk, kLevels };
   Listing listing = Listing::kChosen;
 };
 

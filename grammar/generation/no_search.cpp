@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "grammar/generation/level_engine.h"
 #include "grammar/generation/ordered_walk.h"
 #include "grammar/generation/tree_count.h"
 
@@ -15,9 +16,13 @@ std::optional<EngineOutput> answerWithoutSearch(const Grammar& grammar, const Gr
   if (control.listing == Listing::kSearch) return std::nullopt;
   EngineOutput output;
   try {
-    if (control.listing == Listing::kWalk && !walkApplies(grammar, state)) {
+    if ((control.listing == Listing::kWalk && !walkApplies(grammar, state)) ||
+        (control.listing == Listing::kLevels && !levelsApply(grammar, state, control))) {
       output.status = RunStatus::kInvalidGrammar;
       return output;
+    }
+    if (control.listing == Listing::kLevels) {
+      return listByLevels(grammar, state, control, memoryLimit, answer);
     }
     if (answer != Answer::kList) {
       MemoryBudget budget(memoryLimit);
@@ -33,7 +38,10 @@ std::optional<EngineOutput> answerWithoutSearch(const Grammar& grammar, const Gr
     output.status = stopped.status;
     return output;
   }
-  return listInOrder(grammar, state, control, memoryLimit, answer);
+  if (std::optional<EngineOutput> walked = listInOrder(grammar, state, control, memoryLimit, answer)) {
+    return walked;
+  }
+  return listByLevels(grammar, state, control, memoryLimit, answer);
 }
 
 }  // namespace chaingen::detail

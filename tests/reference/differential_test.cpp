@@ -20,7 +20,9 @@
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/text.h"
 #include "grammar/explain/derivation.h"
+#include "grammar/generation/engine_grammar.h"
 #include "grammar/generation/generation_run.h"
+#include "grammar/generation/level_engine.h"
 #include "reference/reference_generator.h"
 
 namespace chaingen {
@@ -159,6 +161,9 @@ std::string compareRun(const RunInput& input,
                        const reference::Result* want, std::size_t derivations,
                        const RunControl& control);
 
+// Grammars the listing by lengths took in `compareWithProduct`.
+std::uint64_t levelsTaken = 0;
+
 std::string compareWithProduct(const RunInput& input,
                                const std::variant<std::string, reference::Grammar>& read,
                                const reference::Result* want, std::size_t derivations) {
@@ -190,12 +195,20 @@ std::string compareWithProduct(const RunInput& input,
           << ", rightmost " << state.RightmostMode << "\n";
   }
 
-  // Short chains are kept packed unless told otherwise: check both ways.
+  // Short chains are kept packed unless told otherwise: check both ways,
+  // and the listing by lengths wherever it takes the grammar.
   for (const bool compact : {true, false}) {
     RunControl control;
     control.compactPieces = compact;
     const std::string diff = compareRun(input, read, want, derivations, control);
     if (!diff.empty()) out << (compact ? "packed pieces: " : "general pieces: ") << diff;
+  }
+  RunControl levels;
+  levels.listing = RunControl::Listing::kLevels;
+  if (!message && detail::levelsApply(detail::buildGrammar(state), state, levels)) {
+    ++levelsTaken;
+    const std::string diff = compareRun(input, read, want, derivations, levels);
+    if (!diff.empty()) out << "by lengths: " << diff;
   }
   return out.str();
 }
@@ -503,6 +516,7 @@ void compareRandomGrammars(GrammarMaker& maker, std::uint64_t seed, std::uint64_
   constexpr std::uint64_t kBudget = 5000;  // calls of the literal search per run
   int failures = 0;
   std::uint64_t invalid = 0, withChains = 0, withDuplicates = 0, shallower = 0;
+  const std::uint64_t levelsBefore = levelsTaken;
   for (std::uint64_t n = 0; n < cases && failures < 5; ++n) {
     RunInput input = maker.make();
     auto read = reference::readInput(input);
@@ -554,9 +568,12 @@ void compareRandomGrammars(GrammarMaker& maker, std::uint64_t seed, std::uint64_
       << "invalid " << invalid << ", with duplicates " << withDuplicates;
   EXPECT_GT(withDuplicates, cases / 50);
   EXPECT_GT(invalid, cases / 50);
+  // Both modes of a third of the grammars at least go by lengths too.
+  EXPECT_GT(levelsTaken - levelsBefore, 2 * cases / 3);
   std::cout << "random grammars: " << cases << ", invalid " << invalid << ", with chains "
             << withChains << ", with duplicate listings " << withDuplicates
-            << ", depth lowered to fit the budget " << shallower << "\n";
+            << ", depth lowered to fit the budget " << shallower << ", by lengths "
+            << levelsTaken - levelsBefore << "\n";
 }
 
 TEST(Differential, RandomGrammars) {

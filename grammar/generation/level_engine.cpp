@@ -1,0 +1,206 @@
+// The listing by lengths; see level_engine.h.
+#include "grammar/generation/level_engine.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "grammar/generation/level_merge.h"
+#include "grammar/generation/level_plan.h"
+#include "grammar/generation/pieces.h"
+#include "grammar/generation/symbol_codes.h"
+
+namespace chaingen::detail {
+namespace {
+
+constexpr std::uint64_t kLevelBytes = sizeof(std::uint64_t) + sizeof(LevelCost);
+
+bool fitsLevels(const Grammar& grammar, const GrammarState& state, const RunControl& control) {
+  return control.compactPieces && grammar.nonterminalCount > 0 && state.MaxDepth >= 0 &&
+         static_cast<std::uint32_t>(state.MaxDepth) <= kMostLevelCost &&
+         PackedPieces::fits(grammar.terminalPoints.size(), state.MaxChainLength);
+}
+
+class LevelRun {
+ public:
+  LevelRun(LevelPlan plan, const Grammar& grammar, const GrammarState& state,
+           const RunControl& control, MemoryBudget& budget)
+      : plan_(std::move(plan)),
+        control_(control),
+        budget_(budget),
+        bits_(bitsPerSymbol(grammar.terminalPoints.size())),
+        lengths_(static_cast<std::size_t>(state.MaxChainLength) + 1),
+        levels_(plan_.nodes.size()),
+        lastReport_(std::chrono::steady_clock::now()) {}
+
+  // Every level of every node, shortest first.
+  void run() {
+    budget_.charge(plan_.nodes.size() * lengths_ * sizeof(Level));
+    for (std::vector<Level>& node : levels_) node.resize(lengths_);
+    setSingle(empty_, 0, 0);
+    for (std::uint32_t n = 0; n < plan_.nodes.size(); ++n) seed(n);
+    for (std::size_t length = 1; length < lengths_; ++length) {
+      for (const std::uint32_t n : plan_.order) {
+        if (plan_.nodes[n].terminal < 0) fill(n, length);
+      }
+    }
+  }
+
+  // The start symbol's pieces of each length.
+  std::vector<std::uint64_t> byLength() const {
+    std::vector<std::uint64_t> sizes(lengths_);
+    for (std::size_t l = 0; l < lengths_; ++l) sizes[l] = levels_[plan_.start][l].size;
+    return sizes;
+  }
+
+  // The start symbol's levels merged into one sorted array of keys.
+  LargeArray<std::uint64_t> list() {
+    std::vector<Level>& start = levels_[plan_.start];
+    std::size_t total = 0;
+    for (const Level& level : start) total += level.size;
+    budget_.charge(total * sizeof(std::uint64_t));
+    LargeArray<std::uint64_t> keys(total);
+    std::vector<ProductStream> streams;
+    for (const Level& level : start) {
+      if (level.size > 0) streams.emplace_back(empty_, level, 0, 0, kMostLevelCost);
+    }
+    std::size_t written = 0;
+    mergeStreams(streams, [&](std::uint64_t key, std::uint32_t) {
+      if ((written & 0xFFFF) == 0) tick();
+      keys[written++] = key;
+    });
+    return keys;
+  }
+
+ private:
+  // Level 0 (the empty piece) of every node, and level 1 of a terminal.
+  void seed(std::uint32_t n) {
+    const LevelNode& node = plan_.nodes[n];
+    if (node.terminal >= 0) {
+      const std::uint64_t key = std::uint64_t{static_cast<std::uint64_t>(node.terminal) + 1}
+                                << (64 - bits_);
+      if (lengths_ > 1) setSingle(levels_[n][1], key, 0);
+    } else if (node.emptyCost >= 0 && node.emptyCost <= node.maxCost && node.maxLength >= 0) {
+      setSingle(levels_[n][0], 0, static_cast<std::uint32_t>(node.emptyCost));
+    }
+  }
+  void setSingle(Level& level, std::uint64_t key, std::uint32_t cost) {
+    budget_.charge(kLevelBytes);
+    level.keys = LargeArray<std::uint64_t>(1);
+    level.costs = LargeArray<LevelCost>(1);
+    level.keys[0] = key;
+    level.costs[0] = static_cast<LevelCost>(cost);
+    level.size = 1;
+    level.least = cost;
+  }
+
+  // The node's pieces of `length` symbols, from its contributions.
+  void fill(std::uint32_t n, std::size_t length) {
+    const LevelNode& node = plan_.nodes[n];
+    if (node.maxCost < 0 || static_cast<std::int64_t>(length) > node.maxLength) return;
+    const auto limit = static_cast<std::uint32_t>(node.maxCost);
+    std::vector<ProductStream> streams;
+    std::size_t bound = 0;
+    const auto add = [&](const Level& left, const Level& right, std::size_t leftLength,
+                         std::uint32_t steps) {
+      if (left.size == 0 || right.size == 0 || steps > limit) return;
+      if (left.least + right.least > limit - steps) return;
+      streams.emplace_back(left, right, static_cast<unsigned>(bits_ * leftLength), steps,
+                           limit - steps);
+      bound += streams.back().bound();
+    };
+    for (const LevelContribution& c : node.contributions) {
+      if (c.copy) {
+        add(empty_, levels_[c.right][length], 0, c.add);
+        continue;
+      }
+      for (std::size_t k = 1; k < length; ++k) {
+        add(levels_[c.left][k], levels_[c.right][length - k], k, c.add);
+      }
+    }
+    if (streams.empty()) return;
+    Level& level = levels_[n][length];
+    level.keys = LargeArray<std::uint64_t>::reserved(bound);
+    level.costs = LargeArray<LevelCost>::reserved(bound);
+    std::size_t size = 0;
+    std::uint32_t least = kMostLevelCost + 1;
+    mergeStreams(streams, [&](std::uint64_t key, std::uint32_t cost) {
+      if ((size & 0xFFFF) == 0) {
+        budget_.charge(0x10000 * kLevelBytes);
+        tick();
+      }
+      level.keys[size] = key;
+      level.costs[size] = static_cast<LevelCost>(cost);
+      least = std::min(least, cost);
+      ++size;
+    });
+    // Charged by blocks of 2^16 pieces as they were written; the rest of the
+    // last block goes back.
+    budget_.refund(((0x10000 - (size & 0xFFFF)) & 0xFFFF) * kLevelBytes);
+    level.keys.truncate(size);
+    level.costs.truncate(size);
+    level.size = size;
+    level.least = least;
+    if (n == plan_.start) found_ += size;
+  }
+
+  void tick() {
+    checkStop(control_.stop);
+    const auto now = std::chrono::steady_clock::now();
+    if (control_.progress && now - lastReport_ >= std::chrono::milliseconds(100)) {
+      lastReport_ = now;
+      control_.progress(found_);
+    }
+  }
+
+  LevelPlan plan_;
+  const RunControl& control_;
+  MemoryBudget& budget_;
+  unsigned bits_;
+  std::size_t lengths_;
+  std::vector<std::vector<Level>> levels_;  // node -> length -> its pieces
+  Level empty_;                             // the empty piece at no cost: a copy's left part
+  std::uint64_t found_ = 0;
+  std::chrono::steady_clock::time_point lastReport_;
+};
+
+}  // namespace
+
+bool levelsApply(const Grammar& grammar, const GrammarState& state, const RunControl& control) {
+  return fitsLevels(grammar, state, control) &&
+         planLevels(grammar, state.MaxChainLength, state.MaxDepth).has_value();
+}
+
+std::optional<EngineOutput> listByLevels(const Grammar& grammar, const GrammarState& state,
+                                         const RunControl& control, std::uint64_t memoryLimit,
+                                         Answer answer) {
+  if (!fitsLevels(grammar, state, control)) return std::nullopt;
+  std::optional<LevelPlan> plan = planLevels(grammar, state.MaxChainLength, state.MaxDepth);
+  if (!plan) return std::nullopt;
+  EngineOutput output;
+  output.store = std::make_shared<ChainStore>();
+  try {
+    MemoryBudget budget(memoryLimit);
+    LevelRun run(std::move(*plan), grammar, state, control, budget);
+    run.run();
+    std::vector<std::uint64_t> sizes = run.byLength();
+    // The empty chain is listed under the empty symbol's text, which may
+    // equal a listed chain: only the list tells.
+    if (answer != Answer::kList && sizes[0] == 0) {
+      output.counted = 0;
+      for (const std::uint64_t size : sizes) *output.counted += size;
+      output.byLength = std::move(sizes);
+      return output;
+    }
+    PackedPieces(*output.store).setUp(grammar.terminalPoints);
+    output.store->keys = run.list();
+  } catch (const RunStopped& stopped) {
+    output = {};
+    output.status = stopped.status;
+  } catch (const std::bad_alloc&) {
+    output = {};
+    output.status = RunStatus::kOutOfMemory;
+  }
+  return output;
+}
+
+}  // namespace chaingen::detail

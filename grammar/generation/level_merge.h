@@ -1,0 +1,155 @@
+// The merge that makes one level of one node in the listing by lengths.
+// Internal to the core.
+//
+// A level is a sorted array of packed keys (symbol_codes.h: ranks from the
+// top of the word) of pieces that all have the same length, with the least
+// cost of each. The product of two levels, every left piece followed by
+// every right piece, comes out sorted when the left pieces are taken in
+// order and, for each, the right ones in order: all left pieces have the
+// same length, so the key of the pair is the left key with the right one
+// shifted below it, and pairs compare as their left pieces first. A copy of
+// a level is the product with the empty piece on the left. `mergeStreams`
+// merges such sorted streams with a loser tree and gives each key once at
+// its least cost: no hash table and no sort, and memory read in order.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "grammar/generation/large_array.h"
+
+namespace chaingen::detail {
+
+using LevelCost = std::uint16_t;
+// Costs above this are not kept: a run with a deeper limit is not listed by lengths.
+constexpr std::uint32_t kMostLevelCost = 0xFFFE;
+
+struct Level {
+  LargeArray<std::uint64_t> keys;
+  LargeArray<LevelCost> costs;
+  std::size_t size = 0;
+  std::uint32_t least = kMostLevelCost + 1;  // the least cost in it
+};
+
+// The pairs of a left and a right level within a cost limit, in key order.
+class ProductStream {
+ public:
+  // Pairs whose parts' costs add up to at most `limit`, given `add` more;
+  // `shift`: the left pieces' bits.
+  ProductStream(const Level& left, const Level& right, unsigned shift, std::uint32_t add,
+                std::uint32_t limit)
+      : leftKeys_(left.keys.data()),
+        leftCosts_(left.costs.data()),
+        rightKeys_(right.keys.data()),
+        rightCosts_(right.costs.data()),
+        leftSize_(left.size),
+        rightSize_(right.size),
+        shift_(shift),
+        add_(add),
+        limit_(limit),
+        rightLeast_(right.least),
+        left_(skipDearLefts(0)) {}
+
+  // Moves to the next pair within the limit; false at the end.
+  bool next() {
+    for (;;) {
+      if (left_ >= leftSize_) return false;
+      if (++right_ == rightSize_) {
+        right_ = 0;
+        left_ = skipDearLefts(left_ + 1);
+        if (left_ >= leftSize_) return false;
+      }
+      const std::uint32_t pair = std::uint32_t{leftCosts_[left_]} + rightCosts_[right_];
+      if (pair > limit_) continue;
+      key = leftKeys_[left_] | (rightKeys_[right_] >> shift_);
+      cost = pair + add_;
+      return true;
+    }
+  }
+
+  // The pairs there are before the limit (the most the stream gives).
+  std::size_t bound() const { return leftSize_ * rightSize_; }
+
+  std::uint64_t key = 0;
+  std::uint32_t cost = 0;
+
+ private:
+  std::size_t skipDearLefts(std::size_t from) const {
+    while (from < leftSize_ && leftCosts_[from] + rightLeast_ > limit_) ++from;
+    return from;
+  }
+
+  const std::uint64_t* leftKeys_;
+  const LevelCost* leftCosts_;
+  const std::uint64_t* rightKeys_;
+  const LevelCost* rightCosts_;
+  std::size_t leftSize_, rightSize_;
+  unsigned shift_;
+  std::uint32_t add_, limit_, rightLeast_;
+  std::size_t right_ = ~std::size_t{0};  // before the first pair
+  std::size_t left_;
+};
+
+// Calls emit(key, cost) for each key of the streams once, in key order,
+// with the least cost the streams give it.
+template <class Emit>
+void mergeStreams(std::vector<ProductStream>& streams, Emit&& emit) {
+  constexpr std::uint64_t kEnd = ~std::uint64_t{0};
+  const std::size_t count = streams.size();
+  if (count == 0) return;
+  const std::size_t leaves = std::bit_ceil(count);
+  // Streams that ran out hold kEnd; a live stream may hold kEnd as its
+  // last key too (a key whose every bit is set), settled after the loop.
+  std::vector<std::uint64_t> heads(leaves, kEnd);
+  std::vector<unsigned char> live(leaves, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    live[i] = streams[i].next() ? 1 : 0;
+    if (live[i]) heads[i] = streams[i].key;
+  }
+  // The loser tree: losers[n] lost at inner node n; losers[0] is the winner.
+  std::vector<std::uint32_t> losers(leaves, 0);
+  std::vector<std::uint32_t> winners(2 * leaves, 0);
+  for (std::size_t i = 0; i < leaves; ++i) winners[leaves + i] = static_cast<std::uint32_t>(i);
+  for (std::size_t n = leaves; n-- > 1;) {
+    const std::uint32_t a = winners[2 * n], b = winners[2 * n + 1];
+    const bool right = heads[b] < heads[a];
+    winners[n] = right ? b : a;
+    losers[n] = right ? a : b;
+  }
+  std::uint32_t winner = leaves > 1 ? winners[1] : 0;
+  std::uint64_t last = 0;
+  std::uint32_t lastCost = 0;
+  bool any = false;
+  while (heads[winner] != kEnd) {
+    ProductStream& stream = streams[winner];
+    if (any && stream.key == last) {
+      if (stream.cost < lastCost) lastCost = stream.cost;
+    } else {
+      if (any) emit(last, lastCost);
+      last = stream.key, lastCost = stream.cost, any = true;
+    }
+    if (stream.next()) {
+      heads[winner] = stream.key;
+    } else {
+      heads[winner] = kEnd, live[winner] = 0;
+    }
+    for (std::size_t n = (winner + leaves) / 2; n >= 1; n /= 2) {
+      if (heads[losers[n]] < heads[winner]) std::swap(losers[n], winner);
+    }
+  }
+  // What is left is at most one key, every bit set, in each live stream.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!live[i]) continue;
+    if (any && streams[i].key == last) {
+      if (streams[i].cost < lastCost) lastCost = streams[i].cost;
+    } else {
+      if (any) emit(last, lastCost);
+      last = streams[i].key, lastCost = streams[i].cost, any = true;
+    }
+  }
+  if (any) emit(last, lastCost);
+}
+
+}  // namespace chaingen::detail
