@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "grammar/core/text.h"
 #include "grammar/generation/level_merge.h"
 #include "grammar/generation/level_plan.h"
 #include "grammar/generation/pieces.h"
@@ -50,6 +51,13 @@ class LevelRun {
     std::vector<std::uint64_t> sizes(lengths_);
     for (std::size_t l = 0; l < lengths_; ++l) sizes[l] = levels_[plan_.start][l].size;
     return sizes;
+  }
+
+  // Whether the start symbol has a piece of `length` symbols with this key.
+  bool listed(std::size_t length, std::uint64_t key) const {
+    if (length >= lengths_) return false;
+    const Level& level = levels_[plan_.start][length];
+    return std::binary_search(level.keys.begin(), level.keys.begin() + level.size, key);
   }
 
   // The start symbol's levels merged into one sorted array of keys.
@@ -163,6 +171,23 @@ class LevelRun {
   std::chrono::steady_clock::time_point lastReport_;
 };
 
+// Whether the empty chain's text, `emptyText`, is a listed chain too (it
+// is then listed once).
+bool emptyTextListed(const LevelRun& run, const Grammar& grammar, const std::string& emptyText) {
+  const std::u32string symbols = decodeUtf8(emptyText);
+  if (symbols.empty()) return false;
+  const unsigned bits = bitsPerSymbol(grammar.terminalPoints.size());
+  if (symbols.size() * bits > 64) return false;
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    const auto& points = grammar.terminalPoints;
+    const auto at = std::lower_bound(points.begin(), points.end(), symbols[i]);
+    if (at == points.end() || *at != symbols[i]) return false;
+    key |= static_cast<std::uint64_t>(at - points.begin() + 1) << (64 - bits * (i + 1));
+  }
+  return run.listed(symbols.size(), key);
+}
+
 }  // namespace
 
 bool levelsApply(const Grammar& grammar, const GrammarState& state, const RunControl& control) {
@@ -183,9 +208,9 @@ std::optional<EngineOutput> listByLevels(const Grammar& grammar, const GrammarSt
     LevelRun run(std::move(*plan), grammar, state, control, budget);
     run.run();
     std::vector<std::uint64_t> sizes = run.byLength();
-    // The empty chain is listed under the empty symbol's text, which may
-    // equal a listed chain: only the list tells.
-    if (answer != Answer::kList && sizes[0] == 0) {
+    if (answer != Answer::kList) {
+      // The empty chain is listed under the empty symbol's text, once.
+      if (sizes[0] != 0 && emptyTextListed(run, grammar, state.EmptySymbol)) sizes[0] = 0;
       output.counted = 0;
       for (const std::uint64_t size : sizes) *output.counted += size;
       output.byLength = std::move(sizes);

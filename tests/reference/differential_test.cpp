@@ -20,6 +20,7 @@
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/text.h"
 #include "grammar/explain/derivation.h"
+#include "grammar/generation/chain_lengths.h"
 #include "grammar/generation/engine_grammar.h"
 #include "grammar/generation/generation_run.h"
 #include "grammar/generation/level_engine.h"
@@ -249,6 +250,9 @@ std::string compareRun(const RunInput& input,
     out << "countChains: status " << static_cast<int>(counted.status) << " count "
         << counted.chainCount << " with " << counted.chains.size() << " listed, reference " << size
         << "\n";
+  std::vector<std::uint64_t> byLength = countChainsByLength(runState, control).chainsByLength;
+  while (!byLength.empty() && byLength.back() == 0) byLength.pop_back();
+  if (byLength != chainsPerListedLength(result.chains)) out << "countChainsByLength differs\n";
   if (got == want->chains && derivations > 0)
     out << checkDerivations(runState, std::get<reference::Grammar>(read), *want, derivations,
                             control);
