@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "grammar/core/text.h"
+#include "grammar/generation/level_dense.h"
 #include "grammar/generation/level_merge.h"
 #include "grammar/generation/level_plan.h"
 #include "grammar/generation/pieces.h"
@@ -14,6 +16,8 @@ namespace chaingen::detail {
 namespace {
 
 constexpr std::uint64_t kLevelBytes = sizeof(std::uint64_t) + sizeof(LevelCost);
+// The most chains of one length a dense level holds (level_dense.h).
+constexpr std::uint64_t kMostDense = std::uint64_t{1} << 26;
 
 bool fitsLevels(const Grammar& grammar, const GrammarState& state, const RunControl& control) {
   return control.compactPieces && grammar.nonterminalCount > 0 && state.MaxDepth >= 0 &&
@@ -29,6 +33,7 @@ class LevelRun {
         control_(control),
         budget_(budget),
         bits_(bitsPerSymbol(grammar.terminalPoints.size())),
+        shape_{grammar.terminalPoints.size(), bits_},
         lengths_(static_cast<std::size_t>(state.MaxChainLength) + 1),
         levels_(plan_.nodes.size()),
         lastReport_(std::chrono::steady_clock::now()) {}
@@ -38,6 +43,7 @@ class LevelRun {
     budget_.charge(plan_.nodes.size() * lengths_ * sizeof(Level));
     for (std::vector<Level>& node : levels_) node.resize(lengths_);
     setSingle(empty_, 0, 0);
+    empty_.dense = LargeArray<std::uint8_t>(1);
     for (std::uint32_t n = 0; n < plan_.nodes.size(); ++n) seed(n);
     for (std::size_t length = 1; length < lengths_; ++length) {
       for (const std::uint32_t n : plan_.order) {
@@ -101,32 +107,84 @@ class LevelRun {
     level.least = cost;
   }
 
+  // One product that makes pieces of a level: left part, right part.
+  struct Offer {
+    Level* left;
+    std::size_t leftLength;
+    Level* right;
+    std::size_t rightLength;
+    std::uint32_t add;
+  };
+
   // The node's pieces of `length` symbols, from its contributions.
   void fill(std::uint32_t n, std::size_t length) {
     const LevelNode& node = plan_.nodes[n];
     if (node.maxCost < 0 || static_cast<std::int64_t>(length) > node.maxLength) return;
     const auto limit = static_cast<std::uint32_t>(node.maxCost);
-    std::vector<ProductStream> streams;
+    std::vector<Offer> offers;
     std::size_t bound = 0;
-    const auto add = [&](const Level& left, const Level& right, std::size_t leftLength,
-                         std::uint32_t steps) {
+    const auto add = [&](Level& left, std::size_t leftLength, Level& right, std::uint32_t steps) {
       if (left.size == 0 || right.size == 0 || steps > limit) return;
       if (left.least + right.least > limit - steps) return;
-      streams.emplace_back(left, right, static_cast<unsigned>(bits_ * leftLength), steps,
-                           limit - steps);
-      bound += streams.back().bound();
+      offers.push_back({&left, leftLength, &right, length - leftLength, steps});
+      bound += left.size * right.size;
     };
     for (const LevelContribution& c : node.contributions) {
       if (c.copy) {
-        add(empty_, levels_[c.right][length], 0, c.add);
+        add(empty_, 0, levels_[c.right][length], c.add);
         continue;
       }
       for (std::size_t k = 1; k < length; ++k) {
-        add(levels_[c.left][k], levels_[c.right][length - k], k, c.add);
+        add(levels_[c.left][k], k, levels_[c.right][length - k], c.add);
       }
     }
-    if (streams.empty()) return;
+    if (offers.empty()) return;
     Level& level = levels_[n][length];
+    const std::uint64_t dense = denseSize(shape_, length, kMostDense);
+    if (limit < kNoDenseCost && dense != 0 && offers.size() * dense <= 32 * bound &&
+        dense <= 8 * bound) {
+      fillDense(level, length, dense, limit, offers);
+    } else {
+      fillMerged(level, bound, limit, offers);
+    }
+    if (n == plan_.start) found_ += level.size;
+  }
+
+  // Through an array of every chain's cost (level_dense.h).
+  void fillDense(Level& level, std::size_t length, std::uint64_t size, std::uint32_t limit,
+                 std::vector<Offer>& offers) {
+    budget_.charge(size);
+    LargeArray<std::uint8_t> costs(size);
+    std::memset(costs.data(), kNoDenseCost, size);
+    for (const Offer& offer : offers) {
+      tick();
+      addDenseProduct(costs, denseCosts(*offer.left, offer.leftLength),
+                      denseCosts(*offer.right, offer.rightLength),
+                      static_cast<std::uint8_t>(offer.add));
+    }
+    tick();
+    budget_.charge(levelOfDense(costs, length, shape_, limit, level) * kLevelBytes);
+    level.dense = std::move(costs);
+  }
+
+  LargeArray<std::uint8_t>& denseCosts(Level& level, std::size_t length) {
+    if (level.dense.empty()) {
+      budget_.charge(denseSize(shape_, length, ~std::uint64_t{0}));
+      level.dense = denseOf(level, length, shape_);
+    }
+    return level.dense;
+  }
+
+  // Through a merge of the sorted products (level_merge.h).
+  void fillMerged(Level& level, std::size_t bound, std::uint32_t limit,
+                  const std::vector<Offer>& offers) {
+    std::vector<ProductStream> streams;
+    streams.reserve(offers.size());
+    for (const Offer& offer : offers) {
+      streams.emplace_back(*offer.left, *offer.right,
+                           static_cast<unsigned>(bits_ * offer.leftLength), offer.add,
+                           limit - offer.add);
+    }
     level.keys = LargeArray<std::uint64_t>::reserved(bound);
     level.costs = LargeArray<LevelCost>::reserved(bound);
     std::size_t size = 0;
@@ -148,7 +206,6 @@ class LevelRun {
     level.costs.truncate(size);
     level.size = size;
     level.least = least;
-    if (n == plan_.start) found_ += size;
   }
 
   void tick() {
@@ -164,6 +221,7 @@ class LevelRun {
   const RunControl& control_;
   MemoryBudget& budget_;
   unsigned bits_;
+  DenseShape shape_;
   std::size_t lengths_;
   std::vector<std::vector<Level>> levels_;  // node -> length -> its pieces
   Level empty_;                             // the empty piece at no cost: a copy's left part

@@ -1,0 +1,86 @@
+// Dense levels; see level_dense.h.
+#include "grammar/generation/level_dense.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace chaingen::detail {
+
+std::uint64_t denseSize(const DenseShape& shape, std::size_t length, std::uint64_t most) {
+  std::uint64_t size = 1;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (shape.terminals != 0 && size > most / shape.terminals) return 0;
+    size *= shape.terminals;
+  }
+  return size <= most ? size : 0;
+}
+
+LargeArray<std::uint8_t> denseOf(const Level& level, std::size_t length, const DenseShape& shape) {
+  LargeArray<std::uint8_t> costs(denseSize(shape, length, ~std::uint64_t{0}));
+  std::memset(costs.data(), kNoDenseCost, costs.size());
+  const std::uint64_t mask = (std::uint64_t{1} << shape.bits) - 1;
+  for (std::size_t i = 0; i < level.size; ++i) {
+    const std::uint64_t key = level.keys[i];
+    std::uint64_t rank = 0;
+    for (std::size_t s = 0; s < length; ++s) {
+      rank = rank * shape.terminals + ((key >> (64 - shape.bits * (s + 1))) & mask) - 1;
+    }
+    costs[rank] = static_cast<std::uint8_t>(level.costs[i]);
+  }
+  return costs;
+}
+
+void addDenseProduct(LargeArray<std::uint8_t>& costs, const LargeArray<std::uint8_t>& left,
+                     const LargeArray<std::uint8_t>& right, std::uint8_t add) {
+  const std::size_t block = right.size();
+  const std::uint8_t* from = right.data();
+  for (std::size_t a = 0; a < left.size(); ++a) {
+    const unsigned sum = unsigned{left[a]} + add;
+    if (sum >= kNoDenseCost) continue;
+    const auto base = static_cast<std::uint8_t>(sum);
+    std::uint8_t* to = costs.data() + a * block;
+    for (std::size_t b = 0; b < block; ++b) {
+      // Saturating: an absent right piece (255) stays absent.
+      const auto made = static_cast<std::uint8_t>(from[b] + base);
+      const std::uint8_t cost = made < base ? kNoDenseCost : made;
+      to[b] = std::min(to[b], cost);
+    }
+  }
+}
+
+std::size_t levelOfDense(const LargeArray<std::uint8_t>& costs, std::size_t length,
+                         const DenseShape& shape, std::uint32_t limit, Level& level) {
+  std::size_t size = 0;
+  for (const std::uint8_t cost : costs) size += cost <= limit ? 1 : 0;
+  level.keys = LargeArray<std::uint64_t>(size);
+  level.costs = LargeArray<LevelCost>(size);
+  level.size = size;
+  if (size == 0) return 0;
+  // An odometer over the ranks: digits and the key they make.
+  std::vector<std::uint64_t> digits(length, 0);
+  std::uint64_t key = 0;
+  for (std::size_t s = 0; s < length; ++s) key |= std::uint64_t{1} << (64 - shape.bits * (s + 1));
+  std::size_t written = 0;
+  std::uint32_t least = kMostLevelCost + 1;
+  for (std::size_t rank = 0; rank < costs.size(); ++rank) {
+    if (costs[rank] <= limit) {
+      level.keys[written] = key;
+      level.costs[written++] = costs[rank];
+      least = std::min<std::uint32_t>(least, costs[rank]);
+    }
+    for (std::size_t s = length; s-- > 0;) {
+      const unsigned shift = 64 - shape.bits * static_cast<unsigned>(s + 1);
+      if (++digits[s] < shape.terminals) {
+        key += std::uint64_t{1} << shift;
+        break;
+      }
+      digits[s] = 0;
+      key -= (shape.terminals - 1) << shift;
+    }
+  }
+  level.least = least;
+  return size;
+}
+
+}  // namespace chaingen::detail
