@@ -75,6 +75,9 @@ void ChainList::appendEntry(std::size_t entry, std::string& out) const {
   entry += skip_;
   if (store_->packed) {
     store_->appendPackedText(store_->keys[entry], out);
+    if (!store_->lowKeys.empty() && store_->lowKeys[entry] != 0) {
+      store_->appendPackedText(store_->lowKeys[entry], out);
+    }
   } else {
     store_->appendText(store_->piece(order_[entry]), out);
   }
@@ -105,7 +108,7 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
     // Lines are made in a small buffer (room for the longest packed line and
     // the slack of writePackedText) and then appended: no filling of `out`.
     char buffer[8192];
-    constexpr std::size_t kLongest = 4 * 64 + 8 + 1;
+    constexpr std::size_t kLongest = 4 * 128 + 8 + 1;
     std::size_t used = 0;
     // Chunks of 16 bits hold 16 / bits symbols; bits is 2 or 4 then, known
     // here so that no division is left in the loop.
@@ -124,19 +127,9 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
         continue;
       }
       const std::size_t entry = (hasEmpty_ && i > emptyIndex_ ? i - 1 : i) + skip_;
-      const std::uint64_t key = store_->keys[entry];
-      char* end = buffer + used;
-      if (!chunkText_.empty()) {
-        // 16 bits of the key at a time, 8 bytes of text each (the slack).
-        const auto symbols = static_cast<unsigned>(bits == 2 ? detail::packedSymbols(key, 2)
-                                                             : detail::packedSymbols(key, 4));
-        for (unsigned chunk = 0; chunk * perChunk < symbols; ++chunk) {
-          const std::uint64_t text = chunkText_[(key >> (48 - 16 * chunk)) & 0xFFFF];
-          std::memcpy(end + chunk * perChunk, &text, sizeof text);
-        }
-        end += symbols;
-      } else {
-        end = store_->writePackedText(key, end);
+      char* end = writeWord(store_->keys[entry], buffer + used, bits, perChunk);
+      if (!store_->lowKeys.empty() && store_->lowKeys[entry] != 0) {
+        end = writeWord(store_->lowKeys[entry], end, bits, perChunk);
       }
       *end++ = '\n';
       used = static_cast<std::size_t>(end - buffer);
@@ -166,8 +159,21 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
   }
 }
 
+char* ChainList::writeWord(std::uint64_t key, char* end, unsigned bits, unsigned perChunk) const {
+  if (chunkText_.empty()) return store_->writePackedText(key, end);
+  // 16 bits of the key at a time, 8 bytes of text each (the slack).
+  const auto symbols = static_cast<unsigned>(bits == 2 ? detail::packedSymbols(key, 2)
+                                                       : detail::packedSymbols(key, 4));
+  for (unsigned chunk = 0; chunk * perChunk < symbols; ++chunk) {
+    const std::uint64_t text = chunkText_[(key >> (48 - 16 * chunk)) & 0xFFFF];
+    std::memcpy(end + chunk * perChunk, &text, sizeof text);
+  }
+  return end + symbols;
+}
+
 bool ChainList::sharesKeysWith(const ChainList& other) const {
   return store_ && other.store_ && store_->packed && other.store_->packed &&
+         store_->lowKeys.empty() && other.store_->lowKeys.empty() &&
          store_->bits == other.store_->bits && store_->points == other.store_->points;
 }
 

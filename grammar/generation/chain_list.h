@@ -53,8 +53,9 @@ class ChainList {
   // is; nothing when it is not derived or its text equals a listed chain's.
   std::optional<std::size_t> emptyChainIndex() const;
 
-  // Whether both lists hold packed chains over the same terminals; their
-  // `keyAt`s then order the chains of both as the chains are ordered.
+  // Whether both lists hold packed chains of one word over the same
+  // terminals; their `keyAt`s then order the chains of both as the chains
+  // are ordered.
   bool sharesKeysWith(const ChainList& other) const;
   // The number that orders the chain at `index` (packed lists; not at the
   // empty chain's index), and its symbols.
@@ -71,6 +72,8 @@ class ChainList {
   // store's `keys` for packed ones. `skip_` leaves out the empty piece.
   std::size_t entries() const;
   void appendEntry(std::size_t entry, std::string& out) const;
+  // Writes the text of one word of packed ranks at `end`; returns its end.
+  char* writeWord(std::uint64_t key, char* end, unsigned bits, unsigned perChunk) const;
 
   std::shared_ptr<const detail::ChainStore> store_;
   // For long packed lists whose symbols are a byte of text each: the text of

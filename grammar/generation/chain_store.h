@@ -70,6 +70,10 @@ struct ChainStore {
   bool packed = false;
   unsigned bits = 1;
   LargeArray<std::uint64_t> keys;
+  // Chains past one word: the second word of each key, empty otherwise.
+  // Each word holds whole symbols, the first 64 / bits of them (a word's
+  // bits past its last symbol are 0), so keys compare as pairs of words.
+  LargeArray<std::uint64_t> lowKeys;
   // The UTF-8 text of each rank, for fast decoding.
   struct Utf8 {
     char bytes[4];

@@ -16,15 +16,19 @@ std::uint64_t denseSize(const DenseShape& shape, std::size_t length, std::uint64
   return size <= most ? size : 0;
 }
 
-LargeArray<std::uint8_t> denseOf(const Level& level, std::size_t length, const DenseShape& shape) {
+template <class Key>
+LargeArray<std::uint8_t> denseOf(const Level<Key>& level, std::size_t length,
+                                 const DenseShape& shape) {
   LargeArray<std::uint8_t> costs(denseSize(shape, length, ~std::uint64_t{0}));
   std::memset(costs.data(), kNoDenseCost, costs.size());
-  const std::uint64_t mask = (std::uint64_t{1} << shape.bits) - 1;
+  const Key mask = (Key{1} << shape.bits) - 1;
   for (std::size_t i = 0; i < level.size; ++i) {
-    const std::uint64_t key = level.keys[i];
+    const Key key = level.keys[i];
     std::uint64_t rank = 0;
     for (std::size_t s = 0; s < length; ++s) {
-      rank = rank * shape.terminals + ((key >> (64 - shape.bits * (s + 1))) & mask) - 1;
+      const auto digit = static_cast<std::uint64_t>(
+          (key >> (kKeyBits<Key> - shape.bits * static_cast<unsigned>(s + 1))) & mask);
+      rank = rank * shape.terminals + digit - 1;
     }
     costs[rank] = static_cast<std::uint8_t>(level.costs[i]);
   }
@@ -49,18 +53,21 @@ void addDenseProduct(LargeArray<std::uint8_t>& costs, const LargeArray<std::uint
   }
 }
 
+template <class Key>
 std::size_t levelOfDense(const LargeArray<std::uint8_t>& costs, std::size_t length,
-                         const DenseShape& shape, std::uint32_t limit, Level& level) {
+                         const DenseShape& shape, std::uint32_t limit, Level<Key>& level) {
   std::size_t size = 0;
   for (const std::uint8_t cost : costs) size += cost <= limit ? 1 : 0;
-  level.keys = LargeArray<std::uint64_t>(size);
+  level.keys = LargeArray<Key>(size);
   level.costs = LargeArray<LevelCost>(size);
   level.size = size;
   if (size == 0) return 0;
   // An odometer over the ranks: digits and the key they make.
   std::vector<std::uint64_t> digits(length, 0);
-  std::uint64_t key = 0;
-  for (std::size_t s = 0; s < length; ++s) key |= std::uint64_t{1} << (64 - shape.bits * (s + 1));
+  Key key = 0;
+  for (std::size_t s = 0; s < length; ++s) {
+    key |= Key{1} << (kKeyBits<Key> - shape.bits * static_cast<unsigned>(s + 1));
+  }
   std::size_t written = 0;
   std::uint32_t least = kMostLevelCost + 1;
   for (std::size_t rank = 0; rank < costs.size(); ++rank) {
@@ -70,17 +77,25 @@ std::size_t levelOfDense(const LargeArray<std::uint8_t>& costs, std::size_t leng
       least = std::min<std::uint32_t>(least, costs[rank]);
     }
     for (std::size_t s = length; s-- > 0;) {
-      const unsigned shift = 64 - shape.bits * static_cast<unsigned>(s + 1);
+      const unsigned shift = kKeyBits<Key> - shape.bits * static_cast<unsigned>(s + 1);
       if (++digits[s] < shape.terminals) {
-        key += std::uint64_t{1} << shift;
+        key += Key{1} << shift;
         break;
       }
       digits[s] = 0;
-      key -= (shape.terminals - 1) << shift;
+      key -= Key{shape.terminals - 1} << shift;
     }
   }
   level.least = least;
   return size;
 }
+
+template LargeArray<std::uint8_t> denseOf(const Level<std::uint64_t>&, std::size_t,
+                                          const DenseShape&);
+template LargeArray<std::uint8_t> denseOf(const Level<WideKey>&, std::size_t, const DenseShape&);
+template std::size_t levelOfDense(const LargeArray<std::uint8_t>&, std::size_t, const DenseShape&,
+                                  std::uint32_t, Level<std::uint64_t>&);
+template std::size_t levelOfDense(const LargeArray<std::uint8_t>&, std::size_t, const DenseShape&,
+                                  std::uint32_t, Level<WideKey>&);
 
 }  // namespace chaingen::detail

@@ -33,7 +33,8 @@ struct DenseShape {
 std::uint64_t denseSize(const DenseShape& shape, std::size_t length, std::uint64_t most);
 
 // The costs of `level` (pieces of `length` symbols) by rank.
-LargeArray<std::uint8_t> denseOf(const Level& level, std::size_t length, const DenseShape& shape);
+template <class Key>
+LargeArray<std::uint8_t> denseOf(const Level<Key>& level, std::size_t length, const DenseShape& shape);
 
 // costs[rank(a b)] = min(itself, cost(a) + cost(b) + add) for every a of
 // `left` (ranks of `leftLength` symbols) and b of `right` (`rightSize`
@@ -43,7 +44,8 @@ void addDenseProduct(LargeArray<std::uint8_t>& costs, const LargeArray<std::uint
 
 // The sorted level of the ranks whose costs are at most `limit` (below 255),
 // written to `level`; returns its size.
+template <class Key>
 std::size_t levelOfDense(const LargeArray<std::uint8_t>& costs, std::size_t length,
-                         const DenseShape& shape, std::uint32_t limit, Level& level);
+                         const DenseShape& shape, std::uint32_t limit, Level<Key>& level);
 
 }  // namespace chaingen::detail

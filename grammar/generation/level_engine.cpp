@@ -15,17 +15,29 @@
 namespace chaingen::detail {
 namespace {
 
-constexpr std::uint64_t kLevelBytes = sizeof(std::uint64_t) + sizeof(LevelCost);
 // The most chains of one length a dense level holds (level_dense.h).
 constexpr std::uint64_t kMostDense = std::uint64_t{1} << 26;
 
-bool fitsLevels(const Grammar& grammar, const GrammarState& state, const RunControl& control) {
-  return control.compactPieces && grammar.nonterminalCount > 0 && state.MaxDepth >= 0 &&
-         static_cast<std::uint32_t>(state.MaxDepth) <= kMostLevelCost &&
-         PackedPieces::fits(grammar.terminalPoints.size(), state.MaxChainLength);
+// Whether keys of one word (or of two, `wide`) hold every chain of the
+// run, and its step limit fits a level's costs.
+bool fitsLevels(const Grammar& grammar, const GrammarState& state, const RunControl& control,
+                bool wide) {
+  if (!control.compactPieces || grammar.nonterminalCount == 0 || state.MaxDepth < 0 ||
+      static_cast<std::uint32_t>(state.MaxDepth) > kMostLevelCost || state.MaxChainLength < 0) {
+    return false;
+  }
+  const unsigned bits = bitsPerSymbol(grammar.terminalPoints.size());
+  const auto longest = static_cast<std::uint64_t>(state.MaxChainLength);
+  // A two-word chain keeps whole symbols in each word (chain_store.h).
+  return wide ? longest <= 2 * (64 / bits) : longest * bits <= 64;
 }
 
+template <class Key>
 class LevelRun {
+  using Level = detail::Level<Key>;
+  using ProductStream = detail::ProductStream<Key>;
+  static constexpr std::uint64_t kLevelBytes = sizeof(Key) + sizeof(LevelCost);
+
  public:
   LevelRun(LevelPlan plan, const Grammar& grammar, const GrammarState& state,
            const RunControl& control, MemoryBudget& budget)
@@ -60,29 +72,42 @@ class LevelRun {
   }
 
   // Whether the start symbol has a piece of `length` symbols with this key.
-  bool listed(std::size_t length, std::uint64_t key) const {
+  bool listed(std::size_t length, Key key) const {
     if (length >= lengths_) return false;
     const Level& level = levels_[plan_.start][length];
     return std::binary_search(level.keys.begin(), level.keys.begin() + level.size, key);
   }
 
-  // The start symbol's levels merged into one sorted array of keys.
-  LargeArray<std::uint64_t> list() {
+  // The start symbol's levels merged into one sorted array of keys, as
+  // the chain store holds them: `keys`, and the second words `lowKeys` of
+  // two-word keys.
+  void list(ChainStore& store) {
     std::vector<Level>& start = levels_[plan_.start];
     std::size_t total = 0;
     for (const Level& level : start) total += level.size;
-    budget_.charge(total * sizeof(std::uint64_t));
+    budget_.charge(total * sizeof(Key));
     LargeArray<std::uint64_t> keys(total);
+    LargeArray<std::uint64_t> lowKeys(sizeof(Key) > 8 ? total : 0);
+    // The first word keeps whole symbols: the rest go to the second.
+    const unsigned firstBits = 64 / bits_ * bits_;
+    const std::uint64_t firstMask = ~std::uint64_t{0} << (64 - firstBits);
     std::vector<ProductStream> streams;
     for (const Level& level : start) {
       if (level.size > 0) streams.emplace_back(empty_, level, 0, 0, kMostLevelCost);
     }
     std::size_t written = 0;
-    mergeStreams(streams, [&](std::uint64_t key, std::uint32_t) {
+    mergeStreams(streams, [&](Key key, std::uint32_t) {
       if ((written & 0xFFFF) == 0) tick();
-      keys[written++] = key;
+      if constexpr (sizeof(Key) > 8) {
+        keys[written] = static_cast<std::uint64_t>(key >> 64) & firstMask;
+        lowKeys[written] = static_cast<std::uint64_t>((key << firstBits) >> 64);
+      } else {
+        keys[written] = key;
+      }
+      ++written;
     });
-    return keys;
+    store.keys = std::move(keys);
+    store.lowKeys = std::move(lowKeys);
   }
 
  private:
@@ -90,16 +115,16 @@ class LevelRun {
   void seed(std::uint32_t n) {
     const LevelNode& node = plan_.nodes[n];
     if (node.terminal >= 0) {
-      const std::uint64_t key = std::uint64_t{static_cast<std::uint64_t>(node.terminal) + 1}
-                                << (64 - bits_);
+      const Key key = Key{static_cast<std::uint64_t>(node.terminal) + 1}
+                      << (kKeyBits<Key> - bits_);
       if (lengths_ > 1) setSingle(levels_[n][1], key, 0);
     } else if (node.emptyCost >= 0 && node.emptyCost <= node.maxCost && node.maxLength >= 0) {
       setSingle(levels_[n][0], 0, static_cast<std::uint32_t>(node.emptyCost));
     }
   }
-  void setSingle(Level& level, std::uint64_t key, std::uint32_t cost) {
+  void setSingle(Level& level, Key key, std::uint32_t cost) {
     budget_.charge(kLevelBytes);
-    level.keys = LargeArray<std::uint64_t>(1);
+    level.keys = LargeArray<Key>(1);
     level.costs = LargeArray<LevelCost>(1);
     level.keys[0] = key;
     level.costs[0] = static_cast<LevelCost>(cost);
@@ -185,11 +210,11 @@ class LevelRun {
                            static_cast<unsigned>(bits_ * offer.leftLength), offer.add,
                            limit - offer.add);
     }
-    level.keys = LargeArray<std::uint64_t>::reserved(bound);
+    level.keys = LargeArray<Key>::reserved(bound);
     level.costs = LargeArray<LevelCost>::reserved(bound);
     std::size_t size = 0;
     std::uint32_t least = kMostLevelCost + 1;
-    mergeStreams(streams, [&](std::uint64_t key, std::uint32_t cost) {
+    mergeStreams(streams, [&](Key key, std::uint32_t cost) {
       if ((size & 0xFFFF) == 0) {
         budget_.charge(0x10000 * kLevelBytes);
         tick();
@@ -231,39 +256,32 @@ class LevelRun {
 
 // Whether the empty chain's text, `emptyText`, is a listed chain too (it
 // is then listed once).
-bool emptyTextListed(const LevelRun& run, const Grammar& grammar, const std::string& emptyText) {
+template <class Key>
+bool emptyTextListed(const LevelRun<Key>& run, const Grammar& grammar,
+                     const std::string& emptyText) {
   const std::u32string symbols = decodeUtf8(emptyText);
   if (symbols.empty()) return false;
   const unsigned bits = bitsPerSymbol(grammar.terminalPoints.size());
-  if (symbols.size() * bits > 64) return false;
-  std::uint64_t key = 0;
+  if (symbols.size() * bits > kKeyBits<Key>) return false;
+  Key key = 0;
   for (std::size_t i = 0; i < symbols.size(); ++i) {
     const auto& points = grammar.terminalPoints;
     const auto at = std::lower_bound(points.begin(), points.end(), symbols[i]);
     if (at == points.end() || *at != symbols[i]) return false;
-    key |= static_cast<std::uint64_t>(at - points.begin() + 1) << (64 - bits * (i + 1));
+    key |= Key{static_cast<std::uint64_t>(at - points.begin() + 1)}
+           << (kKeyBits<Key> - bits * static_cast<unsigned>(i + 1));
   }
   return run.listed(symbols.size(), key);
 }
 
-}  // namespace
-
-bool levelsApply(const Grammar& grammar, const GrammarState& state, const RunControl& control) {
-  return fitsLevels(grammar, state, control) &&
-         planLevels(grammar, state.MaxChainLength, state.MaxDepth).has_value();
-}
-
-std::optional<EngineOutput> listByLevels(const Grammar& grammar, const GrammarState& state,
-                                         const RunControl& control, std::uint64_t memoryLimit,
-                                         Answer answer) {
-  if (!fitsLevels(grammar, state, control)) return std::nullopt;
-  std::optional<LevelPlan> plan = planLevels(grammar, state.MaxChainLength, state.MaxDepth);
-  if (!plan) return std::nullopt;
+template <class Key>
+EngineOutput listWith(LevelPlan plan, const Grammar& grammar, const GrammarState& state,
+                      const RunControl& control, std::uint64_t memoryLimit, Answer answer) {
   EngineOutput output;
   output.store = std::make_shared<ChainStore>();
   try {
     MemoryBudget budget(memoryLimit);
-    LevelRun run(std::move(*plan), grammar, state, control, budget);
+    LevelRun<Key> run(std::move(plan), grammar, state, control, budget);
     run.run();
     std::vector<std::uint64_t> sizes = run.byLength();
     if (answer != Answer::kList) {
@@ -275,7 +293,7 @@ std::optional<EngineOutput> listByLevels(const Grammar& grammar, const GrammarSt
       return output;
     }
     PackedPieces(*output.store).setUp(grammar.terminalPoints);
-    output.store->keys = run.list();
+    run.list(*output.store);
   } catch (const RunStopped& stopped) {
     output = {};
     output.status = stopped.status;
@@ -284,6 +302,25 @@ std::optional<EngineOutput> listByLevels(const Grammar& grammar, const GrammarSt
     output.status = RunStatus::kOutOfMemory;
   }
   return output;
+}
+
+}  // namespace
+
+bool levelsApply(const Grammar& grammar, const GrammarState& state, const RunControl& control) {
+  return fitsLevels(grammar, state, control, true) &&
+         planLevels(grammar, state.MaxChainLength, state.MaxDepth).has_value();
+}
+
+std::optional<EngineOutput> listByLevels(const Grammar& grammar, const GrammarState& state,
+                                         const RunControl& control, std::uint64_t memoryLimit,
+                                         Answer answer) {
+  if (!fitsLevels(grammar, state, control, true)) return std::nullopt;
+  std::optional<LevelPlan> plan = planLevels(grammar, state.MaxChainLength, state.MaxDepth);
+  if (!plan) return std::nullopt;
+  if (fitsLevels(grammar, state, control, false)) {
+    return listWith<std::uint64_t>(std::move(*plan), grammar, state, control, memoryLimit, answer);
+  }
+  return listWith<WideKey>(std::move(*plan), grammar, state, control, memoryLimit, answer);
 }
 
 }  // namespace chaingen::detail

@@ -22,12 +22,18 @@
 
 namespace chaingen::detail {
 
+// Keys of one word, or of two for chains past 64 bits.
+__extension__ typedef unsigned __int128 WideKey;
+template <class Key>
+constexpr unsigned kKeyBits = sizeof(Key) * 8;
+
 using LevelCost = std::uint16_t;
 // Costs above this are not kept: a run with a deeper limit is not listed by lengths.
 constexpr std::uint32_t kMostLevelCost = 0xFFFE;
 
+template <class Key>
 struct Level {
-  LargeArray<std::uint64_t> keys;
+  LargeArray<Key> keys;
   LargeArray<LevelCost> costs;
   std::size_t size = 0;
   std::uint32_t least = kMostLevelCost + 1;  // the least cost in it
@@ -35,11 +41,12 @@ struct Level {
 };
 
 // The pairs of a left and a right level within a cost limit, in key order.
+template <class Key>
 class ProductStream {
  public:
   // Pairs whose parts' costs add up to at most `limit`, given `add` more;
   // `shift`: the left pieces' bits.
-  ProductStream(const Level& left, const Level& right, unsigned shift, std::uint32_t add,
+  ProductStream(const Level<Key>& left, const Level<Key>& right, unsigned shift, std::uint32_t add,
                 std::uint32_t limit)
       : leftKeys_(left.keys.data()),
         leftCosts_(left.costs.data()),
@@ -73,7 +80,7 @@ class ProductStream {
   // The pairs there are before the limit (the most the stream gives).
   std::size_t bound() const { return leftSize_ * rightSize_; }
 
-  std::uint64_t key = 0;
+  Key key = 0;
   std::uint32_t cost = 0;
 
  private:
@@ -82,9 +89,9 @@ class ProductStream {
     return from;
   }
 
-  const std::uint64_t* leftKeys_;
+  const Key* leftKeys_;
   const LevelCost* leftCosts_;
-  const std::uint64_t* rightKeys_;
+  const Key* rightKeys_;
   const LevelCost* rightCosts_;
   std::size_t leftSize_, rightSize_;
   unsigned shift_;
@@ -95,15 +102,15 @@ class ProductStream {
 
 // Calls emit(key, cost) for each key of the streams once, in key order,
 // with the least cost the streams give it.
-template <class Emit>
-void mergeStreams(std::vector<ProductStream>& streams, Emit&& emit) {
-  constexpr std::uint64_t kEnd = ~std::uint64_t{0};
+template <class Key, class Emit>
+void mergeStreams(std::vector<ProductStream<Key>>& streams, Emit&& emit) {
+  constexpr Key kEnd = ~Key{0};
   const std::size_t count = streams.size();
   if (count == 0) return;
   const std::size_t leaves = std::bit_ceil(count);
   // Streams that ran out hold kEnd; a live stream may hold kEnd as its
   // last key too (a key whose every bit is set), settled after the loop.
-  std::vector<std::uint64_t> heads(leaves, kEnd);
+  std::vector<Key> heads(leaves, kEnd);
   std::vector<unsigned char> live(leaves, 0);
   for (std::size_t i = 0; i < count; ++i) {
     live[i] = streams[i].next() ? 1 : 0;
@@ -120,11 +127,11 @@ void mergeStreams(std::vector<ProductStream>& streams, Emit&& emit) {
     losers[n] = right ? a : b;
   }
   std::uint32_t winner = leaves > 1 ? winners[1] : 0;
-  std::uint64_t last = 0;
+  Key last = 0;
   std::uint32_t lastCost = 0;
   bool any = false;
   while (heads[winner] != kEnd) {
-    ProductStream& stream = streams[winner];
+    ProductStream<Key>& stream = streams[winner];
     if (any && stream.key == last) {
       if (stream.cost < lastCost) lastCost = stream.cost;
     } else {
