@@ -64,6 +64,17 @@ class LevelRun {
     }
   }
 
+  // When the start symbol's longest pieces are merged straight into the
+  // list, how many there are (for a count).
+  void countLongest() {
+    if (!longestStreamed_) return;
+    std::size_t count = 0;
+    mergeLongest([&](Key, std::uint32_t) {
+      if ((++count & 0xFFFF) == 0) tick();
+    });
+    levels_[plan_.start][lengths_ - 1].size = count;
+  }
+
   // The start symbol's pieces of each length.
   std::vector<std::uint64_t> byLength() const {
     std::vector<std::uint64_t> sizes(lengths_);
@@ -72,8 +83,13 @@ class LevelRun {
   }
 
   // Whether the start symbol has a piece of `length` symbols with this key.
-  bool listed(std::size_t length, Key key) const {
+  bool listed(std::size_t length, Key key) {
     if (length >= lengths_) return false;
+    if (length + 1 == lengths_ && longestStreamed_) {
+      bool found = false;
+      mergeLongest([&](Key made, std::uint32_t) { found = found || made == key; });
+      return found;
+    }
     const Level& level = levels_[plan_.start][length];
     return std::binary_search(level.keys.begin(), level.keys.begin() + level.size, key);
   }
@@ -85,19 +101,29 @@ class LevelRun {
     std::vector<Level>& start = levels_[plan_.start];
     std::size_t total = 0;
     for (const Level& level : start) total += level.size;
+    // The longest pieces, when merged in here, are charged as they come.
     budget_.charge(total * sizeof(Key));
-    LargeArray<std::uint64_t> keys(total);
-    LargeArray<std::uint64_t> lowKeys(sizeof(Key) > 8 ? total : 0);
+    const std::size_t stored = total;
+    for (const Offer& offer : longestOffers_) total += offer.left->size * offer.right->size;
+    auto keys = LargeArray<std::uint64_t>::reserved(total);
+    auto lowKeys = LargeArray<std::uint64_t>::reserved(sizeof(Key) > 8 ? total : 0);
     // The first word keeps whole symbols: the rest go to the second.
     const unsigned firstBits = 64 / bits_ * bits_;
     const std::uint64_t firstMask = ~std::uint64_t{0} << (64 - firstBits);
-    std::vector<ProductStream> streams;
+    std::vector<ProductStream> streams = streamsOf(longestOffers_, longestLimit_);
     for (const Level& level : start) {
       if (level.size > 0) streams.emplace_back(empty_, level, 0, 0, kMostLevelCost);
     }
     std::size_t written = 0;
+    std::size_t charged = stored;
     mergeStreams(streams, [&](Key key, std::uint32_t) {
-      if ((written & 0xFFFF) == 0) tick();
+      if ((written & 0xFFFF) == 0) {
+        tick();
+        if (written + 0x10000 > charged) {
+          budget_.charge(0x10000 * sizeof(Key));
+          charged += 0x10000;
+        }
+      }
       if constexpr (sizeof(Key) > 8) {
         keys[written] = static_cast<std::uint64_t>(key >> 64) & firstMask;
         lowKeys[written] = static_cast<std::uint64_t>((key << firstBits) >> 64);
@@ -106,6 +132,9 @@ class LevelRun {
       }
       ++written;
     });
+    budget_.refund((std::max(charged, written) - written) * sizeof(Key));
+    keys.truncate(written);
+    lowKeys.truncate(sizeof(Key) > 8 ? written : 0);
     store.keys = std::move(keys);
     store.lowKeys = std::move(lowKeys);
   }
@@ -169,6 +198,12 @@ class LevelRun {
     if (limit < kNoDenseCost && dense != 0 && offers.size() * dense <= 32 * bound &&
         dense <= 8 * bound) {
       fillDense(level, length, dense, limit, offers);
+    } else if (n == plan_.start && length + 1 == lengths_ && !longestCopied()) {
+      // Only the list reads them: they are merged straight into it.
+      longestOffers_ = std::move(offers);
+      longestLimit_ = limit;
+      longestStreamed_ = true;
+      return;
     } else {
       fillMerged(level, bound, limit, offers);
     }
@@ -200,9 +235,7 @@ class LevelRun {
     return level.dense;
   }
 
-  // Through a merge of the sorted products (level_merge.h).
-  void fillMerged(Level& level, std::size_t bound, std::uint32_t limit,
-                  const std::vector<Offer>& offers) {
+  std::vector<ProductStream> streamsOf(const std::vector<Offer>& offers, std::uint32_t limit) const {
     std::vector<ProductStream> streams;
     streams.reserve(offers.size());
     for (const Offer& offer : offers) {
@@ -210,6 +243,31 @@ class LevelRun {
                            static_cast<unsigned>(bits_ * offer.leftLength), offer.add,
                            limit - offer.add);
     }
+    return streams;
+  }
+
+  // Whether some node copies the start symbol's longest pieces.
+  bool longestCopied() const {
+    for (const LevelNode& node : plan_.nodes) {
+      if (node.maxCost < 0 || node.maxLength + 1 < static_cast<std::int64_t>(lengths_)) continue;
+      for (const LevelContribution& c : node.contributions) {
+        if (c.copy && c.right == plan_.start) return true;
+      }
+    }
+    return false;
+  }
+
+  // The start symbol's longest pieces, merged, when the list takes them so.
+  template <class Emit>
+  void mergeLongest(Emit&& emit) {
+    std::vector<ProductStream> streams = streamsOf(longestOffers_, longestLimit_);
+    mergeStreams(streams, emit);
+  }
+
+  // Through a merge of the sorted products (level_merge.h).
+  void fillMerged(Level& level, std::size_t bound, std::uint32_t limit,
+                  const std::vector<Offer>& offers) {
+    std::vector<ProductStream> streams = streamsOf(offers, limit);
     level.keys = LargeArray<Key>::reserved(bound);
     level.costs = LargeArray<LevelCost>::reserved(bound);
     std::size_t size = 0;
@@ -250,6 +308,10 @@ class LevelRun {
   std::size_t lengths_;
   std::vector<std::vector<Level>> levels_;  // node -> length -> its pieces
   Level empty_;                             // the empty piece at no cost: a copy's left part
+  // The start symbol's longest pieces, when merged straight into the list.
+  std::vector<Offer> longestOffers_;
+  std::uint32_t longestLimit_ = 0;
+  bool longestStreamed_ = false;
   std::uint64_t found_ = 0;
   std::chrono::steady_clock::time_point lastReport_;
 };
@@ -257,7 +319,7 @@ class LevelRun {
 // Whether the empty chain's text, `emptyText`, is a listed chain too (it
 // is then listed once).
 template <class Key>
-bool emptyTextListed(const LevelRun<Key>& run, const Grammar& grammar,
+bool emptyTextListed(LevelRun<Key>& run, const Grammar& grammar,
                      const std::string& emptyText) {
   const std::u32string symbols = decodeUtf8(emptyText);
   if (symbols.empty()) return false;
@@ -283,8 +345,9 @@ EngineOutput listWith(LevelPlan plan, const Grammar& grammar, const GrammarState
     MemoryBudget budget(memoryLimit);
     LevelRun<Key> run(std::move(plan), grammar, state, control, budget);
     run.run();
-    std::vector<std::uint64_t> sizes = run.byLength();
     if (answer != Answer::kList) {
+      run.countLongest();
+      std::vector<std::uint64_t> sizes = run.byLength();
       // The empty chain is listed under the empty symbol's text, once.
       if (sizes[0] != 0 && emptyTextListed(run, grammar, state.EmptySymbol)) sizes[0] = 0;
       output.counted = 0;
