@@ -152,6 +152,13 @@ class Planner {
 std::optional<LevelPlan> planLevels(Grammar grammar, std::int64_t maxChainLength,
                                     std::int64_t maxDepth) {
   LevelPlan plan = Planner(grammar, maxChainLength, maxDepth).take();
+  // A node's copy of its own pieces costs more steps than the pieces it
+  // copies (every copy adds a step, or an erased nonterminal's steps): it
+  // never gives a piece a lower cost, so it goes (S -> SS with S erasable).
+  for (std::uint32_t n = 0; n < plan.nodes.size(); ++n) {
+    std::erase_if(plan.nodes[n].contributions,
+                  [n](const LevelContribution& c) { return c.copy && c.right == n; });
+  }
   std::optional<std::vector<std::uint32_t>> order = copyOrder(plan.nodes);
   if (!order) return std::nullopt;
   plan.order = std::move(*order);

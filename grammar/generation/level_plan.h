@@ -16,8 +16,9 @@
 //   one step more, [X1 .. Xj] with Xj erased every piece of [X1 .. Xj-1] at
 //   the empty cost of Xj more, and so on. Copies need the source's level
 //   first: `order` lists the nodes so that each comes after its sources.
-//   Grammars whose copies go round in a circle (A -> B, B -> A; A -> A C
-//   with C erasable) have no such order and are not planned.
+//   A node's copy of itself (S -> SS with S erasable) never lowers a cost
+//   and is left out; grammars whose copies still go round in a circle
+//   (A -> B, B -> A) have no such order and are not planned.
 // Pieces of length 0 are the empty chain at the node's least empty cost.
 //
 // Each node has limits, as the search's (rule_plans.h): the most steps and

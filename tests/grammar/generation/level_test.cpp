@@ -87,7 +87,7 @@ TEST(LevelTest, ListsWhatTheSearchListsAtItsEdges) {
     bool taken;
   };
   const std::vector<Case> cases = {
-      {"the empty chain under its symbol", inputOf("S", "ab", 4, 6, {{"S", "aSb"}, {"S", "SS"}, {"S", "#"}}), false},
+      {"the empty chain under its symbol, S -> SS erasing", inputOf("S", "ab", 4, 6, {{"S", "aSb"}, {"S", "SS"}, {"S", "#"}}), true},
       {"the empty chain, erasing kept apart",
        inputOf("SA", "ab", 5, 7, {{"S", "aSA"}, {"S", "#"}, {"A", "b"}, {"A", "#"}}),
        true},
@@ -126,7 +126,7 @@ TEST(LevelTest, ListsWhatTheSearchListsAtItsEdges) {
 
 TEST(LevelTest, ForcingItOnAGrammarItDoesNotTakeEndsWithoutAMessage) {
   GrammarState state;
-  ASSERT_FALSE(readGrammar(inputOf("S", "a", 5, 5, {{"S", "SS"}, {"S", "a"}, {"S", "#"}}), state)
+  ASSERT_FALSE(readGrammar(inputOf("SA", "a", 5, 5, {{"S", "A"}, {"A", "S"}, {"S", "a"}}), state)
                    .has_value());
   RunControl control;
   control.listing = Listing::kLevels;
