@@ -1,27 +1,20 @@
 #include "ui/explorer/chain_explorer.h"
 
 #include <QAbstractItemView>
-#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QMenu>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -30,22 +23,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <utility>
 
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "ui/common/background_job.h"
-#include "ui/common/enter_key_filter.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
-#include "ui/common/result_list_model.h"
 #include "ui/common/ui_texts.h"
-#include "ui/common/window_placement.h"
 #include "ui/explorer/explorer_texts.h"
 #include "ui/explorer/parse_tree_view.h"
-#include "ui/main_window/main_window.h"
 
 namespace chaingen::ui {
 
@@ -507,64 +495,6 @@ void ChainExplorer::askAndSaveTree() {
 
 void ChainExplorer::copyDerivation() { QApplication::clipboard()->setText(derivationText()); }
 
-// The main window's side.
-
-namespace {
-
-// The list's context menu as Qt::ActionsContextMenu would show it, with the
-// entries' tooltips.
-class ToolTipMenuFilter : public QObject {
- public:
-  explicit ToolTipMenuFilter(QListView* list) : QObject(list), list_(list) {}
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ContextMenu ||
-        list_->contextMenuPolicy() != Qt::ActionsContextMenu || list_->actions().isEmpty())
-      return QObject::eventFilter(watched, event);
-    QMenu menu(list_);
-    menu.setToolTipsVisible(true);
-    menu.addActions(list_->actions());
-    menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
-    return true;
-  }
-
- private:
-  QListView* list_;
-};
-
-// The chain at `row` of the list, with the last successful run's grammar, or
-// the fields' grammar before any run.
-void exploreRow(MainWindow& form, int row) {
-  // A loaded file's lines are not chains of any grammar.
-  if (form.listShowsFile()) return;
-  if (row < 0 || row >= form.resultModel()->count()) return;
-  auto grammar = form.lastRunGrammar();
-  if (!grammar) grammar = form.readGrammarForCheck();
-  if (!grammar) return;
-  openChainExplorer(form)->explore(std::move(grammar), fromUtf8(form.resultModel()->at(row)));
-}
-
-}  // namespace
-
-ChainExplorer* chainExplorerOf(const MainWindow& form) {
-  return form.findChild<ChainExplorer*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-ChainExplorer* openChainExplorer(MainWindow& form) {
-  ChainExplorer* explorer = chainExplorerOf(form);
-  if (!explorer) {
-    explorer = new ChainExplorer(&form);
-    placeBeside(*explorer, form, form.buttonsArea());
-    QObject::connect(&form, &MainWindow::grammarChanged, explorer, &ChainExplorer::markOutOfDate);
-    QObject::connect(explorer, &ChainExplorer::grammarRequested, explorer,
-                     [&form, explorer] { explorer->takeGrammar(form.currentGrammar()); });
-  }
-  explorer->show();
-  explorer->raise();
-  explorer->activateWindow();
-  return explorer;
-}
-
 QString keepNumbersWithWords(QString text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (text[i] != u' ') continue;
@@ -573,46 +503,6 @@ QString keepNumbersWithWords(QString text) {
     if (afterDigit || beforeDigit) text[i] = QChar(0x00A0);
   }
   return text;
-}
-
-void attachChainExplorer(MainWindow& form) {
-  QListView* list = form.resultList();
-  const auto exploreCurrent = [&form, list] { exploreRow(form, list->currentIndex().row()); };
-  QObject::connect(list, &QAbstractItemView::doubleClicked, &form,
-                   [&form](const QModelIndex& index) { exploreRow(form, index.row()); });
-  // Enter on the result list opens the explorer for the current chain.
-  list->installEventFilter(new EnterKeyFilter(list, exploreCurrent));
-
-  auto* explore = new QAction(texts::kExploreChainAction, list);
-  explore->setObjectName(QStringLiteral("exploreChainAction"));
-  QObject::connect(explore, &QAction::triggered, &form, exploreCurrent);
-  auto* checkAny = new QAction(texts::kCheckChainAction, list);
-  checkAny->setObjectName(QStringLiteral("checkChainAction"));
-  QObject::connect(checkAny, &QAction::triggered, &form, [&form] {
-    if (auto grammar = form.readGrammarForCheck())
-      openChainExplorer(form)->exploreAny(std::move(grammar));
-  });
-  // "Разбор цепочки…" needs a chain to explore, and says why when there is
-  // none: the list can hold a file's lines.
-  const auto updateExplore = [&form, list, explore] {
-    const bool file = form.listShowsFile();
-    explore->setEnabled(!file && list->currentIndex().isValid());
-    explore->setToolTip(file ? texts::kExploreFileLines : QString());
-  };
-  QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, explore,
-                   updateExplore);
-  QObject::connect(list->model(), &QAbstractItemModel::modelReset, explore, updateExplore);
-  QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, explore, updateExplore);
-  QObject::connect(&form, &MainWindow::grammarChanged, explore, updateExplore);
-  updateExplore();
-  // The menu shows the tooltips, so a disabled entry says why.
-  auto* menus = new ToolTipMenuFilter(list);
-  list->installEventFilter(menus);
-  list->viewport()->installEventFilter(menus);
-  auto* separator = new QAction(list);
-  separator->setSeparator(true);
-  list->setContextMenuPolicy(Qt::ActionsContextMenu);
-  list->addActions({explore, checkAny, separator});
 }
 
 }  // namespace chaingen::ui

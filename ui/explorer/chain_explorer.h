@@ -33,7 +33,6 @@ namespace chaingen::ui {
 class BackgroundJob;
 class GrammarLine;
 class ParseTreeView;
-class MainWindow;
 
 class ChainExplorer : public QWidget {
   Q_OBJECT
@@ -126,18 +125,6 @@ class ChainExplorer : public QWidget {
   QPushButton* saveButton_;
   QPushButton* copyButton_;
 };
-
-// Puts the explorer's entries into the main window: double-click and Enter on
-// a chain of the result list, and the list's context menu entries
-// "Разбор цепочки…" and "Проверить цепочку…".
-void attachChainExplorer(MainWindow& form);
-
-// The form's explorer window, once one has been opened.
-ChainExplorer* chainExplorerOf(const MainWindow& form);
-
-// The form's explorer window, opened beside it (and made to follow its
-// grammar) when there is none yet, shown and raised.
-ChainExplorer* openChainExplorer(MainWindow& form);
 
 // The count line with each number bound to the words beside it, so a wrap
 // never leaves a number alone on a line.

@@ -27,9 +27,9 @@
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
-#include "ui/main_window/main_window.h"
+#include "ui/common/grammar_source.h"
+#include "ui/common/save_dialog.h"
 #include "ui/transform/transform_texts.h"
-#include "ui/workbench/workbench_menu.h"
 
 namespace chaingen::ui {
 
@@ -126,10 +126,10 @@ struct TransformWindow::Outcome {
   GrammarComparison check;
 };
 
-TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
-    : QWidget(form, Qt::Window),
+TransformWindow::TransformWindow(ErrorReporter* reporter, GrammarSource& source)
+    : QWidget(&source.host(), Qt::Window),
       reporter_(reporter),
-      form_(form),
+      source_(&source),
       job_(new BackgroundJob(this, texts::kTransformCaption, texts::kTransformWorking)),
       grammarLine_(new GrammarLine),
       list_(new QListWidget),
@@ -376,8 +376,8 @@ void TransformWindow::showOutcome(const Outcome& outcome) {
   resultKind_->setText(joinLines(outcome.resultKindLines));
   save_->setEnabled(true);
   copy_->setEnabled(true);
-  const QString misfit = form_ ? form_->grammarMisfit(outcome.resultInput) : QString();
-  open_->setEnabled(form_ && misfit.isEmpty());
+  const QString misfit = source_ ? source_->grammarMisfit(outcome.resultInput) : QString();
+  open_->setEnabled(source_ && misfit.isEmpty());
   if (!misfit.isEmpty()) {
     misfit_->setText(texts::kTransformMisfit.arg(misfit));
     misfit_->show();
@@ -411,10 +411,8 @@ QString TransformWindow::resultText() const {
 }
 
 void TransformWindow::openInMainWindow() {
-  if (!resultInput_ || !form_ || !form_->grammarMisfit(*resultInput_).isEmpty()) return;
-  form_->showGrammar(*resultInput_);
-  form_->raise();
-  form_->activateWindow();
+  if (!resultInput_ || !source_ || !source_->grammarMisfit(*resultInput_).isEmpty()) return;
+  source_->putGrammar(*resultInput_);
 }
 
 bool TransformWindow::saveTo(const QString& path) {

@@ -38,15 +38,15 @@ namespace chaingen::ui {
 class BackgroundJob;
 class ErrorReporter;
 class GrammarLine;
-class MainWindow;
+class GrammarSource;
 
 class TransformWindow : public QWidget {
   Q_OBJECT
 
  public:
   // Errors raised by the work go to `reporter`; "Открыть в главном окне"
-  // fills `form`, which is also the parent.
-  TransformWindow(ErrorReporter* reporter, MainWindow* form);
+  // puts the result into `source`, whose host is also the parent.
+  TransformWindow(ErrorReporter* reporter, GrammarSource& source);
   ~TransformWindow() override;
 
   // Takes the grammar of `input`, which passed `readGrammar`, as the
@@ -97,7 +97,7 @@ class TransformWindow : public QWidget {
   void save();
 
   ErrorReporter* reporter_;
-  QPointer<MainWindow> form_;
+  QPointer<GrammarSource> source_;
   BackgroundJob* job_;
   GrammarLine* grammarLine_;
   QListWidget* list_;

@@ -40,7 +40,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 // Checks the file's chains against the form's grammar; the window once done.
 ChainCheckWindow* checkWith(FormFixture& fixture, const QString& path) {
-  checkChainsFromFile(*fixture.form, &fixture.reporter, path);
+  checkChainsFromFile(grammarSourceOf(*fixture.form), &fixture.reporter, path);
   ChainCheckWindow* window = chainCheckWindowOf(*fixture.form);
   if (!window) return nullptr;
   if (window->job()->busy()) {
