@@ -136,7 +136,36 @@ QProgressDialog* ChainExplorer::progressDialog() const { return job_->progressDi
 
 void ChainExplorer::createControls() {
   grammarLine_ = new GrammarLine(this);
-  connect(grammarLine_, &GrammarLine::takeRequested, this, &ChainExplorer::grammarRequested);
+  QHBoxLayout* chainRow = createChainRow();
+  createVerdict();
+  createSteps();
+  QHBoxLayout* treeRow = createTreeRow();
+  QHBoxLayout* buttonRow = createButtonRow();
+  // The derivation's steps beside the tree.
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(steps_);
+  splitter->addWidget(tree_);
+  splitter->setStretchFactor(0, 2);
+  splitter->setStretchFactor(1, 3);
+  splitter->setChildrenCollapsible(false);
+  splitter->setSizes({360, 600});
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grammarLine_);
+  layout->addLayout(chainRow);
+  layout->addWidget(verdict_);
+  layout->addLayout(treeRow);
+  layout->addWidget(legend_);
+  layout->addWidget(splitter, 1);
+  layout->addLayout(buttonRow);
+
+  connectControls();
+  QWidget::setTabOrder(chainField_, checkButton_);
+  showReport();
+}
+
+// The chain, "Проверить" and the derivation's direction.
+QHBoxLayout* ChainExplorer::createChainRow() {
   auto* chainLabel = new QLabel(texts::kChainLabel, this);
   chainField_ = new QLineEdit(this);
   chainField_->setObjectName(QStringLiteral("chainField"));
@@ -150,6 +179,18 @@ void ChainExplorer::createControls() {
   modes->addButton(leftmost_);
   modes->addButton(rightmost_);
 
+  auto* chainRow = new QHBoxLayout;
+  chainRow->addWidget(chainLabel);
+  chainRow->addWidget(chainField_, 1);
+  chainRow->addWidget(checkButton_);
+  chainRow->addSpacing(12);
+  chainRow->addWidget(leftmost_);
+  chainRow->addWidget(rightmost_);
+  return chainRow;
+}
+
+// The verdict, the count of trees and the choice between two of them.
+void ChainExplorer::createVerdict() {
   verdict_ = new QLabel(this);
   verdict_->setObjectName(QStringLiteral("verdict"));
   // A screen reader reads the verdict itself as the label's name.
@@ -170,7 +211,10 @@ void ChainExplorer::createControls() {
   auto* trees = new QButtonGroup(this);
   trees->addButton(firstTree_);
   trees->addButton(secondTree_);
+}
 
+// The derivation's steps, one sentential form a row.
+void ChainExplorer::createSteps() {
   steps_ = new QTableWidget(0, 3, this);
   steps_->setObjectName(QStringLiteral("steps"));
   steps_->setAccessibleName(texts::kStepsName);
@@ -187,7 +231,10 @@ void ChainExplorer::createControls() {
   steps_->setTabKeyNavigation(false);
   steps_->setItemDelegateForColumn(2, new MarkedFormDelegate(steps_));
   steps_->setWordWrap(false);
+}
 
+// The tree's view with its zoom and the row above it.
+QHBoxLayout* ChainExplorer::createTreeRow() {
   tree_ = new ParseTreeView(this);
   tree_->setObjectName(QStringLiteral("tree"));
   tree_->setAccessibleName(texts::kTreeName);
@@ -209,20 +256,6 @@ void ChainExplorer::createControls() {
   QPalette red = legend_->palette();
   red.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
   legend_->setPalette(red);
-  saveButton_ = new QPushButton(texts::kSaveTree, this);
-  saveButton_->setAutoDefault(false);
-  copyButton_ = new QPushButton(texts::kCopyDerivation, this);
-  copyButton_->setAutoDefault(false);
-  auto* close = new QPushButton(texts::kClose, this);
-  close->setAutoDefault(false);
-
-  auto* chainRow = new QHBoxLayout;
-  chainRow->addWidget(chainLabel);
-  chainRow->addWidget(chainField_, 1);
-  chainRow->addWidget(checkButton_);
-  chainRow->addSpacing(12);
-  chainRow->addWidget(leftmost_);
-  chainRow->addWidget(rightmost_);
 
   auto* treeRow = new QHBoxLayout;
   // The count takes the room left, so it wraps only when the window is narrow.
@@ -235,41 +268,39 @@ void ChainExplorer::createControls() {
   treeRow->addWidget(fit);
   // Keeps the buttons at the right when the count is hidden.
   treeRow->insertStretch(1, 0);
+  return treeRow;
+}
 
-  auto* splitter = new QSplitter(Qt::Horizontal, this);
-  splitter->addWidget(steps_);
-  splitter->addWidget(tree_);
-  splitter->setStretchFactor(0, 2);
-  splitter->setStretchFactor(1, 3);
-  splitter->setChildrenCollapsible(false);
-  splitter->setSizes({360, 600});
+// "Сохранить дерево…", "Копировать вывод" and "Закрыть".
+QHBoxLayout* ChainExplorer::createButtonRow() {
+  saveButton_ = new QPushButton(texts::kSaveTree, this);
+  saveButton_->setAutoDefault(false);
+  copyButton_ = new QPushButton(texts::kCopyDerivation, this);
+  copyButton_->setAutoDefault(false);
+  auto* close = new QPushButton(texts::kClose, this);
+  close->setAutoDefault(false);
 
   auto* buttonRow = new QHBoxLayout;
   buttonRow->addWidget(saveButton_);
   buttonRow->addWidget(copyButton_);
   buttonRow->addStretch(1);
   buttonRow->addWidget(close);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  return buttonRow;
+}
 
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(grammarLine_);
-  layout->addLayout(chainRow);
-  layout->addWidget(verdict_);
-  layout->addLayout(treeRow);
-  layout->addWidget(legend_);
-  layout->addWidget(splitter, 1);
-  layout->addLayout(buttonRow);
-
+void ChainExplorer::connectControls() {
+  connect(grammarLine_, &GrammarLine::takeRequested, this, &ChainExplorer::grammarRequested);
   connect(chainField_, &QLineEdit::returnPressed, this, &ChainExplorer::check);
   connect(checkButton_, &QPushButton::clicked, this, &ChainExplorer::check);
   connect(rightmost_, &QRadioButton::toggled, this, &ChainExplorer::showTree);
   connect(secondTree_, &QRadioButton::toggled, this, &ChainExplorer::showTree);
   connect(steps_, &QTableWidget::itemSelectionChanged, this, &ChainExplorer::markStep);
-  connect(zoomIn, &QToolButton::clicked, tree_, &ParseTreeView::zoomIn);
-  connect(zoomOut, &QToolButton::clicked, tree_, &ParseTreeView::zoomOut);
-  connect(fit, &QPushButton::clicked, tree_, &ParseTreeView::fitToWindow);
+  connect(zoomIn_, &QToolButton::clicked, tree_, &ParseTreeView::zoomIn);
+  connect(zoomOut_, &QToolButton::clicked, tree_, &ParseTreeView::zoomOut);
+  connect(fitButton_, &QPushButton::clicked, tree_, &ParseTreeView::fitToWindow);
   connect(saveButton_, &QPushButton::clicked, this, &ChainExplorer::askAndSaveTree);
   connect(copyButton_, &QPushButton::clicked, this, &ChainExplorer::copyDerivation);
-  connect(close, &QPushButton::clicked, this, &QWidget::close);
   for (const auto& key :
        {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
     connect(new QShortcut(key, this), &QShortcut::activated, tree_, &ParseTreeView::zoomIn);
@@ -280,8 +311,6 @@ void ChainExplorer::createControls() {
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
           &QWidget::close);
 
-  QWidget::setTabOrder(chainField_, checkButton_);
-  showReport();
 }
 
 void ChainExplorer::explore(std::shared_ptr<const GrammarState> grammar, const QString& chain) {

@@ -19,6 +19,7 @@
 #include "ui/explorer/explorer_model.h"
 
 QT_BEGIN_NAMESPACE
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressDialog;
@@ -92,6 +93,12 @@ class ChainExplorer : public QWidget {
 
  private:
   void createControls();
+  QHBoxLayout* createChainRow();
+  void createVerdict();
+  QHBoxLayout* createTreeRow();
+  void createSteps();
+  QHBoxLayout* createButtonRow();
+  void connectControls();
   void showReport();
   void showTree();
   void markStep();

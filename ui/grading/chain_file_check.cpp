@@ -6,10 +6,27 @@
 #include <QListView>
 
 #include "ui/common/grammar_source.h"
+#include "ui/explorer/chain_explorer.h"
+#include "ui/explorer/explorer_entries.h"
 #include "ui/grading/chain_check_window.h"
 #include "ui/grading/grading_texts.h"
 
 namespace chaingen::ui {
+
+namespace {
+
+// The check window's own explorer, beside it, on `chain` of a checked file.
+void exploreCheckedChain(ChainCheckWindow& window, std::shared_ptr<const GrammarState> grammar,
+                         const QString& chain) {
+  ChainExplorer* explorer = chainExplorerOf(window);
+  if (!explorer) explorer = new ChainExplorer(&window);
+  explorer->show();
+  explorer->raise();
+  explorer->activateWindow();
+  explorer->explore(std::move(grammar), chain);
+}
+
+}  // namespace
 
 ChainCheckWindow* chainCheckWindowOf(const QWidget& host) {
   return host.findChild<ChainCheckWindow*>(QString(), Qt::FindDirectChildrenOnly);
@@ -26,6 +43,10 @@ void checkChainsFromFile(GrammarSource& source, ErrorReporter* reporter, const Q
     QObject::connect(window, &ChainCheckWindow::recheckRequested, &source,
                      [&source, reporter, window] {
                        checkChainsFromFile(source, reporter, window->filePath());
+                     });
+    QObject::connect(window, &ChainCheckWindow::chainChosen, window,
+                     [window](std::shared_ptr<const GrammarState> chosen, const QString& chain) {
+                       exploreCheckedChain(*window, std::move(chosen), chain);
                      });
     source.placeBesideHost(*window);
   }

@@ -26,6 +26,8 @@
 #include "grammar/transform/transformations.h"
 
 QT_BEGIN_NAMESPACE
+class QDialogButtonBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -93,6 +95,12 @@ class TransformWindow : public QWidget {
 
  private:
   struct Outcome;
+  void setUpChooser();
+  void setUpSteps();
+  void setUpResultButtons();
+  QHBoxLayout* createTop();
+  QDialogButtonBox* createButtons();
+  void layOut(QHBoxLayout* top, QDialogButtonBox* buttons);
   void showOutcome(const Outcome& outcome);
   void save();
 
