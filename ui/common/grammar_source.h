@@ -22,13 +22,13 @@
 
 QT_BEGIN_NAMESPACE
 class QListView;
+class QTableView;
 class QWidget;
 QT_END_NAMESPACE
 
 namespace chaingen::ui {
 
 class ResultListModel;
-class RuleGrid;
 
 class GrammarSource : public QObject {
   Q_OBJECT
@@ -41,10 +41,11 @@ class GrammarSource : public QObject {
   virtual QWidget& host() const = 0;
   // The host's area the other windows keep off, in global coordinates.
   virtual QRect keepClearArea() const = 0;
-  // The result list, its chains, and the rule grid.
+  // The result list, its chains, and the rule grid (two columns, a rule
+  // row a model row).
   virtual QListView* resultList() const = 0;
   virtual ResultListModel* resultModel() const = 0;
-  virtual RuleGrid* ruleGrid() const = 0;
+  virtual QTableView* ruleGrid() const = 0;
 
   // The fields and rule rows as a run reads them.
   virtual RunInput readFields() const = 0;

@@ -4,6 +4,7 @@
 #include "ui/explorer/explorer_entries.h"
 #include "ui/grading/chain_file_check.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/rule_grid.h"
 #include "ui/workbench/workbench_menu.h"
 
 namespace chaingen::ui {
@@ -22,7 +23,7 @@ class MainWindowSource final : public GrammarSource {
   QRect keepClearArea() const override { return form_.buttonsArea(); }
   QListView* resultList() const override { return form_.resultList(); }
   ResultListModel* resultModel() const override { return form_.resultModel(); }
-  RuleGrid* ruleGrid() const override { return form_.ruleGrid(); }
+  QTableView* ruleGrid() const override { return form_.ruleGrid(); }
   RunInput readFields() const override { return form_.readFields(); }
   const GrammarState& grammarState() const override { return form_.grammarState(); }
   std::shared_ptr<const GrammarState> readGrammarForCheck() override {

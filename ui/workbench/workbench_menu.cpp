@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QTableView>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -32,7 +33,6 @@
 #include "ui/common/ui_texts.h"
 #include "ui/explorer/chain_explorer.h"
 #include "ui/explorer/explorer_entries.h"
-#include "ui/main_window/rule_grid.h"
 #include "ui/parsing/parsing_texts.h"
 #include "ui/parsing/parsing_window.h"
 #include "ui/pushdown/pda_texts.h"
@@ -43,11 +43,19 @@
 
 namespace chaingen::ui {
 
+namespace {
+
+// The rule grid's rows as the form counts them: the header row is row 0, the
+// rule rows 1 to 20 are the model's rows 0 to 19.
+constexpr int kGridRows = kRuleRows + 1;
+
+}  // namespace
+
 WorkbenchMenu::WorkbenchMenu(GrammarSource& source, ErrorReporter* reporter)
     : QObject(&source), source_(source), reporter_(reporter) {
   QWidget* form = &source_.host();
   QListView* list = source_.resultList();
-  RuleGrid* grid = source_.ruleGrid();
+  QTableView* grid = source_.ruleGrid();
   // "Выделить все" needs a list that can hold more than one selected chain.
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -80,7 +88,7 @@ WorkbenchMenu::WorkbenchMenu(GrammarSource& source, ErrorReporter* reporter)
   connect(copyChainsAction, &QAction::triggered, this, &WorkbenchMenu::copyChains);
   connect(selectAllChainsAction, &QAction::triggered, list, &QListView::selectAll);
   connect(copyRulesAction, &QAction::triggered, this, &WorkbenchMenu::copyRules);
-  connect(selectAllRulesAction, &QAction::triggered, grid, &RuleGrid::selectAll);
+  connect(selectAllRulesAction, &QAction::triggered, grid, &QTableView::selectAll);
   form->installEventFilter(this);
   // The chart follows the list: at once when a run ends, and soon after the
   // list changes otherwise (a file loaded), once however many changes come.
@@ -245,16 +253,16 @@ QString WorkbenchMenu::selectedChainsText() const {
 // of the row are selected, otherwise the selected cell's text; empty
 // selections of a row are left out.
 QString WorkbenchMenu::selectedRulesText() const {
-  const RuleGrid* grid = source_.ruleGrid();
+  const QTableView* grid = source_.ruleGrid();
   const QItemSelectionModel* selection = grid->selectionModel();
   QStringList lines;
-  for (int row = 1; row < RuleGrid::kRows; ++row) {
+  for (int row = 1; row < kGridRows; ++row) {
     const QModelIndex left = grid->model()->index(row - 1, 0);
     const QModelIndex right = grid->model()->index(row - 1, 1);
     const bool leftChosen = selection->isSelected(left);
     const bool rightChosen = selection->isSelected(right);
-    const QString leftText = grid->cell(0, row);
-    const QString rightText = grid->cell(1, row);
+    const QString leftText = left.data().toString();
+    const QString rightText = right.data().toString();
     if (leftChosen && rightChosen) {
       if (!leftText.isEmpty() || !rightText.isEmpty()) lines << leftText + u'=' + rightText;
     } else if (leftChosen && !leftText.isEmpty()) {
@@ -286,15 +294,15 @@ void WorkbenchMenu::exploreChain(const QString& chain) {
 }
 
 void WorkbenchMenu::highlightRows(const QList<int>& rows) {
-  RuleGrid* grid = source_.ruleGrid();
+  QTableView* grid = source_.ruleGrid();
   QItemSelection chosen;
   for (int row : rows) {
-    if (row < 1 || row >= RuleGrid::kRows) continue;
+    if (row < 1 || row >= kGridRows) continue;
     chosen.select(grid->model()->index(row - 1, 0), grid->model()->index(row - 1, 1));
   }
   // Selecting moves no current cell, so the grid's own handlers see nothing.
   grid->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
-  if (!rows.isEmpty() && rows.front() >= 1 && rows.front() < RuleGrid::kRows)
+  if (!rows.isEmpty() && rows.front() >= 1 && rows.front() < kGridRows)
     grid->scrollTo(grid->model()->index(rows.front() - 1, 0));
 }
 
