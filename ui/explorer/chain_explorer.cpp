@@ -42,9 +42,6 @@ namespace {
 // A tree's description for screen readers stops after this many characters.
 constexpr qsizetype kMaxDescription = 20000;
 
-// A suggested file name keeps this many characters of the chain.
-constexpr qsizetype kMaxSuggestedName = 40;
-
 // Where the rewritten nonterminal sits in a step's form (symbol index).
 constexpr int kMarkRole = Qt::UserRole + 1;
 
@@ -496,18 +493,6 @@ std::optional<QString> ChainExplorer::saveTree(const QString& path) const {
   const bool saved = png ? tree_->savePng(path) : tree_->saveSvg(path, texts::kTreeName);
   if (saved) return std::nullopt;
   return texts::kSaveTreeFailed.arg(path);
-}
-
-QString ChainExplorer::suggestedTreeName(const QString& chain) {
-  QString name;
-  for (const QChar c : chain) {
-    if (name.size() >= kMaxSuggestedName) break;
-    // Letters and digits as they are; anything a file name could choke on
-    // (a slash, a space, a dot first) becomes "_".
-    name += c.isLetterOrNumber() || c == u'-' || c == u'+' ? c : u'_';
-  }
-  if (name.isEmpty()) name = texts::kEmptyChainFileName;
-  return texts::kTreeFileName.arg(name);
 }
 
 void ChainExplorer::askAndSaveTree() {

@@ -78,8 +78,6 @@ class ChainExplorer : public QWidget {
   GrammarLine* grammarLine() const { return grammarLine_; }
   QPushButton* fitButton() const { return fitButton_; }
   QLabel* legend() const { return legend_; }
-  // The file name the save dialog suggests for the tree of `chain`.
-  static QString suggestedTreeName(const QString& chain);
 
  signals:
   // A check has ended, whatever its outcome.
