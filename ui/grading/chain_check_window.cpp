@@ -133,6 +133,10 @@ ChainCheckWindow::ChainCheckWindow(ErrorReporter* reporter, QWidget* parent)
   file_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   QHBoxLayout* top = createFilterRow();
+  // The table shows the rows through the verdict filter.
+  proxy_->setSourceModel(model_);
+  proxy_->setSortRole(Qt::UserRole);
+  table_->setModel(proxy_);
   setUpTable();
 
   counts_->setObjectName(QStringLiteral("counts"));
@@ -191,11 +195,8 @@ QHBoxLayout* ChainCheckWindow::createFilterRow() {
 
 // The table of lines, chains and verdicts, sorted by line at first.
 void ChainCheckWindow::setUpTable() {
-  proxy_->setSourceModel(model_);
-  proxy_->setSortRole(Qt::UserRole);
   table_->setObjectName(QStringLiteral("chains"));
   table_->setAccessibleName(texts::kCheckFileTable);
-  table_->setModel(proxy_);
   table_->setSortingEnabled(true);
   table_->sortByColumn(0, Qt::AscendingOrder);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
