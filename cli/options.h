@@ -9,8 +9,8 @@
 //     form, the value in `kJsonTasks` in cli/option_checks.cpp);
 //  3. its `run...` function in the file of its family in cli/tasks/ (or in
 //     a new `<family>_task.cpp`, listed in cli/CMakeLists.txt), declared in
-//     cli/tasks.h and named in the dispatch in cli/main.cpp (the compiler
-//     warns about a value the dispatch leaves out).
+//     cli/tasks.h and named in the dispatch of its family in cli/main.cpp
+//     (a value no dispatch names exits with 2).
 // The parser refuses a second task, a repeated option and an option that
 // qualifies another task (`.onlyWith`) by itself; a task reads its values
 // from `Options` (`chain`, `file2`, or a member of its own).
