@@ -78,6 +78,12 @@
 // whose mirror is one) is listed by a walk down its rules instead
 // (ordered_walk.h gives the argument): no look-up, no queue and no sort; and
 // a count needs no list where chains and trees are one to one (no_search.h).
+// Every other grammar whose chains fit two words of packed ranks, with a
+// step limit below 2^16, is listed by lengths instead (level_engine.h):
+// each node's pieces of one length at a time, a sorted array merged from
+// the products of shorter lengths, with no hash table, no queue and no
+// sort; the search stays for the rest (chains past two words, general
+// pieces, unit rules that go round in a circle) and for 2-best.
 //
 // Two tasks share the search: listing (`runEngine`) and the two cheapest
 // distinct trees of every item (`ambiguousWithEngine`, 2-best).

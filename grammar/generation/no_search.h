@@ -3,9 +3,10 @@
 //
 // A count, whole or by length, of a grammar whose chains have one tree each
 // is arithmetic over its trees (tree_count.h); a grammar whose chains come
-// out sorted by construction is walked (ordered_walk.h). The run's control
-// may force the search or the walk (`RunControl::listing`), so that tests
-// can hold one against the other.
+// out sorted by construction is walked (ordered_walk.h); any other grammar
+// the listing by lengths takes (level_engine.h) is listed so. The run's
+// control may force the search, the walk or the listing by lengths
+// (`RunControl::listing`), so that tests can hold one against another.
 #pragma once
 
 #include <cstdint>
