@@ -21,16 +21,8 @@ LargeArray<std::uint8_t> denseOf(const Level<Key>& level, std::size_t length,
                                  const DenseShape& shape) {
   LargeArray<std::uint8_t> costs(denseSize(shape, length, ~std::uint64_t{0}));
   std::memset(costs.data(), kNoDenseCost, costs.size());
-  const Key mask = (Key{1} << shape.bits) - 1;
   for (std::size_t i = 0; i < level.size; ++i) {
-    const Key key = level.keys[i];
-    std::uint64_t rank = 0;
-    for (std::size_t s = 0; s < length; ++s) {
-      const auto digit = static_cast<std::uint64_t>(
-          (key >> (kKeyBits<Key> - shape.bits * static_cast<unsigned>(s + 1))) & mask);
-      rank = rank * shape.terminals + digit - 1;
-    }
-    costs[rank] = static_cast<std::uint8_t>(level.costs[i]);
+    costs[rankOf(level.keys[i], length, shape)] = static_cast<std::uint8_t>(level.costs[i]);
   }
   return costs;
 }

@@ -32,6 +32,19 @@ struct DenseShape {
 // The number of chains of `length` symbols, or 0 when more than `most`.
 std::uint64_t denseSize(const DenseShape& shape, std::size_t length, std::uint64_t most);
 
+// The rank of a key of `length` symbols.
+template <class Key>
+std::uint64_t rankOf(Key key, std::size_t length, const DenseShape& shape) {
+  const Key mask = (Key{1} << shape.bits) - 1;
+  std::uint64_t rank = 0;
+  for (std::size_t s = 0; s < length; ++s) {
+    const auto digit = static_cast<std::uint64_t>(
+        (key >> (kKeyBits<Key> - shape.bits * static_cast<unsigned>(s + 1))) & mask);
+    rank = rank * shape.terminals + digit - 1;
+  }
+  return rank;
+}
+
 // The costs of `level` (pieces of `length` symbols) by rank.
 template <class Key>
 LargeArray<std::uint8_t> denseOf(const Level<Key>& level, std::size_t length, const DenseShape& shape);

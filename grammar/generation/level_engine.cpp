@@ -58,9 +58,7 @@ class LevelRun {
     empty_.dense = LargeArray<std::uint8_t>(1);
     for (std::uint32_t n = 0; n < plan_.nodes.size(); ++n) seed(n);
     for (std::size_t length = 1; length < lengths_; ++length) {
-      for (const std::uint32_t n : plan_.order) {
-        if (plan_.nodes[n].terminal < 0) fill(n, length);
-      }
+      for (const std::uint32_t n : plan_.order) fill(n, length);
     }
   }
 
@@ -112,7 +110,7 @@ class LevelRun {
     const std::uint64_t firstMask = ~std::uint64_t{0} << (64 - firstBits);
     std::vector<ProductStream> streams = streamsOf(longestOffers_, longestLimit_);
     for (const Level& level : start) {
-      if (level.size > 0) streams.emplace_back(empty_, level, 0, 0, kMostLevelCost);
+      if (level.size > 0) streams.emplace_back(empty_, level, 0, 0, 0, 0, kMostLevelCost);
     }
     std::size_t written = 0;
     std::size_t charged = stored;
@@ -140,14 +138,10 @@ class LevelRun {
   }
 
  private:
-  // Level 0 (the empty piece) of every node, and level 1 of a terminal.
+  // Level 0 (the empty piece) of every node.
   void seed(std::uint32_t n) {
     const LevelNode& node = plan_.nodes[n];
-    if (node.terminal >= 0) {
-      const Key key = Key{static_cast<std::uint64_t>(node.terminal) + 1}
-                      << (kKeyBits<Key> - bits_);
-      if (lengths_ > 1) setSingle(levels_[n][1], key, 0);
-    } else if (node.emptyCost >= 0 && node.emptyCost <= node.maxCost && node.maxLength >= 0) {
+    if (node.emptyCost >= 0 && node.emptyCost <= node.maxCost && node.maxLength >= 0) {
       setSingle(levels_[n][0], 0, static_cast<std::uint32_t>(node.emptyCost));
     }
   }
@@ -161,14 +155,49 @@ class LevelRun {
     level.least = cost;
   }
 
-  // One product that makes pieces of a level: left part, right part.
+  // One product that makes pieces of a level: left part, right part, and
+  // the terminals around them.
   struct Offer {
     Level* left;
     std::size_t leftLength;
     Level* right;
     std::size_t rightLength;
+    Key constant;
+    unsigned leftShift, rightShift;
     std::uint32_t add;
   };
+
+  // Terminals `codes` from symbol `at` on, as a key.
+  Key literal(const std::vector<std::uint32_t>& codes, std::size_t at) const {
+    Key key = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      key |= Key{codes[i] + 1u} << (kKeyBits<Key> - bits_ * static_cast<unsigned>(at + i + 1));
+    }
+    return key;
+  }
+
+  // The offers of a contribution to a node's pieces of `length` symbols.
+  template <class Add>
+  void offersOf(std::uint32_t n, const LevelContribution& c, std::size_t length, Add&& add) {
+    const std::size_t terminals = c.terminals();
+    if (terminals > length) return;
+    const std::size_t room = length - terminals;
+    for (std::size_t a = 0; a <= room; ++a) {
+      const std::size_t b = room - a;
+      if ((c.left == kNoLevelNode && a != 0) || (c.right == kNoLevelNode && b != 0)) continue;
+      // A node's own pieces of this length never lower their cost.
+      if ((c.left == n && a == length) || (c.right == n && b == length)) continue;
+      Level& left = c.left == kNoLevelNode ? empty_ : levels_[c.left][a];
+      Level& right = c.right == kNoLevelNode ? empty_ : levels_[c.right][b];
+      const std::size_t between = c.before.size() + a;
+      const Key constant = literal(c.before, 0) | literal(c.between, between) |
+                           literal(c.after, length - c.after.size());
+      const auto leftShift = static_cast<unsigned>(a == 0 ? 0 : bits_ * c.before.size());
+      const auto rightShift =
+          static_cast<unsigned>(b == 0 ? 0 : bits_ * (between + c.between.size()));
+      add(Offer{&left, a, &right, b, constant, leftShift, rightShift, c.add});
+    }
+  }
 
   // The node's pieces of `length` symbols, from its contributions.
   void fill(std::uint32_t n, std::size_t length) {
@@ -177,25 +206,21 @@ class LevelRun {
     const auto limit = static_cast<std::uint32_t>(node.maxCost);
     std::vector<Offer> offers;
     std::size_t bound = 0;
-    const auto add = [&](Level& left, std::size_t leftLength, Level& right, std::uint32_t steps) {
-      if (left.size == 0 || right.size == 0 || steps > limit) return;
-      if (left.least + right.least > limit - steps) return;
-      offers.push_back({&left, leftLength, &right, length - leftLength, steps});
-      bound += left.size * right.size;
-    };
+    bool pure = true;  // products with no terminals, or terminals alone
     for (const LevelContribution& c : node.contributions) {
-      if (c.copy) {
-        add(empty_, 0, levels_[c.right][length], c.add);
-        continue;
-      }
-      for (std::size_t k = 1; k < length; ++k) {
-        add(levels_[c.left][k], k, levels_[c.right][length - k], c.add);
-      }
+      offersOf(n, c, length, [&](const Offer& offer) {
+        if (offer.left->size == 0 || offer.right->size == 0 || offer.add > limit) return;
+        if (offer.left->least + offer.right->least > limit - offer.add) return;
+        const bool alone = offer.left == &empty_ && offer.right == &empty_;
+        pure = pure && (alone || (offer.constant == 0 && offer.leftShift == 0));
+        offers.push_back(offer);
+        bound += offer.left->size * offer.right->size;
+      });
     }
     if (offers.empty()) return;
     Level& level = levels_[n][length];
     const std::uint64_t dense = denseSize(shape_, length, kMostDense);
-    if (limit < kNoDenseCost && dense != 0 && offers.size() * dense <= 32 * bound &&
+    if (pure && limit < kNoDenseCost && dense != 0 && offers.size() * dense <= 32 * bound &&
         dense <= 8 * bound) {
       fillDense(level, length, dense, limit, offers);
     } else if (n == plan_.start && length + 1 == lengths_ && !longestCopied()) {
@@ -218,6 +243,12 @@ class LevelRun {
     std::memset(costs.data(), kNoDenseCost, size);
     for (const Offer& offer : offers) {
       tick();
+      if (offer.left == &empty_ && offer.right == &empty_) {
+        // Terminals alone: one chain.
+        std::uint8_t& cost = costs[rankOf(offer.constant, length, shape_)];
+        cost = std::min(cost, static_cast<std::uint8_t>(offer.add));
+        continue;
+      }
       addDenseProduct(costs, denseCosts(*offer.left, offer.leftLength),
                       denseCosts(*offer.right, offer.rightLength),
                       static_cast<std::uint8_t>(offer.add));
@@ -239,19 +270,24 @@ class LevelRun {
     std::vector<ProductStream> streams;
     streams.reserve(offers.size());
     for (const Offer& offer : offers) {
-      streams.emplace_back(*offer.left, *offer.right,
-                           static_cast<unsigned>(bits_ * offer.leftLength), offer.add,
-                           limit - offer.add);
+      streams.emplace_back(*offer.left, *offer.right, offer.constant, offer.leftShift,
+                           offer.rightShift, offer.add, limit - offer.add);
     }
     return streams;
   }
 
-  // Whether some node copies the start symbol's longest pieces.
+  // Whether some node reads the start symbol's longest pieces.
   bool longestCopied() const {
-    for (const LevelNode& node : plan_.nodes) {
+    std::vector<std::uint32_t> sources;
+    for (std::uint32_t n = 0; n < plan_.nodes.size(); ++n) {
+      const LevelNode& node = plan_.nodes[n];
       if (node.maxCost < 0 || node.maxLength + 1 < static_cast<std::int64_t>(lengths_)) continue;
       for (const LevelContribution& c : node.contributions) {
-        if (c.copy && c.right == plan_.start) return true;
+        sources.clear();
+        sameLengthSources(plan_, n, c, sources);
+        for (const std::uint32_t source : sources) {
+          if (source == plan_.start) return true;
+        }
       }
     }
     return false;

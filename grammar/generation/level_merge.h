@@ -7,8 +7,9 @@
 // every right piece, comes out sorted when the left pieces are taken in
 // order and, for each, the right ones in order: all left pieces have the
 // same length, so the key of the pair is the left key with the right one
-// shifted below it, and pairs compare as their left pieces first. A copy of
-// a level is the product with the empty piece on the left. `mergeStreams`
+// shifted below it, and pairs compare as their left pieces first; the same
+// holds with fixed terminals before, between and after the two. A copy of
+// a level is the product with the empty piece on one side. `mergeStreams`
 // merges such sorted streams with a loser tree and gives each key once at
 // its least cost: no hash table and no sort, and memory read in order.
 #pragma once
@@ -45,16 +46,19 @@ template <class Key>
 class ProductStream {
  public:
   // Pairs whose parts' costs add up to at most `limit`, given `add` more;
-  // `shift`: the left pieces' bits.
-  ProductStream(const Level<Key>& left, const Level<Key>& right, unsigned shift, std::uint32_t add,
-                std::uint32_t limit)
-      : leftKeys_(left.keys.data()),
+  // a pair's key is `constant` (the terminals around the parts) with the
+  // left key shifted down by `leftShift` bits and the right by `rightShift`.
+  ProductStream(const Level<Key>& left, const Level<Key>& right, Key constant, unsigned leftShift,
+                unsigned rightShift, std::uint32_t add, std::uint32_t limit)
+      : constant_(constant),
+        leftKeys_(left.keys.data()),
         leftCosts_(left.costs.data()),
         rightKeys_(right.keys.data()),
         rightCosts_(right.costs.data()),
         leftSize_(left.size),
         rightSize_(right.size),
-        shift_(shift),
+        leftShift_(leftShift),
+        rightShift_(rightShift),
         add_(add),
         limit_(limit),
         rightLeast_(right.least),
@@ -71,7 +75,7 @@ class ProductStream {
       }
       const std::uint32_t pair = std::uint32_t{leftCosts_[left_]} + rightCosts_[right_];
       if (pair > limit_) continue;
-      key = leftKeys_[left_] | (rightKeys_[right_] >> shift_);
+      key = constant_ | (leftKeys_[left_] >> leftShift_) | (rightKeys_[right_] >> rightShift_);
       cost = pair + add_;
       return true;
     }
@@ -89,12 +93,13 @@ class ProductStream {
     return from;
   }
 
+  Key constant_;
   const Key* leftKeys_;
   const LevelCost* leftCosts_;
   const Key* rightKeys_;
   const LevelCost* rightCosts_;
   std::size_t leftSize_, rightSize_;
-  unsigned shift_;
+  unsigned leftShift_, rightShift_;
   std::uint32_t add_, limit_, rightLeast_;
   std::size_t right_ = ~std::size_t{0};  // before the first pair
   std::size_t left_;

@@ -1,7 +1,6 @@
 // Planning the listing by lengths; see level_plan.h.
 #include "grammar/generation/level_plan.h"
 
-#include <map>
 
 #include "grammar/generation/rule_plans.h"
 
@@ -31,16 +30,21 @@ std::vector<std::int64_t> emptyCostsOf(const Grammar& grammar) {
   return empty;
 }
 
-// Kahn's order of the nodes, each after the nodes it copies; nothing when
-// the copies go round in a circle.
-std::optional<std::vector<std::uint32_t>> copyOrder(const std::vector<LevelNode>& nodes) {
-  std::vector<std::vector<std::uint32_t>> copiedBy(nodes.size());
+// Kahn's order of the nodes, each after the nodes whose same length it
+// reads; nothing when those go round in a circle.
+std::optional<std::vector<std::uint32_t>> sameLengthOrder(const LevelPlan& plan) {
+  const std::vector<LevelNode>& nodes = plan.nodes;
+  std::vector<std::vector<std::uint32_t>> readBy(nodes.size());
   std::vector<std::size_t> waiting(nodes.size(), 0);
+  std::vector<std::uint32_t> sources;
   for (std::uint32_t n = 0; n < nodes.size(); ++n) {
     for (const LevelContribution& c : nodes[n].contributions) {
-      if (!c.copy) continue;
-      copiedBy[c.right].push_back(n);
-      ++waiting[n];
+      sources.clear();
+      sameLengthSources(plan, n, c, sources);
+      for (const std::uint32_t source : sources) {
+        readBy[source].push_back(n);
+        ++waiting[n];
+      }
     }
   }
   std::vector<std::uint32_t> order;
@@ -48,7 +52,7 @@ std::optional<std::vector<std::uint32_t>> copyOrder(const std::vector<LevelNode>
     if (waiting[n] == 0) order.push_back(n);
   }
   for (std::size_t i = 0; i < order.size(); ++i) {
-    for (const std::uint32_t next : copiedBy[order[i]]) {
+    for (const std::uint32_t next : readBy[order[i]]) {
       if (--waiting[next] == 0) order.push_back(next);
     }
   }
@@ -59,7 +63,7 @@ std::optional<std::vector<std::uint32_t>> copyOrder(const std::vector<LevelNode>
 class Planner {
  public:
   Planner(Grammar& grammar, std::int64_t maxChainLength, std::int64_t maxDepth)
-      : grammar_(grammar), maxDepth_(maxDepth) {
+      : grammar_(grammar) {
     rules_.plan(grammar_, maxChainLength, maxDepth, false,
                 [](const Symbol*, std::size_t) { return std::uint32_t{0}; });
     plan_.start = grammar_.start;
@@ -78,88 +82,98 @@ class Planner {
   }
 
  private:
-  std::uint32_t nodeOf(const Symbol& symbol) {
-    if (symbol.nonterminal) return symbol.id;
-    const auto [at, added] = terminals_.try_emplace(symbol.id, 0);
-    if (added) {
-      at->second = static_cast<std::uint32_t>(plan_.nodes.size());
-      LevelNode node;
-      node.maxCost = maxDepth_;
-      node.maxLength = 1;
-      node.terminal = symbol.id;
-      plan_.nodes.push_back(node);
+  // A rule's right side u0 N1 u1 ... Nm um: its nonterminals and the
+  // terminals around them (terminals.size() == nonterminals.size() + 1).
+  struct Parts {
+    std::vector<std::uint32_t> nonterminals;
+    std::vector<std::vector<std::uint32_t>> terminals{1};
+  };
+  static Parts partsOf(const Rule& rule) {
+    Parts parts;
+    for (const Symbol& symbol : rule.rhs) {
+      if (symbol.nonterminal) {
+        parts.nonterminals.push_back(symbol.id);
+        parts.terminals.emplace_back();
+      } else {
+        parts.terminals.back().push_back(symbol.id);
+      }
     }
-    return at->second;
-  }
-  std::int64_t minCost(const Symbol& s) const {
-    return s.nonterminal ? static_cast<std::int64_t>(rules_.minCost[s.id]) : 0;
-  }
-  std::int64_t minLength(const Symbol& s) const {
-    return s.nonterminal ? static_cast<std::int64_t>(rules_.minLength[s.id]) : 1;
+    return parts;
   }
 
-  // A rule's contributions: those of its whole right side go to its left
-  // side, a step more; the prefixes before it get nodes of their own.
+  // A rule's contributions: its whole right side goes to its left side, a
+  // step more; the prefixes of two or more nonterminals before it get nodes
+  // of their own.
   void addRule(const Rule& rule) {
-    const std::vector<Symbol>& rhs = rule.rhs;
-    const std::uint32_t lhs = rule.lhs;
-    if (rhs.empty()) return;  // the empty piece, at level 0
-    if (rhs.size() == 1) {
-      const std::uint32_t only = nodeOf(rhs[0]);  // may add a node: first
-      plan_.nodes[lhs].contributions.push_back({true, 0, only, rule.applyCost});
+    const Parts parts = partsOf(rule);
+    const std::vector<std::uint32_t>& n = parts.nonterminals;
+    const std::vector<std::vector<std::uint32_t>>& u = parts.terminals;
+    const std::size_t m = n.size();
+    LevelContribution whole;
+    whole.add = rule.applyCost;
+    whole.before = u[0];
+    if (m <= 1) {
+      if (m == 1) whole.left = n[0], whole.after = u[1];
+      plan_.nodes[rule.lhs].contributions.push_back(std::move(whole));
       return;
     }
+    // What the rest of the rule needs after prefix j (0-based: N0 .. Nj).
     std::int64_t restCost = 0;
     std::int64_t restLength = 0;
-    for (std::size_t i = 2; i < rhs.size(); ++i) restCost += minCost(rhs[i]);
-    for (std::size_t i = 2; i < rhs.size(); ++i) restLength += minLength(rhs[i]);
-    std::uint32_t prefix = nodeOf(rhs[0]);
-    for (std::size_t j = 1; j < rhs.size(); ++j) {
-      const std::uint32_t next = nodeOf(rhs[j]);
-      const std::int64_t prefixEmpty = plan_.nodes[prefix].emptyCost;
-      const std::int64_t nextEmpty = plan_.nodes[next].emptyCost;
-      const bool whole = j + 1 == rhs.size();
-      const std::uint32_t add = whole ? rule.applyCost : 0;
-      std::vector<LevelContribution> made;
-      made.push_back({false, prefix, next, add});
-      if (nextEmpty >= 0) made.push_back({true, 0, prefix, add + static_cast<std::uint32_t>(nextEmpty)});
-      if (prefixEmpty >= 0) made.push_back({true, 0, next, add + static_cast<std::uint32_t>(prefixEmpty)});
-      if (whole) {
-        for (const LevelContribution& c : made) plan_.nodes[lhs].contributions.push_back(c);
+    for (std::size_t i = 1; i < m; ++i) {
+      restCost += static_cast<std::int64_t>(rules_.minCost[n[i]]);
+      restLength += static_cast<std::int64_t>(rules_.minLength[n[i]]);
+    }
+    for (std::size_t i = 1; i <= m; ++i) restLength += static_cast<std::int64_t>(u[i].size());
+    std::uint32_t prefix = n[0];
+    std::int64_t prefixEmpty = u[0].empty() ? plan_.nodes[n[0]].emptyCost : -1;
+    for (std::size_t j = 1; j < m; ++j) {
+      LevelContribution c;
+      c.left = prefix;
+      c.right = n[j];
+      c.between = u[j];
+      if (j == 1) c.before = u[0];
+      restCost -= static_cast<std::int64_t>(rules_.minCost[n[j]]);
+      restLength -= static_cast<std::int64_t>(rules_.minLength[n[j]] + u[j].size());
+      const std::int64_t empty = plan_.nodes[n[j]].emptyCost;
+      prefixEmpty = prefixEmpty >= 0 && empty >= 0 && u[j].empty() ? prefixEmpty + empty : -1;
+      if (j + 1 == m) {
+        c.add = rule.applyCost;
+        c.after = u[m];
+        plan_.nodes[rule.lhs].contributions.push_back(std::move(c));
         return;
       }
       LevelNode node;
-      node.contributions = std::move(made);
-      node.maxCost = rules_.maxCost[lhs] - rule.applyCost - restCost;
-      node.maxLength = rules_.maxLength[lhs] - restLength;
-      node.emptyCost = prefixEmpty >= 0 && nextEmpty >= 0 ? prefixEmpty + nextEmpty : -1;
+      node.contributions.push_back(std::move(c));
+      node.maxCost = rules_.maxCost[rule.lhs] - rule.applyCost - restCost;
+      node.maxLength = rules_.maxLength[rule.lhs] - restLength;
+      node.emptyCost = prefixEmpty;
       prefix = static_cast<std::uint32_t>(plan_.nodes.size());
       plan_.nodes.push_back(std::move(node));
-      restCost -= minCost(rhs[j + 1]);
-      restLength -= minLength(rhs[j + 1]);
     }
   }
 
   Grammar& grammar_;
-  std::int64_t maxDepth_;
   RulePlans rules_;
   LevelPlan plan_;
-  std::map<std::uint32_t, std::uint32_t> terminals_;  // code index -> node
 };
 
 }  // namespace
 
+void sameLengthSources(const LevelPlan& plan, std::uint32_t node, const LevelContribution& c,
+                       std::vector<std::uint32_t>& sources) {
+  if (c.terminals() != 0) return;
+  const auto erasable = [&](std::uint32_t n) {
+    return n == kNoLevelNode || plan.nodes[n].emptyCost >= 0;
+  };
+  if (c.left != kNoLevelNode && c.left != node && erasable(c.right)) sources.push_back(c.left);
+  if (c.right != kNoLevelNode && c.right != node && erasable(c.left)) sources.push_back(c.right);
+}
+
 std::optional<LevelPlan> planLevels(Grammar grammar, std::int64_t maxChainLength,
                                     std::int64_t maxDepth) {
   LevelPlan plan = Planner(grammar, maxChainLength, maxDepth).take();
-  // A node's copy of its own pieces costs more steps than the pieces it
-  // copies (every copy adds a step, or an erased nonterminal's steps): it
-  // never gives a piece a lower cost, so it goes (S -> SS with S erasable).
-  for (std::uint32_t n = 0; n < plan.nodes.size(); ++n) {
-    std::erase_if(plan.nodes[n].contributions,
-                  [n](const LevelContribution& c) { return c.copy && c.right == n; });
-  }
-  std::optional<std::vector<std::uint32_t>> order = copyOrder(plan.nodes);
+  std::optional<std::vector<std::uint32_t>> order = sameLengthOrder(plan);
   if (!order) return std::nullopt;
   plan.order = std::move(*order);
   return plan;

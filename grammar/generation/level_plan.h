@@ -1,25 +1,25 @@
 // The grammar as the listing by lengths combines it. Internal to the core.
 //
-// Every rule A -> X1 ... Xm of two or more symbols is read as a chain of
-// prefixes [X1 X2], [X1 X2 X3], ..., each the product of the one before
-// and the next symbol (as a binarized grammar would). The listing by
-// lengths keeps, for each length L, the pieces of exactly L symbols of
-// every nonterminal, of every prefix but a rule's whole right side (that
-// one only feeds its left side), and of every terminal (itself, at length
-// 1): a node each.
+// A rule A -> u0 N1 u1 N2 ... Nm um (terminals u, nonterminals N) is read
+// as a chain of prefixes [u0 N1 u1 N2], [.. N3], ..., each the product of
+// the one before, the terminals after it and the next nonterminal (as a
+// binarized grammar would); the whole right side feeds A. The listing by
+// lengths keeps, for each length L, the pieces of exactly L symbols of every
+// nonterminal and of every prefix but the whole right side: a node each.
 //
-// A node's pieces of length L come from its contributions:
-// - a product [left] . right over the splits L = k + (L - k) with both
-//   parts not empty, from lengths below L;
-// - a copy of another node's pieces of the same length L, when the rest of
-//   the rule derives the empty chain: A -> B gives A every piece of B at
-//   one step more, [X1 .. Xj] with Xj erased every piece of [X1 .. Xj-1] at
-//   the empty cost of Xj more, and so on. Copies need the source's level
-//   first: `order` lists the nodes so that each comes after its sources.
-//   A node's copy of itself (S -> SS with S erasable) never lowers a cost
-//   and is left out; grammars whose copies still go round in a circle
-//   (A -> B, B -> A) have no such order and are not planned.
-// Pieces of length 0 are the empty chain at the node's least empty cost.
+// A node's pieces of length L come from its contributions, each a left
+// node, terminals between, a right node, terminals before and after (either
+// node may be missing), over every split of what the terminals leave of L
+// between the two nodes. A part of length 0 is the node's empty piece, at
+// its least empty cost. Where a contribution has no terminals and one node
+// derives the empty chain, the other node's pieces of the same length L are
+// part of it (A -> B, or A -> BC with C erasable): that other node's level
+// L comes first, and `order` lists the nodes so that each comes after
+// those. A node's own pieces of the same length never lower their own cost
+// (every such step adds a rule or an erased part) and are not used, so
+// S -> SS with S erasable is planned; grammars where such steps go round
+// in a circle through other nodes (A -> B, B -> A) have no order and are
+// not planned.
 //
 // Each node has limits, as the search's (rule_plans.h): the most steps and
 // symbols one of its pieces may take and still be part of a listed chain.
@@ -33,11 +33,15 @@
 
 namespace chaingen::detail {
 
+constexpr std::uint32_t kNoLevelNode = 0xFFFFFFFFu;
+
 struct LevelContribution {
-  bool copy = false;
-  std::uint32_t left = 0;   // a product's left part (its prefix node)
-  std::uint32_t right = 0;  // a product's right part, or the node copied
-  std::uint32_t add = 0;    // steps added to the parts' costs
+  std::uint32_t left = kNoLevelNode;   // the left node, if any
+  std::uint32_t right = kNoLevelNode;  // the right node, if any
+  std::uint32_t add = 0;               // steps added to the parts' costs
+  // Terminal code indices before the left node, between, after the right.
+  std::vector<std::uint32_t> before, between, after;
+  std::size_t terminals() const { return before.size() + between.size() + after.size(); }
 };
 
 struct LevelNode {
@@ -45,17 +49,22 @@ struct LevelNode {
   std::int64_t maxCost = -1;    // most steps of a useful piece; -1: none is
   std::int64_t maxLength = -1;  // most symbols of a useful piece
   std::int64_t emptyCost = -1;  // fewest steps of the empty piece; -1: none
-  std::int64_t terminal = -1;   // a terminal node's code index
 };
 
 struct LevelPlan {
-  std::vector<LevelNode> nodes;  // nonterminals first, by id
+  std::vector<LevelNode> nodes;  // nonterminals first, by id, then prefixes
   std::vector<std::uint32_t> order;
   std::uint32_t start = 0;
 };
 
-// The plan for `grammar` within the limits; nothing when its copies go
-// round in a circle. Drops the rules that cannot be part of a listed chain.
+// The nodes whose level L a contribution of `node` reads at the same
+// length L (beside its own), in `sources`.
+void sameLengthSources(const LevelPlan& plan, std::uint32_t node, const LevelContribution& c,
+                       std::vector<std::uint32_t>& sources);
+
+// The plan for `grammar` within the limits; nothing when same-length steps
+// go round in a circle. Drops the rules that cannot be part of a listed
+// chain.
 std::optional<LevelPlan> planLevels(Grammar grammar, std::int64_t maxChainLength,
                                     std::int64_t maxDepth);
 
