@@ -57,8 +57,13 @@ class LevelRun {
     setSingle(empty_, 0, 0);
     empty_.dense = LargeArray<std::uint8_t>(1);
     for (std::uint32_t n = 0; n < plan_.nodes.size(); ++n) seed(n);
+    markStreamed();
     for (std::size_t length = 1; length < lengths_; ++length) {
-      for (const std::uint32_t n : plan_.order) fill(n, length);
+      for (const std::uint32_t n : plan_.order) {
+        // A node whose longest pieces only the start symbol's read at
+        // that length has them merged into the start symbol's.
+        if (length + 1 < lengths_ || n == plan_.start || !streamed_[n]) fill(n, length);
+      }
     }
   }
 
@@ -165,7 +170,34 @@ class LevelRun {
     Key constant;
     unsigned leftShift, rightShift;
     std::uint32_t add;
+    std::uint32_t leftNode, rightNode;  // kNoLevelNode for none
   };
+
+  // The nodes whose pieces of the longest length are merged straight into
+  // the list (through the start symbol's, when that one is): the start
+  // symbol, when no other node reads its longest pieces, and every node
+  // whose longest pieces only such nodes read.
+  void markStreamed() {
+    streamed_.assign(plan_.nodes.size(), 0);
+    std::vector<std::vector<std::uint32_t>> readers(plan_.nodes.size());
+    std::vector<std::uint32_t> sources;
+    for (std::uint32_t n = 0; n < plan_.nodes.size(); ++n) {
+      const LevelNode& node = plan_.nodes[n];
+      if (node.maxCost < 0 || node.maxLength + 1 < static_cast<std::int64_t>(lengths_)) continue;
+      for (const LevelContribution& c : node.contributions) {
+        sources.clear();
+        sameLengthSources(plan_, n, c, sources);
+        for (const std::uint32_t source : sources) readers[source].push_back(n);
+      }
+    }
+    // Readers come after what they read in the order.
+    for (std::size_t i = plan_.order.size(); i-- > 0;) {
+      const std::uint32_t n = plan_.order[i];
+      bool all = true;
+      for (const std::uint32_t reader : readers[n]) all = all && streamed_[reader];
+      streamed_[n] = n == plan_.start ? readers[n].empty() : !readers[n].empty() && all;
+    }
+  }
 
   // Terminals `codes` from symbol `at` on, as a key.
   Key literal(const std::vector<std::uint32_t>& codes, std::size_t at) const {
@@ -195,7 +227,9 @@ class LevelRun {
       const auto leftShift = static_cast<unsigned>(a == 0 ? 0 : bits_ * c.before.size());
       const auto rightShift =
           static_cast<unsigned>(b == 0 ? 0 : bits_ * (between + c.between.size()));
-      add(Offer{&left, a, &right, b, constant, leftShift, rightShift, c.add});
+      add(Offer{&left, a, &right, b, constant, leftShift, rightShift, c.add,
+                c.left == kNoLevelNode ? kNoLevelNode : c.left,
+                c.right == kNoLevelNode ? kNoLevelNode : c.right});
     }
   }
 
@@ -207,15 +241,39 @@ class LevelRun {
     std::vector<Offer> offers;
     std::size_t bound = 0;
     bool pure = true;  // products with no terminals, or terminals alone
-    for (const LevelContribution& c : node.contributions) {
-      offersOf(n, c, length, [&](const Offer& offer) {
-        if (offer.left->size == 0 || offer.right->size == 0 || offer.add > limit) return;
+    const bool longest = length + 1 == lengths_;
+    // An offer of a node's longest pieces merged into this one's: that
+    // node's offers, at the steps of the other part (empty) and this
+    // contribution's more.
+    const auto expand = [&](const Offer& offer, auto& take) -> bool {
+      const bool leftWhole = offer.leftNode != kNoLevelNode && offer.leftLength == length;
+      const std::uint32_t whole = leftWhole ? offer.leftNode : offer.rightNode;
+      if (!longest || whole == kNoLevelNode || whole == plan_.start || !streamed_[whole] ||
+          (!leftWhole && offer.rightLength != length)) {
+        return false;
+      }
+      const Level& empty = leftWhole ? *offer.right : *offer.left;
+      if (empty.size == 0) return true;
+      const std::uint32_t more = offer.add + empty.least;
+      for (const LevelContribution& c : plan_.nodes[whole].contributions) {
+        offersOf(whole, c, length, [&](Offer inner) {
+          inner.add += more;
+          take(inner, take);
+        });
+      }
+      return true;
+    };
+    const auto take = [&](const Offer& offer, auto& self) -> void {
+      if (expand(offer, self)) return;
+      if (offer.left->size == 0 || offer.right->size == 0 || offer.add > limit) return;
         if (offer.left->least + offer.right->least > limit - offer.add) return;
         const bool alone = offer.left == &empty_ && offer.right == &empty_;
         pure = pure && (alone || (offer.constant == 0 && offer.leftShift == 0));
-        offers.push_back(offer);
-        bound += offer.left->size * offer.right->size;
-      });
+      offers.push_back(offer);
+      bound += offer.left->size * offer.right->size;
+    };
+    for (const LevelContribution& c : node.contributions) {
+      offersOf(n, c, length, [&](const Offer& offer) { take(offer, take); });
     }
     if (offers.empty()) return;
     Level& level = levels_[n][length];
@@ -223,7 +281,7 @@ class LevelRun {
     if (pure && limit < kNoDenseCost && dense != 0 && offers.size() * dense <= 32 * bound &&
         dense <= 8 * bound) {
       fillDense(level, length, dense, limit, offers);
-    } else if (n == plan_.start && length + 1 == lengths_ && !longestCopied()) {
+    } else if (n == plan_.start && longest && streamed_[n]) {
       // Only the list reads them: they are merged straight into it.
       longestOffers_ = std::move(offers);
       longestLimit_ = limit;
@@ -274,23 +332,6 @@ class LevelRun {
                            offer.rightShift, offer.add, limit - offer.add);
     }
     return streams;
-  }
-
-  // Whether some node reads the start symbol's longest pieces.
-  bool longestCopied() const {
-    std::vector<std::uint32_t> sources;
-    for (std::uint32_t n = 0; n < plan_.nodes.size(); ++n) {
-      const LevelNode& node = plan_.nodes[n];
-      if (node.maxCost < 0 || node.maxLength + 1 < static_cast<std::int64_t>(lengths_)) continue;
-      for (const LevelContribution& c : node.contributions) {
-        sources.clear();
-        sameLengthSources(plan_, n, c, sources);
-        for (const std::uint32_t source : sources) {
-          if (source == plan_.start) return true;
-        }
-      }
-    }
-    return false;
   }
 
   // The start symbol's longest pieces, merged, when the list takes them so.
@@ -348,6 +389,7 @@ class LevelRun {
   std::vector<Offer> longestOffers_;
   std::uint32_t longestLimit_ = 0;
   bool longestStreamed_ = false;
+  std::vector<unsigned char> streamed_;  // node -> its longest pieces go into the list
   std::uint64_t found_ = 0;
   std::chrono::steady_clock::time_point lastReport_;
 };
