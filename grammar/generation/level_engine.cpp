@@ -57,25 +57,25 @@ class LevelRun {
     setSingle(empty_, 0, 0);
     empty_.dense = LargeArray<std::uint8_t>(1);
     for (std::uint32_t n = 0; n < plan_.nodes.size(); ++n) seed(n);
-    markStreamed();
+    findReaders();
     for (std::size_t length = 1; length < lengths_; ++length) {
+      markSkipped(length);
       for (const std::uint32_t n : plan_.order) {
-        // A node whose longest pieces only the start symbol's read at
-        // that length has them merged into the start symbol's.
-        if (length + 1 < lengths_ || n == plan_.start || !streamed_[n]) fill(n, length);
+        if (!skipped_[n]) fill(n, length);
       }
     }
   }
 
   // When the start symbol's longest pieces are merged straight into the
   // list, how many there are (for a count).
-  void countLongest() {
-    if (!longestStreamed_) return;
-    std::size_t count = 0;
-    mergeLongest([&](Key, std::uint32_t) {
-      if ((++count & 0xFFFF) == 0) tick();
-    });
-    levels_[plan_.start][lengths_ - 1].size = count;
+  void countStreamed() {
+    for (const Streamed& level : streamedLevels_) {
+      std::size_t count = 0;
+      mergeStreamed(level, [&](Key, std::uint32_t) {
+        if ((++count & 0xFFFF) == 0) tick();
+      });
+      levels_[plan_.start][level.length].size = count;
+    }
   }
 
   // The start symbol's pieces of each length.
@@ -88,9 +88,10 @@ class LevelRun {
   // Whether the start symbol has a piece of `length` symbols with this key.
   bool listed(std::size_t length, Key key) {
     if (length >= lengths_) return false;
-    if (length + 1 == lengths_ && longestStreamed_) {
+    for (const Streamed& streamed : streamedLevels_) {
+      if (streamed.length != length) continue;
       bool found = false;
-      mergeLongest([&](Key made, std::uint32_t) { found = found || made == key; });
+      mergeStreamed(streamed, [&](Key made, std::uint32_t) { found = found || made == key; });
       return found;
     }
     const Level& level = levels_[plan_.start][length];
@@ -107,13 +108,18 @@ class LevelRun {
     // The longest pieces, when merged in here, are charged as they come.
     budget_.charge(total * sizeof(Key));
     const std::size_t stored = total;
-    for (const Offer& offer : longestOffers_) total += offer.left->size * offer.right->size;
+    for (const Streamed& level : streamedLevels_) {
+      for (const Offer& offer : level.offers) total += offer.left->size * offer.right->size;
+    }
     auto keys = LargeArray<std::uint64_t>::reserved(total);
     auto lowKeys = LargeArray<std::uint64_t>::reserved(sizeof(Key) > 8 ? total : 0);
     // The first word keeps whole symbols: the rest go to the second.
     const unsigned firstBits = 64 / bits_ * bits_;
     const std::uint64_t firstMask = ~std::uint64_t{0} << (64 - firstBits);
-    std::vector<ProductStream> streams = streamsOf(longestOffers_, longestLimit_);
+    std::vector<ProductStream> streams;
+    for (const Streamed& level : streamedLevels_) {
+      for (ProductStream& stream : streamsOf(level.offers, level.limit)) streams.push_back(stream);
+    }
     for (const Level& level : start) {
       if (level.size > 0) streams.emplace_back(empty_, level, 0, 0, 0, 0, kMostLevelCost);
     }
@@ -173,29 +179,59 @@ class LevelRun {
     std::uint32_t leftNode, rightNode;  // kNoLevelNode for none
   };
 
-  // The nodes whose pieces of the longest length are merged straight into
-  // the list (through the start symbol's, when that one is): the start
-  // symbol, when no other node reads its longest pieces, and every node
-  // whose longest pieces only such nodes read.
-  void markStreamed() {
-    streamed_.assign(plan_.nodes.size(), 0);
-    std::vector<std::vector<std::uint32_t>> readers(plan_.nodes.size());
+  // Who reads each node's pieces at the same length, and up to which
+  // length a piece of it can be part of a longer one (a product with
+  // terminals or with a piece of another node that is not empty).
+  void findReaders() {
+    readers_.assign(plan_.nodes.size(), {});
+    productLive_.assign(plan_.nodes.size(), -1);
     std::vector<std::uint32_t> sources;
-    for (std::uint32_t n = 0; n < plan_.nodes.size(); ++n) {
-      const LevelNode& node = plan_.nodes[n];
-      if (node.maxCost < 0 || node.maxLength + 1 < static_cast<std::int64_t>(lengths_)) continue;
+    for (std::uint32_t q = 0; q < plan_.nodes.size(); ++q) {
+      const LevelNode& node = plan_.nodes[q];
+      if (node.maxCost < 0) continue;
       for (const LevelContribution& c : node.contributions) {
         sources.clear();
-        sameLengthSources(plan_, n, c, sources);
-        for (const std::uint32_t source : sources) readers[source].push_back(n);
+        sameLengthSources(plan_, q, c, sources);
+        for (const std::uint32_t source : sources) readers_[source].push_back(q);
+        const auto terminals = static_cast<std::int64_t>(c.terminals());
+        const auto live = [&](std::uint32_t part, std::uint32_t other) {
+          if (part == kNoLevelNode) return;
+          // With no terminals, a longer piece needs a piece of the other
+          // part that is not empty.
+          std::int64_t least = other == kNoLevelNode ? 0 : plan_.nodes[other].minLength;
+          if (terminals == 0 && other != kNoLevelNode) least = std::max<std::int64_t>(least, 1);
+          if (terminals + least == 0) return;
+          productLive_[part] = std::max(productLive_[part], node.maxLength - terminals - least);
+        };
+        live(c.left, c.right);
+        live(c.right, c.left);
       }
     }
+  }
+
+  // Which nodes' pieces of `length` are made only inside their readers'
+  // (none of them is part of a longer piece, and every node that reads
+  // them at this length is the start symbol or such a node too), and
+  // whether the start symbol's are merged straight into the list.
+  void markSkipped(std::size_t length) {
+    const auto at = static_cast<std::int64_t>(length);
+    skipped_.assign(plan_.nodes.size(), 0);
+    const auto reads = [&](std::uint32_t q) {
+      return plan_.nodes[q].maxCost >= 0 && plan_.nodes[q].maxLength >= at;
+    };
     // Readers come after what they read in the order.
     for (std::size_t i = plan_.order.size(); i-- > 0;) {
       const std::uint32_t n = plan_.order[i];
+      if (n == plan_.start || at <= productLive_[n]) continue;
       bool all = true;
-      for (const std::uint32_t reader : readers[n]) all = all && streamed_[reader];
-      streamed_[n] = n == plan_.start ? readers[n].empty() : !readers[n].empty() && all;
+      for (const std::uint32_t q : readers_[n]) {
+        all = all && (!reads(q) || q == plan_.start || skipped_[q]);
+      }
+      skipped_[n] = all ? 1 : 0;
+    }
+    startStreamed_ = at > productLive_[plan_.start];
+    for (const std::uint32_t q : readers_[plan_.start]) {
+      startStreamed_ = startStreamed_ && !reads(q);
     }
   }
 
@@ -241,14 +277,13 @@ class LevelRun {
     std::vector<Offer> offers;
     std::size_t bound = 0;
     bool pure = true;  // products with no terminals, or terminals alone
-    const bool longest = length + 1 == lengths_;
     // An offer of a node's longest pieces merged into this one's: that
     // node's offers, at the steps of the other part (empty) and this
     // contribution's more.
     const auto expand = [&](const Offer& offer, auto& take) -> bool {
       const bool leftWhole = offer.leftNode != kNoLevelNode && offer.leftLength == length;
       const std::uint32_t whole = leftWhole ? offer.leftNode : offer.rightNode;
-      if (!longest || whole == kNoLevelNode || whole == plan_.start || !streamed_[whole] ||
+      if (whole == kNoLevelNode || whole == plan_.start || !skipped_[whole] ||
           (!leftWhole && offer.rightLength != length)) {
         return false;
       }
@@ -281,11 +316,9 @@ class LevelRun {
     if (pure && limit < kNoDenseCost && dense != 0 && offers.size() * dense <= 32 * bound &&
         dense <= 8 * bound) {
       fillDense(level, length, dense, limit, offers);
-    } else if (n == plan_.start && longest && streamed_[n]) {
+    } else if (n == plan_.start && startStreamed_) {
       // Only the list reads them: they are merged straight into it.
-      longestOffers_ = std::move(offers);
-      longestLimit_ = limit;
-      longestStreamed_ = true;
+      streamedLevels_.push_back({std::move(offers), limit, length});
       return;
     } else {
       fillMerged(level, bound, limit, offers);
@@ -336,8 +369,8 @@ class LevelRun {
 
   // The start symbol's longest pieces, merged, when the list takes them so.
   template <class Emit>
-  void mergeLongest(Emit&& emit) {
-    std::vector<ProductStream> streams = streamsOf(longestOffers_, longestLimit_);
+  void mergeStreamed(const auto& level, Emit&& emit) {
+    std::vector<ProductStream> streams = streamsOf(level.offers, level.limit);
     mergeStreams(streams, emit);
   }
 
@@ -386,10 +419,21 @@ class LevelRun {
   std::vector<std::vector<Level>> levels_;  // node -> length -> its pieces
   Level empty_;                             // the empty piece at no cost: a copy's left part
   // The start symbol's longest pieces, when merged straight into the list.
-  std::vector<Offer> longestOffers_;
-  std::uint32_t longestLimit_ = 0;
-  bool longestStreamed_ = false;
-  std::vector<unsigned char> streamed_;  // node -> its longest pieces go into the list
+  struct Streamed {
+    std::vector<Offer> offers;
+    std::uint32_t limit;
+    std::size_t length;
+  };
+  std::vector<Streamed> streamedLevels_;
+  // Per node: the nodes that read its pieces at their own length, and the
+  // most symbols a piece of it may have and be part of a longer one.
+  std::vector<std::vector<std::uint32_t>> readers_;
+  std::vector<std::int64_t> productLive_;
+  // At the length being made: the nodes whose pieces of that length only
+  // those that read them at that length need, merged into those; and
+  // whether the start symbol's go straight into the list.
+  std::vector<unsigned char> skipped_;
+  bool startStreamed_ = false;
   std::uint64_t found_ = 0;
   std::chrono::steady_clock::time_point lastReport_;
 };
@@ -424,7 +468,7 @@ EngineOutput listWith(LevelPlan plan, const Grammar& grammar, const GrammarState
     LevelRun<Key> run(std::move(plan), grammar, state, control, budget);
     run.run();
     if (answer != Answer::kList) {
-      run.countLongest();
+      run.countStreamed();
       std::vector<std::uint64_t> sizes = run.byLength();
       // The empty chain is listed under the empty symbol's text, once.
       if (sizes[0] != 0 && emptyTextListed(run, grammar, state.EmptySymbol)) sizes[0] = 0;

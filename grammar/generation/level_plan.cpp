@@ -1,6 +1,8 @@
 // Planning the listing by lengths; see level_plan.h.
 #include "grammar/generation/level_plan.h"
 
+#include <algorithm>
+
 
 #include "grammar/generation/rule_plans.h"
 
@@ -73,6 +75,8 @@ class Planner {
       plan_.nodes[a].maxCost = rules_.maxCost[a];
       plan_.nodes[a].maxLength = rules_.maxLength[a];
       plan_.nodes[a].emptyCost = empty[a];
+      plan_.nodes[a].minLength = static_cast<std::int64_t>(
+          std::min<std::uint64_t>(rules_.minLength[a], std::uint64_t{1} << 40));
     }
   }
 
@@ -126,6 +130,7 @@ class Planner {
     }
     for (std::size_t i = 1; i <= m; ++i) restLength += static_cast<std::int64_t>(u[i].size());
     std::uint32_t prefix = n[0];
+    std::int64_t prefixLength = plan_.nodes[n[0]].minLength + static_cast<std::int64_t>(u[0].size());
     std::int64_t prefixEmpty = u[0].empty() ? plan_.nodes[n[0]].emptyCost : -1;
     for (std::size_t j = 1; j < m; ++j) {
       LevelContribution c;
@@ -148,6 +153,8 @@ class Planner {
       node.maxCost = rules_.maxCost[rule.lhs] - rule.applyCost - restCost;
       node.maxLength = rules_.maxLength[rule.lhs] - restLength;
       node.emptyCost = prefixEmpty;
+      prefixLength += static_cast<std::int64_t>(u[j].size()) + plan_.nodes[n[j]].minLength;
+      node.minLength = prefixLength;
       prefix = static_cast<std::uint32_t>(plan_.nodes.size());
       plan_.nodes.push_back(std::move(node));
     }

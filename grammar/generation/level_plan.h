@@ -49,6 +49,7 @@ struct LevelNode {
   std::int64_t maxCost = -1;    // most steps of a useful piece; -1: none is
   std::int64_t maxLength = -1;  // most symbols of a useful piece
   std::int64_t emptyCost = -1;  // fewest steps of the empty piece; -1: none
+  std::int64_t minLength = 0;   // fewest symbols of any piece
 };
 
 struct LevelPlan {
