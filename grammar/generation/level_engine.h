@@ -18,8 +18,13 @@
 //
 // The list is the start symbol's levels merged: keys of different lengths
 // compare as their chains, since a shorter key is padded with zero ranks.
-// A count needs only the levels' sizes. Packed keys only (one word a
-// chain), and step limits below 2^16.
+// A count needs only the levels' sizes. A level that no longer piece needs
+// and that only the start symbol's level of the same length reads (through
+// unit rules, say) is not stored: its offers are made inside the reader's;
+// the start symbol's own such levels are merged straight into the list.
+// Packed keys of one or two words (two for chains past 64 bits, whole
+// symbols in each word, as the chain store keeps them), and step limits
+// below 2^16.
 #pragma once
 
 #include <cstdint>
