@@ -165,6 +165,8 @@ int runGrade(const Options& request) {
   SampledCompareOptions options;
   options.samplesPerLength = request.samples.value_or(kDefaultSamples);
   options.seed = request.seed.value_or(1);
+  // The reference is lowered once for every file; each file once.
+  const WorkbenchGrammar referenceLowered = lowerGrammar(referenceState);
   Output out;
   if (request.format == Format::kCsv && !out.add("file,verdict,details,chain,inReference\n")) {
     return cannotWrite();
@@ -195,7 +197,8 @@ int runGrade(const Options& request) {
     } else if (std::optional<std::string> bad = readGrammar(input, state)) {
       details = *bad;
     } else {
-      const SampledComparison result = compareBySampling(referenceState, state, options, control);
+      const SampledComparison result = compareBySampling(
+          referenceState, referenceLowered, state, lowerGrammar(state), options, control);
       listed = result.listedLength;
       sampled = result.sampled;
       if (result.status != RunStatus::kOk) {

@@ -56,6 +56,12 @@ struct GrammarComparison {
 GrammarComparison compareGrammars(const GrammarState& first, const GrammarState& second,
                                   const CompareOptions& options = {},
                                   const RunControl& control = {});
+// The same on the grammars already lowered from `first` and `second`.
+GrammarComparison compareGrammars(const GrammarState& first, const WorkbenchGrammar& firstLowered,
+                                  const GrammarState& second,
+                                  const WorkbenchGrammar& secondLowered,
+                                  const CompareOptions& options = {},
+                                  const RunControl& control = {});
 
 // The comparison as lines of Russian text: the verdict ("Языки совпадают на
 // цепочках длины до 5" or "Языки различаются на цепочках длины до 5"), the

@@ -1,4 +1,5 @@
-// The engine's entry points: the grammar lowered for the engine, the
+// The engine's entry points: the grammar's lowering in the engine's sorted
+// view (lowered here only when the caller has no lowering to give), the
 // answers that need no search (no_search.h), and the choice of piece
 // representation for the search (engine_search.h).
 #include "grammar/generation/engine.h"
@@ -12,14 +13,19 @@
 namespace chaingen::detail {
 namespace {
 
+template <class Output>
+Output outOfMemory() {
+  Output output;
+  output.status = RunStatus::kOutOfMemory;
+  return output;
+}
+
 // Runs `work` on the engine that suits the grammar's terminals and the length
 // limit: packed words when every piece fits one, strings otherwise.
-// `built` is the grammar's lowering when the caller has it already.
 template <Task kTask, class Output, class Work>
-Output withEngine(const GrammarState& state, const RunControl& control, std::uint64_t memoryLimit,
-                  Work&& work, std::optional<Grammar> built = std::nullopt) {
+Output withEngine(Grammar grammar, const GrammarState& state, const RunControl& control,
+                  std::uint64_t memoryLimit, Work&& work) {
   try {
-    Grammar grammar = built ? std::move(*built) : buildGrammar(state);
     if (control.compactPieces &&
         PackedPieces::fits(grammar.terminalPoints.size(), state.MaxChainLength)) {
       Engine<PackedPieces, kTask> engine(std::move(grammar), state, control, memoryLimit);
@@ -28,37 +34,63 @@ Output withEngine(const GrammarState& state, const RunControl& control, std::uin
     Engine<BytePieces, kTask> engine(std::move(grammar), state, control, memoryLimit);
     return work(engine);
   } catch (const std::bad_alloc&) {
-    Output output;
-    output.status = RunStatus::kOutOfMemory;
-    return output;
+    return outOfMemory<Output>();
   }
 }
 
 }  // namespace
 
-EngineOutput runEngine(const GrammarState& state, const RunControl& control,
-                       std::uint64_t memoryLimit, Answer answer) {
+EngineOutput runEngine(const GrammarState& state, const WorkbenchGrammar& lowered,
+                       const RunControl& control, std::uint64_t memoryLimit, Answer answer) {
   std::optional<Grammar> grammar;
   try {
-    grammar = buildGrammar(state);
+    grammar = buildGrammar(lowered);
     if (std::optional<EngineOutput> answered =
             answerWithoutSearch(*grammar, state, control, memoryLimit, answer)) {
       return std::move(*answered);
     }
   } catch (const std::bad_alloc&) {
-    EngineOutput output;
-    output.status = RunStatus::kOutOfMemory;
-    return output;
+    return outOfMemory<EngineOutput>();
   }
   return withEngine<Task::kList, EngineOutput>(
-      state, control, memoryLimit,
-      [answer](auto& engine) { return engine.list(answer == Answer::kCount); }, std::move(grammar));
+      std::move(*grammar), state, control, memoryLimit,
+      [answer](auto& engine) { return engine.list(answer == Answer::kCount); });
+}
+
+EngineOutput runEngine(const GrammarState& state, const RunControl& control,
+                       std::uint64_t memoryLimit, Answer answer) {
+  std::optional<WorkbenchGrammar> lowered;
+  try {
+    lowered = lowerGrammar(state);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory<EngineOutput>();
+  }
+  return runEngine(state, *lowered, control, memoryLimit, answer);
+}
+
+AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const WorkbenchGrammar& lowered,
+                                    const RunControl& control, std::uint64_t memoryLimit,
+                                    std::size_t most) {
+  std::optional<Grammar> grammar;
+  try {
+    grammar = buildGrammar(lowered);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory<AmbiguousPieces>();
+  }
+  return withEngine<Task::kAmbiguity, AmbiguousPieces>(
+      std::move(*grammar), state, control, memoryLimit,
+      [most](auto& engine) { return engine.ambiguous(most); });
 }
 
 AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl& control,
                                     std::uint64_t memoryLimit, std::size_t most) {
-  return withEngine<Task::kAmbiguity, AmbiguousPieces>(
-      state, control, memoryLimit, [most](auto& engine) { return engine.ambiguous(most); });
+  std::optional<WorkbenchGrammar> lowered;
+  try {
+    lowered = lowerGrammar(state);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory<AmbiguousPieces>();
+  }
+  return ambiguousWithEngine(state, *lowered, control, memoryLimit, most);
 }
 
 }  // namespace chaingen::detail

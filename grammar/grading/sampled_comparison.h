@@ -23,6 +23,7 @@
 #include "grammar/analysis/comparison.h"
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/validation.h"
+#include "grammar/core/workbench_grammar.h"
 #include "grammar/explain/chain_parser.h"
 
 namespace chaingen {
@@ -57,6 +58,13 @@ struct SampledComparison {
 // Both states must have passed `readGrammar`. Chains are compared as symbol
 // sequences, so the grammars may use different empty symbols.
 SampledComparison compareBySampling(const GrammarState& first, const GrammarState& second,
+                                    const SampledCompareOptions& options = {},
+                                    const RunControl& control = {});
+// The same on the grammars already lowered from `first` and `second`: a
+// reference graded against many files is lowered once for all of them.
+SampledComparison compareBySampling(const GrammarState& first, const WorkbenchGrammar& firstLowered,
+                                    const GrammarState& second,
+                                    const WorkbenchGrammar& secondLowered,
                                     const SampledCompareOptions& options = {},
                                     const RunControl& control = {});
 
