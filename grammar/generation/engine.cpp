@@ -20,6 +20,19 @@ Output outOfMemory() {
   return output;
 }
 
+// `work` on the grammar lowered from `state`; out of memory when lowering
+// runs out.
+template <class Output, class Work>
+Output withLowering(const GrammarState& state, Work&& work) {
+  std::optional<WorkbenchGrammar> lowered;
+  try {
+    lowered = lowerGrammar(state);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory<Output>();
+  }
+  return work(*lowered);
+}
+
 // Runs `work` on the engine that suits the grammar's terminals and the length
 // limit: packed words when every piece fits one, strings otherwise.
 template <Task kTask, class Output, class Work>
@@ -59,13 +72,9 @@ EngineOutput runEngine(const GrammarState& state, const WorkbenchGrammar& lowere
 
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
                        std::uint64_t memoryLimit, Answer answer) {
-  std::optional<WorkbenchGrammar> lowered;
-  try {
-    lowered = lowerGrammar(state);
-  } catch (const std::bad_alloc&) {
-    return outOfMemory<EngineOutput>();
-  }
-  return runEngine(state, *lowered, control, memoryLimit, answer);
+  return withLowering<EngineOutput>(state, [&](const WorkbenchGrammar& lowered) {
+    return runEngine(state, lowered, control, memoryLimit, answer);
+  });
 }
 
 AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const WorkbenchGrammar& lowered,
@@ -84,13 +93,9 @@ AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const WorkbenchGr
 
 AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl& control,
                                     std::uint64_t memoryLimit, std::size_t most) {
-  std::optional<WorkbenchGrammar> lowered;
-  try {
-    lowered = lowerGrammar(state);
-  } catch (const std::bad_alloc&) {
-    return outOfMemory<AmbiguousPieces>();
-  }
-  return ambiguousWithEngine(state, *lowered, control, memoryLimit, most);
+  return withLowering<AmbiguousPieces>(state, [&](const WorkbenchGrammar& lowered) {
+    return ambiguousWithEngine(state, lowered, control, memoryLimit, most);
+  });
 }
 
 }  // namespace chaingen::detail
