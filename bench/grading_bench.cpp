@@ -51,34 +51,35 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Expressions with numbers and names: 20 rules.
-RunInput expressions(std::int32_t length) {
+// A grammar with the start symbol `start`, the empty symbol # and a depth
+// of 30.
+RunInput grammarOf(std::string nonterminals, std::string terminals, std::string start,
+                   std::int32_t length, std::vector<RuleRow> rules) {
   RunInput input;
-  input.nonterminals = "STFNDV";
-  input.terminals = "+-*/()0123xyz";
-  input.startSymbol = "S";
+  input.nonterminals = std::move(nonterminals);
+  input.terminals = std::move(terminals);
+  input.startSymbol = std::move(start);
   input.emptySymbol = "#";
   input.chainLength = std::to_string(length);
   input.depth = "30";
-  input.rules = {{"S", "S+T"}, {"S", "S-T"}, {"S", "T"},  {"T", "T*F"}, {"T", "T/F"},
-                 {"T", "F"},   {"F", "(S)"}, {"F", "-F"}, {"F", "N"},   {"F", "V"},
-                 {"N", "DN"},  {"N", "D"},   {"D", "0"},  {"D", "1"},   {"D", "2"},
-                 {"D", "3"},   {"V", "x"},   {"V", "y"},  {"V", "z"},   {"V", "xV"}};
+  input.rules = std::move(rules);
   return input;
+}
+
+// Expressions with numbers and names: 20 rules.
+RunInput expressions(std::int32_t length) {
+  return grammarOf(
+      "STFNDV", "+-*/()0123xyz", "S", length,
+      {{"S", "S+T"}, {"S", "S-T"}, {"S", "T"}, {"T", "T*F"}, {"T", "T/F"}, {"T", "F"}, {"F", "(S)"},
+       {"F", "-F"},  {"F", "N"},   {"F", "V"}, {"N", "DN"},  {"N", "D"},   {"D", "0"}, {"D", "1"},
+       {"D", "2"},   {"D", "3"},   {"V", "x"}, {"V", "y"},   {"V", "z"},   {"V", "xV"}});
 }
 
 // The textbook expressions E -> E+T | T, T -> T*F | F, F -> (E) | a: 6
 // rules; their chains have an odd length.
 RunInput smallExpressions(std::int32_t length) {
-  RunInput input;
-  input.nonterminals = "ETF";
-  input.terminals = "+*()a";
-  input.startSymbol = "E";
-  input.emptySymbol = "#";
-  input.chainLength = std::to_string(length);
-  input.depth = "30";
-  input.rules = {{"E", "E+T"}, {"E", "T"}, {"T", "T*F"}, {"T", "F"}, {"F", "(E)"}, {"F", "a"}};
-  return input;
+  return grammarOf("ETF", "+*()a", "E", length,
+                   {{"E", "E+T"}, {"E", "T"}, {"T", "T*F"}, {"T", "F"}, {"F", "(E)"}, {"F", "a"}});
 }
 
 chaingen::GrammarState stateOf(const RunInput& input) {
