@@ -112,9 +112,9 @@ bool buildSamplers(const Lowered& lowered, std::int32_t length, const RunControl
 
 void sampleWith(const std::array<ChainSampler, 2>& samplers,
                 const std::array<const GrammarState*, 2>& states, const Lowered& lowered,
-                std::int32_t fromLength,
-                std::int32_t toLength, const SampledCompareOptions& options,
-                const RunControl& control, SampledComparison& result) {
+                std::int32_t fromLength, std::int32_t toLength,
+                const SampledCompareOptions& options, const RunControl& control,
+                SampledComparison& result) {
   const auto failed = [&result](RunStatus status, std::string message, int grammar) {
     result.status = status;
     result.message = std::move(message);
