@@ -57,35 +57,28 @@ std::int32_t listedLength(const std::array<ChainSampler, 2>& samplers, std::int3
   return listed;
 }
 
-// The verdicts of one grammar's chain parser, built from the grammar's
-// lowering on its first chain and then read for every chain after it.
+// The verdicts of one grammar's checker (its LALR(1) table, or its chain
+// parser), built from the grammar's lowering on its first chain and then
+// read for every chain after it.
 class VerdictParser {
  public:
   VerdictParser(const GrammarState& state, const WorkbenchGrammar& lowered)
       : state_(state), lowered_(lowered) {}
   ChainCheck check(std::string_view chain, const RunControl& control) {
     try {
-      if (!grammar_) grammar_.emplace(state_, lowered_, verdictOnly());
+      if (!checker_) checker_.emplace(state_, lowered_);
     } catch (const std::bad_alloc&) {
       ChainCheck check;
       check.status = RunStatus::kOutOfMemory;
       return check;
     }
-    ChainExplanation explanation = explainChain(*grammar_, chain, control);
-    explanation.check.status = explanation.status;
-    return explanation.check;
+    return checker_->check(chain, control);
   }
 
  private:
-  static ExplainOptions verdictOnly() {
-    ExplainOptions options;
-    options.countTrees = false;
-    options.buildTrees = false;
-    return options;
-  }
   const GrammarState& state_;
   const WorkbenchGrammar& lowered_;
-  std::optional<ChainGrammar> grammar_;
+  std::optional<ChainChecker> checker_;
 };
 
 bool stopped(const RunControl& control) { return control.stop != nullptr && control.stop->load(); }
