@@ -99,8 +99,8 @@ std::array<GrammarState, 2> comparedStates(const GrammarState& first, const Gram
 
 // The two runs, side by side, each within half the budget; progress is
 // their sum.
-std::array<RunResult, 2> listBoth(const std::array<GrammarState, 2>& states,
-                                  const Lowered& lowered, const RunControl& control) {
+std::array<RunResult, 2> listBoth(const std::array<GrammarState, 2>& states, const Lowered& lowered,
+                                  const RunControl& control, bool firstKept) {
   std::mutex progressMutex;
   std::array<std::atomic<std::uint64_t>, 2> found{};
   const std::uint64_t budget = memoryLimitOf(control) / 2;
@@ -118,6 +118,10 @@ std::array<RunResult, 2> listBoth(const std::array<GrammarState, 2>& states,
     }
   }
   std::array<RunResult, 2> runs;
+  if (firstKept) {
+    runs[1] = generateChains(states[1], *lowered[1], controls[1]);
+    return runs;
+  }
   std::thread other([&] { runs[1] = generateChains(states[1], *lowered[1], controls[1]); });
   runs[0] = generateChains(states[0], *lowered[0], controls[0]);
   other.join();
@@ -222,9 +226,9 @@ GrammarComparison compareGrammars(const GrammarState& first, const GrammarState&
 }
 
 GrammarComparison compareGrammars(const GrammarState& first, const WorkbenchGrammar& firstLowered,
-                                  const GrammarState& second,
-                                  const WorkbenchGrammar& secondLowered,
-                                  const CompareOptions& options, const RunControl& control) {
+                                  const GrammarState& second, const WorkbenchGrammar& secondLowered,
+                                  const CompareOptions& options, const RunControl& control,
+                                  ListingCache* firstListings) {
   const Lowered lowered{&firstLowered, &secondLowered};
   GrammarComparison comparison;
   comparison.maxChainLength =
@@ -232,16 +236,37 @@ GrammarComparison compareGrammars(const GrammarState& first, const WorkbenchGram
   comparison.unboundedDepth = options.unboundedDepth;
   const std::array<GrammarState, 2> states =
       comparedStates(first, second, lowered, options, comparison);
-  const std::array<RunResult, 2> runs = listBoth(states, lowered, control);
+  const ChainList* keptFirst =
+      firstListings ? firstListings->find(states[0].MaxChainLength, states[0].MaxDepth) : nullptr;
+  std::array<RunResult, 2> runs = listBoth(states, lowered, control, keptFirst != nullptr);
   for (std::size_t k = 0; k < 2; ++k) {
+    if (k == 0 && keptFirst) continue;
     if (runs[k].status == RunStatus::kOk) continue;
     comparison.status = runs[k].status;
     comparison.message = runs[k].message;
     comparison.failedGrammar = static_cast<int>(k + 1);
     return comparison;
   }
-  mergeListings(runs[0].chains, runs[1].chains, first, second, options, control, comparison);
+  if (firstListings && !keptFirst) {
+    keptFirst = &firstListings->keep(states[0].MaxChainLength, states[0].MaxDepth,
+                                     std::move(runs[0].chains));
+  }
+  mergeListings(keptFirst ? *keptFirst : runs[0].chains, runs[1].chains, first, second, options,
+                control, comparison);
   return comparison;
+}
+
+const ChainList* ListingCache::find(std::int32_t maxChainLength, std::int32_t maxDepth) const {
+  for (const Kept& kept : kept_) {
+    if (kept.maxChainLength == maxChainLength && kept.maxDepth == maxDepth) return &kept.chains;
+  }
+  return nullptr;
+}
+
+const ChainList& ListingCache::keep(std::int32_t maxChainLength, std::int32_t maxDepth,
+                                    ChainList chains) {
+  kept_.push_back({maxChainLength, maxDepth, std::move(chains)});
+  return kept_.back().chains;
 }
 
 std::vector<std::string> describe(const GrammarComparison& comparison) {

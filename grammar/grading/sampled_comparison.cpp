@@ -167,8 +167,8 @@ SampledComparison compareBySampling(const GrammarState& first, const GrammarStat
 SampledComparison compareBySampling(const GrammarState& first, const WorkbenchGrammar& firstLowered,
                                     const GrammarState& second,
                                     const WorkbenchGrammar& secondLowered,
-                                    const SampledCompareOptions& options,
-                                    const RunControl& control) {
+                                    const SampledCompareOptions& options, const RunControl& control,
+                                    ListingCache* firstListings) {
   SampledComparison result;
   const std::array<const GrammarState*, 2> states{&first, &second};
   const Lowered lowered{&firstLowered, &secondLowered};
@@ -190,7 +190,8 @@ SampledComparison compareBySampling(const GrammarState& first, const WorkbenchGr
   listing.maxChainLength = result.listedLength;
   listing.unboundedDepth = true;
   listing.examples = 1;
-  result.listing = compareGrammars(first, firstLowered, second, secondLowered, listing, control);
+  result.listing =
+      compareGrammars(first, firstLowered, second, secondLowered, listing, control, firstListings);
   if (result.listing.status != RunStatus::kOk) {
     return failed(result.listing.status, result.listing.message, result.listing.failedGrammar);
   }

@@ -61,12 +61,15 @@ SampledComparison compareBySampling(const GrammarState& first, const GrammarStat
                                     const SampledCompareOptions& options = {},
                                     const RunControl& control = {});
 // The same on the grammars already lowered from `first` and `second`: a
-// reference graded against many files is lowered once for all of them.
+// reference graded against many files is lowered once for all of them, and
+// with `firstListings` listed once for each length its listings need
+// (compareGrammars).
 SampledComparison compareBySampling(const GrammarState& first, const WorkbenchGrammar& firstLowered,
                                     const GrammarState& second,
                                     const WorkbenchGrammar& secondLowered,
                                     const SampledCompareOptions& options = {},
-                                    const RunControl& control = {});
+                                    const RunControl& control = {},
+                                    ListingCache* firstListings = nullptr);
 
 // The sampling alone: for each length from `fromLength` to `toLength`,
 // `samplesPerLength` random chains of each grammar checked with the other's
