@@ -82,7 +82,8 @@ DeterministicChecker::Parse DeterministicChecker::parse(std::u32string_view symb
   MemoryBudget budget(memoryLimitOf(control));
   const std::uint64_t bound = reductionsPerSymbol_ * (symbols.size() + 1);
   std::vector<std::uint32_t> stack;
-  budget.charge((symbols.size() + 16) * sizeof(std::uint32_t));
+  // The chain's code points, which the caller holds, and the stack.
+  budget.charge(symbols.size() * sizeof(char32_t) + (symbols.size() + 16) * sizeof(std::uint32_t));
   stack.reserve(symbols.size() + 16);
   stack.push_back(0);
   std::size_t position = 0;
