@@ -13,6 +13,15 @@ namespace chaingen {
 
 namespace {
 
+// The most an LALR(1) table may take; past it the chain parser checks.
+constexpr std::uint64_t kTableBudget = 64ull << 20;
+
+RunControl tableControl() {
+  RunControl control;
+  control.memoryLimit = kTableBudget;
+  return control;
+}
+
 ExplainOptions checkOptions(bool countTrees) {
   ExplainOptions options;
   options.buildTrees = false;
@@ -29,7 +38,7 @@ ChainChecker::ChainChecker(GrammarState state, const WorkbenchGrammar& lowered, 
     : state_(std::move(state)),
       grammar_(state_, lowered, checkOptions(countTrees)),
       countTrees_(countTrees),
-      deterministic_(DeterministicChecker::build(lowered)),
+      deterministic_(DeterministicChecker::build(lowered, tableControl())),
       terminals_(lowered.terminals) {
   std::sort(terminals_.begin(), terminals_.end());
 }
