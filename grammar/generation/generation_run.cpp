@@ -43,14 +43,13 @@ RunResult resultOf(detail::EngineOutput output, const GrammarState& state, detai
 }
 
 RunResult runEngine(const GrammarState& state, const RunControl& control, detail::Answer answer) {
-  return resultOf(detail::runEngine(state, control, memoryLimitOf(control), answer), state,
-                  answer);
+  return resultOf(detail::runEngine(state, control, memoryLimitOf(control), answer), state, answer);
 }
 
 RunResult runEngine(const GrammarState& state, const WorkbenchGrammar& lowered,
                     const RunControl& control, detail::Answer answer) {
-  return resultOf(detail::runEngine(state, lowered, control, memoryLimitOf(control), answer),
-                  state, answer);
+  return resultOf(detail::runEngine(state, lowered, control, memoryLimitOf(control), answer), state,
+                  answer);
 }
 
 }  // namespace
