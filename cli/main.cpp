@@ -42,7 +42,9 @@ std::optional<int> fillGrammar(Options& options) {
   return std::nullopt;
 }
 
-int runTask(const Options& options) {
+// The tasks on a grammar's chains: listing, explaining, analysing, comparing,
+// checking, sampling and grading; nothing for another task.
+std::optional<int> runChainTask(const Options& options) {
   using namespace chaingen::cli;
   const bool automatonSource = options.automatonFile || options.regex;
   switch (options.task) {
@@ -65,6 +67,21 @@ int runTask(const Options& options) {
       return options.samples ? runSampledCompare(options) : runCompare(options);
     case Task::kAmbiguous:
       return runAmbiguous(options);
+    case Task::kCheckFile:
+      return runCheckFile(options);
+    case Task::kSample:
+      return runSample(options);
+    case Task::kGrade:
+      return runGrade(options);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The parsers and the transformations; nothing for another task.
+std::optional<int> runParsingTask(const Options& options) {
+  using namespace chaingen::cli;
+  switch (options.task) {
     case Task::kFirstFollow:
       return runFirstFollow(options);
     case Task::kLl1:
@@ -85,12 +102,15 @@ int runTask(const Options& options) {
       return runTransform(options);
     case Task::kClassify:
       return runClassify(options);
-    case Task::kCheckFile:
-      return runCheckFile(options);
-    case Task::kSample:
-      return runSample(options);
-    case Task::kGrade:
-      return runGrade(options);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The pushdown and the finite automata.
+int runAutomatonTask(const Options& options) {
+  using namespace chaingen::cli;
+  switch (options.task) {
     case Task::kToPda:
       return runToPda(options);
     case Task::kToEmptyStack:
@@ -123,8 +143,16 @@ int runTask(const Options& options) {
       return runComplement(options);
     case Task::kReverse:
       return runReverse(options);
+    default:
+      return 2;
   }
-  return 2;
+}
+
+// Each family's dispatch in turn; a task none of them names is a usage error.
+int runTask(const Options& options) {
+  if (std::optional<int> code = runChainTask(options)) return *code;
+  if (std::optional<int> code = runParsingTask(options)) return *code;
+  return runAutomatonTask(options);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // The command line's options: what was asked for, read from the arguments
-// by one table (`kOptions` in cli/options.cpp) that also makes the usage text.
+// (cli/options.cpp) by one table (`kOptions` in cli/option_table.cpp) that
+// also makes the usage text (cli/option_usage.cpp), then checked together
+// (cli/option_checks.cpp).
 //
 // Adding an option that does a task of its own takes three things:
 //  1. a value in `Task` below;
 //  2. a row in `kOptions` with `.task` set to it (and, when it has a JSON
-//     form, the value in `kJsonTasks` there);
+//     form, the value in `kJsonTasks` in cli/option_checks.cpp);
 //  3. its `run...` function in the file of its family in cli/tasks/ (or in
 //     a new `<family>_task.cpp`, listed in cli/CMakeLists.txt), declared in
-//     cli/tasks.h and named in the dispatch in cli/main.cpp (the compiler
-//     warns about a value the dispatch leaves out).
+//     cli/tasks.h and named in the dispatch of its family in cli/main.cpp
+//     (a value no dispatch names exits with 2).
 // The parser refuses a second task, a repeated option and an option that
 // qualifies another task (`.onlyWith`) by itself; a task reads its values
 // from `Options` (`chain`, `file2`, or a member of its own).

@@ -112,6 +112,93 @@ std::string csvField(std::string_view text) {
   return quoted + "\"";
 }
 
+// One graded file's verdict (0 equal, 3 differs, 1 error), in words, and
+// what it rests on.
+struct FileGrade {
+  int verdict = 1;
+  std::string details;
+  std::optional<ChainDifference> difference;
+  std::string shown;  // the differing chain, the empty one as its grammar's empty symbol
+  std::int32_t listed = 0;
+  std::uint64_t sampled = 0;
+  GrammarState state;
+  std::optional<EquivalenceResult> exact;  // when both sides are regular and compared exactly
+};
+
+FileGrade gradeFile(const Options& request, const std::string& path,
+                    const GradedSide& referenceSide, const GrammarState& referenceState,
+                    const SampledCompareOptions& options, const RunControl& control) {
+  FileGrade g;
+  RunInput input;
+  if (std::optional<std::string> fault =
+          loadGradedFile(request, path, referenceSide, loadGradedText, notText, input, g.exact)) {
+    g.details = *fault;
+  } else if (g.exact) {
+    g.verdict = !g.exact->ok() ? 1 : g.exact->equivalent ? 0 : 3;
+    g.details = exactGradeText(*g.exact, referenceState.EmptySymbol);
+    if (g.verdict == 3) {
+      g.difference = ChainDifference{};
+      g.difference->chain = *g.exact->counterexample;
+      g.difference->grammar = g.exact->acceptedByFirst ? 1 : 2;
+      g.shown = g.difference->chain.empty() ? referenceState.EmptySymbol : g.difference->chain;
+    }
+  } else if (std::optional<std::string> bad = readGrammar(input, g.state)) {
+    g.details = *bad;
+  } else {
+    const SampledComparison result = compareBySampling(referenceState, g.state, options, control);
+    g.listed = result.listedLength;
+    g.sampled = result.sampled;
+    if (result.status != RunStatus::kOk) {
+      g.details = result.message;
+    } else if (result.difference) {
+      g.verdict = 3;
+      g.difference = result.difference;
+      g.shown = shownChain(*g.difference, referenceState, g.state);
+      g.details = messages::gradeDifference(g.shown, g.difference->grammar == 1,
+                                            checkText(g.difference->otherCheck));
+    } else {
+      g.verdict = 0;
+      g.details = messages::agreeBySampling(g.listed, result.maxChainLength, g.sampled);
+    }
+  }
+  return g;
+}
+
+// The file's line: tab-separated text, a JSON object or a CSV record.
+std::string gradeLine(const Options& request, const std::string& path, const FileGrade& g,
+                      const GrammarState& referenceState) {
+  const std::string_view word = g.verdict == 0   ? messages::kGradeEqual
+                                : g.verdict == 3 ? messages::kGradeDiffers
+                                                 : messages::kGradeError;
+  std::string line;
+  if (request.format == Format::kJson) {
+    Json json{{"file", path}, {"verdict", gradeName(g.verdict)}, {"text", g.details}};
+    if (g.verdict != 1 && !g.exact) json["listedLength"] = g.listed, json["sampled"] = g.sampled;
+    if (g.exact && g.verdict != 1) json["exact"] = true;
+    if (g.exact && g.difference) {
+      json["chain"] = g.difference->chain;
+      json["inReference"] = g.difference->grammar == 1;
+    } else if (g.difference) {
+      json["chain"] = g.difference->chain;  // the empty chain is "" in JSON
+      json["inReference"] = g.difference->grammar == 1;
+      Json other = Json::parse(
+          checkJson(g.difference->chain, g.difference->otherCheck,
+                    g.difference->grammar == 1 ? g.state.EmptySymbol : referenceState.EmptySymbol),
+          nullptr, false);
+      json["otherVerdict"] = other["verdict"];
+      json["otherText"] = other["text"];
+    }
+    line = compact(json);
+  } else if (request.format == Format::kCsv) {
+    line = csvField(path) + "," + std::string(word) + "," + csvField(g.details) + "," +
+           (g.difference ? csvField(g.shown) : "") + "," +
+           (g.difference ? (g.difference->grammar == 1 ? "true" : "false") : "") + "\n";
+  } else {
+    line = path + "\t" + std::string(word) + "\t" + g.details + "\n";
+  }
+  return line;
+}
+
 }  // namespace
 
 int runSample(const Options& request) {
@@ -171,77 +258,12 @@ int runGrade(const Options& request) {
   }
   int exitCode = 0;
   for (const std::string& path : request.graded) {
-    int verdict = 1;  // 0 equal, 3 differs, 1 error
-    std::string details;
-    std::optional<ChainDifference> difference;
-    std::string shown;
-    std::int32_t listed = 0;
-    std::uint64_t sampled = 0;
-    RunInput input;
-    GrammarState state;
-    std::optional<EquivalenceResult> exact;
-    if (std::optional<std::string> fault =
-            loadGradedFile(request, path, *referenceSide, loadGradedText, notText, input, exact)) {
-      details = *fault;
-    } else if (exact) {
-      verdict = !exact->ok() ? 1 : exact->equivalent ? 0 : 3;
-      details = exactGradeText(*exact, referenceState.EmptySymbol);
-      if (verdict == 3) {
-        difference = ChainDifference{};
-        difference->chain = *exact->counterexample;
-        difference->grammar = exact->acceptedByFirst ? 1 : 2;
-        shown = difference->chain.empty() ? referenceState.EmptySymbol : difference->chain;
-      }
-    } else if (std::optional<std::string> bad = readGrammar(input, state)) {
-      details = *bad;
-    } else {
-      const SampledComparison result = compareBySampling(referenceState, state, options, control);
-      listed = result.listedLength;
-      sampled = result.sampled;
-      if (result.status != RunStatus::kOk) {
-        details = result.message;
-      } else if (result.difference) {
-        verdict = 3;
-        difference = result.difference;
-        shown = shownChain(*difference, referenceState, state);
-        details = messages::gradeDifference(shown, difference->grammar == 1,
-                                            checkText(difference->otherCheck));
-      } else {
-        verdict = 0;
-        details = messages::agreeBySampling(listed, result.maxChainLength, sampled);
-      }
+    const FileGrade grade =
+        gradeFile(request, path, *referenceSide, referenceState, options, control);
+    exitCode = exitCode == 1 || grade.verdict == 1 ? 1 : std::max(exitCode, grade.verdict);
+    if (!out.add(gradeLine(request, path, grade, referenceState)) || !out.flush()) {
+      return cannotWrite();
     }
-    exitCode = exitCode == 1 || verdict == 1 ? 1 : std::max(exitCode, verdict);
-    const std::string_view word = verdict == 0   ? messages::kGradeEqual
-                                  : verdict == 3 ? messages::kGradeDiffers
-                                                 : messages::kGradeError;
-    std::string line;
-    if (request.format == Format::kJson) {
-      Json json{{"file", path}, {"verdict", gradeName(verdict)}, {"text", details}};
-      if (verdict != 1 && !exact) json["listedLength"] = listed, json["sampled"] = sampled;
-      if (exact && verdict != 1) json["exact"] = true;
-      if (exact && difference) {
-        json["chain"] = difference->chain;
-        json["inReference"] = difference->grammar == 1;
-      } else if (difference) {
-        json["chain"] = difference->chain;  // the empty chain is "" in JSON
-        json["inReference"] = difference->grammar == 1;
-        Json other = Json::parse(
-            checkJson(difference->chain, difference->otherCheck,
-                      difference->grammar == 1 ? state.EmptySymbol : referenceState.EmptySymbol),
-            nullptr, false);
-        json["otherVerdict"] = other["verdict"];
-        json["otherText"] = other["text"];
-      }
-      line = compact(json);
-    } else if (request.format == Format::kCsv) {
-      line = csvField(path) + "," + std::string(word) + "," + csvField(details) + "," +
-             (difference ? csvField(shown) : "") + "," +
-             (difference ? (difference->grammar == 1 ? "true" : "false") : "") + "\n";
-    } else {
-      line = path + "\t" + std::string(word) + "\t" + details + "\n";
-    }
-    if (!out.add(line) || !out.flush()) return cannotWrite();
   }
   return out.ok() ? exitCode : cannotWrite();
 }

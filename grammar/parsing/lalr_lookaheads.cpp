@@ -18,35 +18,46 @@
 #include "grammar/parsing/lookaheads.h"
 
 namespace chaingen {
+namespace {
 
-ReduceLookaheads lalrLookaheads(const ParsingGrammar& pg, const FirstFollow& ff,
-                                const LrAutomaton& lr0) {
-  const std::size_t stateCount = lr0.states.size();
-  // Nonterminal transitions, numbered state by state.
-  std::vector<std::uint32_t> firstOfState(stateCount + 1, 0);
-  std::vector<std::uint32_t> firstMove(stateCount, 0);  // index of the first nonterminal move
+// The automaton's nonterminal transitions, numbered state by state.
+struct NonterminalMoves {
+  std::vector<std::uint32_t> firstOfState;  // by state, and one past the last
+  std::vector<std::uint32_t> firstMove;     // by state: index of its first nonterminal move
   std::vector<std::pair<std::uint32_t, std::uint32_t>> transitions;  // (state, symbol)
-  for (std::uint32_t s = 0; s < stateCount; ++s) {
-    firstOfState[s] = static_cast<std::uint32_t>(transitions.size());
-    const auto& moves = lr0.states[s].transitions;
-    const auto firstNonterminal = std::find_if(
-        moves.begin(), moves.end(), [&pg](const auto& move) { return !pg.isTerminal(move.first); });
-    firstMove[s] = static_cast<std::uint32_t>(firstNonterminal - moves.begin());
-    for (auto move = firstNonterminal; move != moves.end(); ++move) {
-      transitions.emplace_back(s, move->first);
-    }
-  }
-  firstOfState[stateCount] = static_cast<std::uint32_t>(transitions.size());
-  auto transitionOf = [&](std::uint32_t s, std::uint32_t symbol) -> std::uint32_t {
+
+  // The number of the transition of `s` on the nonterminal `symbol`.
+  std::uint32_t of(const LrAutomaton& lr0, std::uint32_t s, std::uint32_t symbol) const {
     const auto& moves = lr0.states[s].transitions;
     const auto found = std::lower_bound(moves.begin(), moves.end(), symbol,
                                         [](const std::pair<std::uint32_t, std::uint32_t>& m,
                                            std::uint32_t x) { return m.first < x; });
     if (found == moves.end() || found->first != symbol) return kNoSymbol;
     return firstOfState[s] + static_cast<std::uint32_t>(found - moves.begin()) - firstMove[s];
-  };
+  }
+};
 
-  // Whether the symbols of a rule from the item's dot on all vanish.
+NonterminalMoves nonterminalMoves(const ParsingGrammar& pg, const LrAutomaton& lr0) {
+  const std::size_t stateCount = lr0.states.size();
+  NonterminalMoves out;
+  out.firstOfState.assign(stateCount + 1, 0);
+  out.firstMove.assign(stateCount, 0);
+  for (std::uint32_t s = 0; s < stateCount; ++s) {
+    out.firstOfState[s] = static_cast<std::uint32_t>(out.transitions.size());
+    const auto& moves = lr0.states[s].transitions;
+    const auto firstNonterminal = std::find_if(
+        moves.begin(), moves.end(), [&pg](const auto& move) { return !pg.isTerminal(move.first); });
+    out.firstMove[s] = static_cast<std::uint32_t>(firstNonterminal - moves.begin());
+    for (auto move = firstNonterminal; move != moves.end(); ++move) {
+      out.transitions.emplace_back(s, move->first);
+    }
+  }
+  out.firstOfState[stateCount] = static_cast<std::uint32_t>(out.transitions.size());
+  return out;
+}
+
+// By item: whether the symbols of its rule from its dot on all vanish.
+std::vector<bool> vanishingRests(const ParsingGrammar& pg, const FirstFollow& ff) {
   std::vector<bool> vanishes(pg.itemRule.size(), false);
   for (std::uint32_t r = 0; r < pg.rules.size(); ++r) {
     const std::vector<std::uint32_t>& right = pg.rules[r].right;
@@ -58,12 +69,16 @@ ReduceLookaheads lalrLookaheads(const ParsingGrammar& pg, const FirstFollow& ff,
       vanishes[pg.ruleStart[r] + k] = all;
     }
   }
+  return vanishes;
+}
 
-  const std::size_t count = transitions.size();
-  std::vector<TerminalSet> sets(count, TerminalSet(pg.columnCount()));
-  std::vector<std::vector<std::uint32_t>> relation(count);
-  for (std::uint32_t t = 0; t < count; ++t) {
-    const auto [p, symbol] = transitions[t];
+// Read, by transition: FIRST of what follows the nonterminal in the kernel
+// items it leads to, and end of input where that state accepts.
+std::vector<TerminalSet> readSets(const ParsingGrammar& pg, const FirstFollow& ff,
+                                  const LrAutomaton& lr0, const NonterminalMoves& moves) {
+  std::vector<TerminalSet> sets(moves.transitions.size(), TerminalSet(pg.columnCount()));
+  for (std::uint32_t t = 0; t < moves.transitions.size(); ++t) {
+    const auto [p, symbol] = moves.transitions[t];
     const LrState& next = lr0.states[lr0.target(p, symbol)];
     for (const std::uint32_t item : next.kernel) {
       const std::vector<std::uint32_t>& right = pg.rules[pg.itemRule[item]].right;
@@ -72,16 +87,25 @@ ReduceLookaheads lalrLookaheads(const ParsingGrammar& pg, const FirstFollow& ff,
     }
     if (!next.reduceRules.empty() && next.reduceRules.front() == 0) sets[t].insert(pg.endColumn());
   }
+  return sets;
+}
 
-  for (auto& edges : relation) edges.clear();
-  struct Lookback {
-    std::uint32_t state;
-    std::uint32_t rule;
-    std::uint32_t transition;
-  };
-  std::vector<Lookback> lookbacks;
-  for (std::uint32_t t = 0; t < count; ++t) {
-    const auto [from, symbol] = transitions[t];
+// A reduce of `rule` in `state` that looks back to `transition`.
+struct Lookback {
+  std::uint32_t state;
+  std::uint32_t rule;
+  std::uint32_t transition;
+};
+
+// The includes relation, by transition the transitions it includes into
+// (`relation`), and the lookbacks.
+void includesAndLookbacks(const ParsingGrammar& pg, const LrAutomaton& lr0,
+                          const NonterminalMoves& moves, const std::vector<bool>& vanishes,
+                          std::vector<std::vector<std::uint32_t>>& relation,
+                          std::vector<Lookback>& lookbacks) {
+  relation.assign(moves.transitions.size(), {});
+  for (std::uint32_t t = 0; t < moves.transitions.size(); ++t) {
+    const auto [from, symbol] = moves.transitions[t];
     for (const std::uint32_t rule : pg.rulesOf[pg.nonterminalOf(symbol)]) {
       const std::vector<std::uint32_t>& right = pg.rules[rule].right;
       std::vector<std::uint32_t> path = {from};  // the states the rule's items go through
@@ -98,14 +122,26 @@ ReduceLookaheads lalrLookaheads(const ParsingGrammar& pg, const FirstFollow& ff,
       }
       for (std::uint32_t k = 0; k < right.size(); ++k) {
         if (!pg.isTerminal(right[k]) && vanishes[pg.ruleStart[rule] + k + 1]) {
-          relation[transitionOf(path[k], right[k])].push_back(t);
+          relation[moves.of(lr0, path[k], right[k])].push_back(t);
         }
       }
       lookbacks.push_back(Lookback{q, rule, t});
     }
   }
+}
+
+}  // namespace
+
+ReduceLookaheads lalrLookaheads(const ParsingGrammar& pg, const FirstFollow& ff,
+                                const LrAutomaton& lr0) {
+  const NonterminalMoves moves = nonterminalMoves(pg, lr0);
+  std::vector<TerminalSet> sets = readSets(pg, ff, lr0, moves);
+  std::vector<std::vector<std::uint32_t>> relation;
+  std::vector<Lookback> lookbacks;
+  includesAndLookbacks(pg, lr0, moves, vanishingRests(pg, ff), relation, lookbacks);
   digraph(relation, sets);  // Follow
 
+  const std::size_t stateCount = lr0.states.size();
   ReduceLookaheads out(stateCount);
   for (std::size_t s = 0; s < stateCount; ++s) {
     out[s].assign(lr0.states[s].reduceRules.size(), TerminalSet(pg.columnCount()));

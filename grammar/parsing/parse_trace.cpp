@@ -21,6 +21,44 @@ std::size_t stallLimit(const ParsingGrammar& pg, std::size_t stackSize, std::siz
 
 constexpr std::string_view kStalled = "ошибка: разбор не продвигается (цикл без чтения входа)";
 
+// A symbol on the LL(1) stack with its node; a nonterminal's gets its rule
+// when expanded.
+struct Ll1Entry {
+  std::uint32_t symbol;
+  std::uint32_t node;
+};
+
+// The stack as the trace shows it: its top first, end of input last.
+std::string ll1StackText(const ParsingGrammar& pg, const std::vector<Ll1Entry>& stack) {
+  std::string text;
+  for (auto e = stack.rbegin(); e != stack.rend(); ++e) text += pg.symbolName(e->symbol);
+  return text + std::string(kEndOfInput);
+}
+
+// Replaces the nonterminal on top of the stack by the right side of `rule`,
+// its first symbol on top, each with a node of its own under the
+// nonterminal's (an empty leaf for an empty right side, at `at`).
+void expandTop(const ParsingGrammar& pg, std::uint32_t rule, std::size_t at, TreeBuilder& tree,
+               std::vector<Ll1Entry>& stack) {
+  const std::uint32_t self = stack.back().node;
+  stack.pop_back();
+  tree.setRule(self, rule);
+  const std::vector<std::uint32_t>& right = pg.rules[rule].right;
+  // Made first: a new node may move the others.
+  if (right.empty()) {
+    const std::uint32_t leaf =
+        tree.leaf(ParseNode::Kind::kEmpty, pg.emptySymbol, static_cast<std::uint32_t>(at));
+    tree[self].children.push_back(leaf);
+  }
+  for (const std::uint32_t symbol : right) {
+    const std::uint32_t child = tree.leaf(ParseNode::Kind::kTerminal, pg.symbolName(symbol), 0);
+    tree[self].children.push_back(child);
+  }
+  for (std::size_t k = right.size(); k-- > 0;) {
+    stack.push_back(Ll1Entry{right[k], tree[self].children[k]});
+  }
+}
+
 }  // namespace
 
 ParseTrace traceLl1(const ParsingGrammar& pg, const Ll1Table& table, std::string_view chain,
@@ -29,20 +67,12 @@ ParseTrace traceLl1(const ParsingGrammar& pg, const Ll1Table& table, std::string
   const Input input = readInput(pg, chain);
   TreeBuilder tree(pg);
   TraceBudget budget(control);
-  struct Entry {
-    std::uint32_t symbol;
-    std::uint32_t node;
-  };
-  // Every symbol on the stack has its node; a nonterminal's gets its rule when expanded.
   const std::uint32_t root = tree.leaf(ParseNode::Kind::kNonterminal, "", 0);
-  std::vector<Entry> stack{{pg.symbolOf(pg.start), root}};
+  std::vector<Ll1Entry> stack{{pg.symbolOf(pg.start), root}};
   std::size_t at = 0;
   std::size_t sinceMatch = 0, stackAtMatch = 1;
   for (;;) {
-    std::string stackText;
-    for (auto e = stack.rbegin(); e != stack.rend(); ++e) stackText += pg.symbolName(e->symbol);
-    stackText += kEndOfInput;
-    trace.steps.push_back(TraceStep{std::move(stackText), restOf(input, at), "", ""});
+    trace.steps.push_back(TraceStep{ll1StackText(pg, stack), restOf(input, at), "", ""});
     TraceStep& step = trace.steps.back();
     const std::uint32_t column = at < input.columns.size() ? input.columns[at] : pg.endColumn();
     if (stack.empty()) {
@@ -77,26 +107,8 @@ ParseTrace traceLl1(const ParsingGrammar& pg, const Ll1Table& table, std::string
         return trace;
       }
       if (cell != nullptr) {
-        const std::uint32_t rule = cell->rules.front();
-        step.action = pg.ruleText(rule);
-        const std::uint32_t self = stack.back().node;
-        stack.pop_back();
-        tree.setRule(self, rule);
-        const std::vector<std::uint32_t>& right = pg.rules[rule].right;
-        // Made first: a new node may move the others.
-        if (right.empty()) {
-          const std::uint32_t leaf =
-              tree.leaf(ParseNode::Kind::kEmpty, pg.emptySymbol, static_cast<std::uint32_t>(at));
-          tree[self].children.push_back(leaf);
-        }
-        for (const std::uint32_t symbol : right) {
-          const std::uint32_t child =
-              tree.leaf(ParseNode::Kind::kTerminal, pg.symbolName(symbol), 0);
-          tree[self].children.push_back(child);
-        }
-        for (std::size_t k = right.size(); k-- > 0;) {
-          stack.push_back(Entry{right[k], tree[self].children[k]});
-        }
+        step.action = pg.ruleText(cell->rules.front());
+        expandTop(pg, cell->rules.front(), at, tree, stack);
         if (budget.exceeded(trace)) return trace;
         continue;
       }

@@ -19,6 +19,7 @@
 #include "ui/common/result_list_model.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
+#include "ui/main_window/workbench_wiring.h"
 
 namespace chaingen::ui::testing {
 

@@ -38,10 +38,12 @@
 #include "ui/common/error_reporting.h"
 #include "ui/common/limited_line_edit.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/explorer/explorer_entries.h"
 #include "ui/grading/chain_check_window.h"
 #include "ui/grading/chain_file_check.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/rule_grid.h"
+#include "ui/main_window/workbench_wiring.h"
 #include "ui/parsing/automaton_view.h"
 #include "ui/parsing/parsing_window.h"
 #include "ui/transform/transform_window.h"
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
     file.write("ab\naabb\naaabbb\nba\naaaabbbb\nabc\n\naab\n");
   }
   MessageBoxReporter reporter(&form);
-  checkChainsFromFile(form, &reporter, chains);
+  checkChainsFromFile(grammarSourceOf(form), &reporter, chains);
   ChainCheckWindow* check = chainCheckWindowOf(form);
   const bool checked = check && waitFor(check, &ChainCheckWindow::checked);
   QFile::remove(chains);

@@ -1,27 +1,20 @@
 #include "ui/explorer/chain_explorer.h"
 
 #include <QAbstractItemView>
-#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QMenu>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -30,22 +23,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <utility>
 
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "ui/common/background_job.h"
-#include "ui/common/enter_key_filter.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
-#include "ui/common/result_list_model.h"
 #include "ui/common/ui_texts.h"
-#include "ui/common/window_placement.h"
 #include "ui/explorer/explorer_texts.h"
 #include "ui/explorer/parse_tree_view.h"
-#include "ui/main_window/main_window.h"
 
 namespace chaingen::ui {
 
@@ -53,9 +41,6 @@ namespace {
 
 // A tree's description for screen readers stops after this many characters.
 constexpr qsizetype kMaxDescription = 20000;
-
-// A suggested file name keeps this many characters of the chain.
-constexpr qsizetype kMaxSuggestedName = 40;
 
 // Where the rewritten nonterminal sits in a step's form (symbol index).
 constexpr int kMarkRole = Qt::UserRole + 1;
@@ -148,7 +133,36 @@ QProgressDialog* ChainExplorer::progressDialog() const { return job_->progressDi
 
 void ChainExplorer::createControls() {
   grammarLine_ = new GrammarLine(this);
-  connect(grammarLine_, &GrammarLine::takeRequested, this, &ChainExplorer::grammarRequested);
+  QHBoxLayout* chainRow = createChainRow();
+  createVerdict();
+  createSteps();
+  QHBoxLayout* treeRow = createTreeRow();
+  QHBoxLayout* buttonRow = createButtonRow();
+  // The derivation's steps beside the tree.
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(steps_);
+  splitter->addWidget(tree_);
+  splitter->setStretchFactor(0, 2);
+  splitter->setStretchFactor(1, 3);
+  splitter->setChildrenCollapsible(false);
+  splitter->setSizes({360, 600});
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(grammarLine_);
+  layout->addLayout(chainRow);
+  layout->addWidget(verdict_);
+  layout->addLayout(treeRow);
+  layout->addWidget(legend_);
+  layout->addWidget(splitter, 1);
+  layout->addLayout(buttonRow);
+
+  connectControls();
+  QWidget::setTabOrder(chainField_, checkButton_);
+  showReport();
+}
+
+// The chain, "Проверить" and the derivation's direction.
+QHBoxLayout* ChainExplorer::createChainRow() {
   auto* chainLabel = new QLabel(texts::kChainLabel, this);
   chainField_ = new QLineEdit(this);
   chainField_->setObjectName(QStringLiteral("chainField"));
@@ -162,6 +176,18 @@ void ChainExplorer::createControls() {
   modes->addButton(leftmost_);
   modes->addButton(rightmost_);
 
+  auto* chainRow = new QHBoxLayout;
+  chainRow->addWidget(chainLabel);
+  chainRow->addWidget(chainField_, 1);
+  chainRow->addWidget(checkButton_);
+  chainRow->addSpacing(12);
+  chainRow->addWidget(leftmost_);
+  chainRow->addWidget(rightmost_);
+  return chainRow;
+}
+
+// The verdict, the count of trees and the choice between two of them.
+void ChainExplorer::createVerdict() {
   verdict_ = new QLabel(this);
   verdict_->setObjectName(QStringLiteral("verdict"));
   // A screen reader reads the verdict itself as the label's name.
@@ -182,7 +208,10 @@ void ChainExplorer::createControls() {
   auto* trees = new QButtonGroup(this);
   trees->addButton(firstTree_);
   trees->addButton(secondTree_);
+}
 
+// The derivation's steps, one sentential form a row.
+void ChainExplorer::createSteps() {
   steps_ = new QTableWidget(0, 3, this);
   steps_->setObjectName(QStringLiteral("steps"));
   steps_->setAccessibleName(texts::kStepsName);
@@ -199,7 +228,10 @@ void ChainExplorer::createControls() {
   steps_->setTabKeyNavigation(false);
   steps_->setItemDelegateForColumn(2, new MarkedFormDelegate(steps_));
   steps_->setWordWrap(false);
+}
 
+// The tree's view with its zoom and the row above it.
+QHBoxLayout* ChainExplorer::createTreeRow() {
   tree_ = new ParseTreeView(this);
   tree_->setObjectName(QStringLiteral("tree"));
   tree_->setAccessibleName(texts::kTreeName);
@@ -221,20 +253,6 @@ void ChainExplorer::createControls() {
   QPalette red = legend_->palette();
   red.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
   legend_->setPalette(red);
-  saveButton_ = new QPushButton(texts::kSaveTree, this);
-  saveButton_->setAutoDefault(false);
-  copyButton_ = new QPushButton(texts::kCopyDerivation, this);
-  copyButton_->setAutoDefault(false);
-  auto* close = new QPushButton(texts::kClose, this);
-  close->setAutoDefault(false);
-
-  auto* chainRow = new QHBoxLayout;
-  chainRow->addWidget(chainLabel);
-  chainRow->addWidget(chainField_, 1);
-  chainRow->addWidget(checkButton_);
-  chainRow->addSpacing(12);
-  chainRow->addWidget(leftmost_);
-  chainRow->addWidget(rightmost_);
 
   auto* treeRow = new QHBoxLayout;
   // The count takes the room left, so it wraps only when the window is narrow.
@@ -247,41 +265,39 @@ void ChainExplorer::createControls() {
   treeRow->addWidget(fit);
   // Keeps the buttons at the right when the count is hidden.
   treeRow->insertStretch(1, 0);
+  return treeRow;
+}
 
-  auto* splitter = new QSplitter(Qt::Horizontal, this);
-  splitter->addWidget(steps_);
-  splitter->addWidget(tree_);
-  splitter->setStretchFactor(0, 2);
-  splitter->setStretchFactor(1, 3);
-  splitter->setChildrenCollapsible(false);
-  splitter->setSizes({360, 600});
+// "Сохранить дерево…", "Копировать вывод" and "Закрыть".
+QHBoxLayout* ChainExplorer::createButtonRow() {
+  saveButton_ = new QPushButton(texts::kSaveTree, this);
+  saveButton_->setAutoDefault(false);
+  copyButton_ = new QPushButton(texts::kCopyDerivation, this);
+  copyButton_->setAutoDefault(false);
+  auto* close = new QPushButton(texts::kClose, this);
+  close->setAutoDefault(false);
 
   auto* buttonRow = new QHBoxLayout;
   buttonRow->addWidget(saveButton_);
   buttonRow->addWidget(copyButton_);
   buttonRow->addStretch(1);
   buttonRow->addWidget(close);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  return buttonRow;
+}
 
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(grammarLine_);
-  layout->addLayout(chainRow);
-  layout->addWidget(verdict_);
-  layout->addLayout(treeRow);
-  layout->addWidget(legend_);
-  layout->addWidget(splitter, 1);
-  layout->addLayout(buttonRow);
-
+void ChainExplorer::connectControls() {
+  connect(grammarLine_, &GrammarLine::takeRequested, this, &ChainExplorer::grammarRequested);
   connect(chainField_, &QLineEdit::returnPressed, this, &ChainExplorer::check);
   connect(checkButton_, &QPushButton::clicked, this, &ChainExplorer::check);
   connect(rightmost_, &QRadioButton::toggled, this, &ChainExplorer::showTree);
   connect(secondTree_, &QRadioButton::toggled, this, &ChainExplorer::showTree);
   connect(steps_, &QTableWidget::itemSelectionChanged, this, &ChainExplorer::markStep);
-  connect(zoomIn, &QToolButton::clicked, tree_, &ParseTreeView::zoomIn);
-  connect(zoomOut, &QToolButton::clicked, tree_, &ParseTreeView::zoomOut);
-  connect(fit, &QPushButton::clicked, tree_, &ParseTreeView::fitToWindow);
+  connect(zoomIn_, &QToolButton::clicked, tree_, &ParseTreeView::zoomIn);
+  connect(zoomOut_, &QToolButton::clicked, tree_, &ParseTreeView::zoomOut);
+  connect(fitButton_, &QPushButton::clicked, tree_, &ParseTreeView::fitToWindow);
   connect(saveButton_, &QPushButton::clicked, this, &ChainExplorer::askAndSaveTree);
   connect(copyButton_, &QPushButton::clicked, this, &ChainExplorer::copyDerivation);
-  connect(close, &QPushButton::clicked, this, &QWidget::close);
   for (const auto& key :
        {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
     connect(new QShortcut(key, this), &QShortcut::activated, tree_, &ParseTreeView::zoomIn);
@@ -292,8 +308,6 @@ void ChainExplorer::createControls() {
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
           &QWidget::close);
 
-  QWidget::setTabOrder(chainField_, checkButton_);
-  showReport();
 }
 
 void ChainExplorer::explore(std::shared_ptr<const GrammarState> grammar, const QString& chain) {
@@ -481,18 +495,6 @@ std::optional<QString> ChainExplorer::saveTree(const QString& path) const {
   return texts::kSaveTreeFailed.arg(path);
 }
 
-QString ChainExplorer::suggestedTreeName(const QString& chain) {
-  QString name;
-  for (const QChar c : chain) {
-    if (name.size() >= kMaxSuggestedName) break;
-    // Letters and digits as they are; anything a file name could choke on
-    // (a slash, a space, a dot first) becomes "_".
-    name += c.isLetterOrNumber() || c == u'-' || c == u'+' ? c : u'_';
-  }
-  if (name.isEmpty()) name = texts::kEmptyChainFileName;
-  return texts::kTreeFileName.arg(name);
-}
-
 void ChainExplorer::askAndSaveTree() {
   QString filter;
   QString path = QFileDialog::getSaveFileName(this, texts::kSaveTreeCaption,
@@ -507,64 +509,6 @@ void ChainExplorer::askAndSaveTree() {
 
 void ChainExplorer::copyDerivation() { QApplication::clipboard()->setText(derivationText()); }
 
-// The main window's side.
-
-namespace {
-
-// The list's context menu as Qt::ActionsContextMenu would show it, with the
-// entries' tooltips.
-class ToolTipMenuFilter : public QObject {
- public:
-  explicit ToolTipMenuFilter(QListView* list) : QObject(list), list_(list) {}
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ContextMenu ||
-        list_->contextMenuPolicy() != Qt::ActionsContextMenu || list_->actions().isEmpty())
-      return QObject::eventFilter(watched, event);
-    QMenu menu(list_);
-    menu.setToolTipsVisible(true);
-    menu.addActions(list_->actions());
-    menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
-    return true;
-  }
-
- private:
-  QListView* list_;
-};
-
-// The chain at `row` of the list, with the last successful run's grammar, or
-// the fields' grammar before any run.
-void exploreRow(MainWindow& form, int row) {
-  // A loaded file's lines are not chains of any grammar.
-  if (form.listShowsFile()) return;
-  if (row < 0 || row >= form.resultModel()->count()) return;
-  auto grammar = form.lastRunGrammar();
-  if (!grammar) grammar = form.readGrammarForCheck();
-  if (!grammar) return;
-  openChainExplorer(form)->explore(std::move(grammar), fromUtf8(form.resultModel()->at(row)));
-}
-
-}  // namespace
-
-ChainExplorer* chainExplorerOf(const MainWindow& form) {
-  return form.findChild<ChainExplorer*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-ChainExplorer* openChainExplorer(MainWindow& form) {
-  ChainExplorer* explorer = chainExplorerOf(form);
-  if (!explorer) {
-    explorer = new ChainExplorer(&form);
-    placeBeside(*explorer, form, form.buttonsArea());
-    QObject::connect(&form, &MainWindow::grammarChanged, explorer, &ChainExplorer::markOutOfDate);
-    QObject::connect(explorer, &ChainExplorer::grammarRequested, explorer,
-                     [&form, explorer] { explorer->takeGrammar(form.currentGrammar()); });
-  }
-  explorer->show();
-  explorer->raise();
-  explorer->activateWindow();
-  return explorer;
-}
-
 QString keepNumbersWithWords(QString text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (text[i] != u' ') continue;
@@ -573,46 +517,6 @@ QString keepNumbersWithWords(QString text) {
     if (afterDigit || beforeDigit) text[i] = QChar(0x00A0);
   }
   return text;
-}
-
-void attachChainExplorer(MainWindow& form) {
-  QListView* list = form.resultList();
-  const auto exploreCurrent = [&form, list] { exploreRow(form, list->currentIndex().row()); };
-  QObject::connect(list, &QAbstractItemView::doubleClicked, &form,
-                   [&form](const QModelIndex& index) { exploreRow(form, index.row()); });
-  // Enter on the result list opens the explorer for the current chain.
-  list->installEventFilter(new EnterKeyFilter(list, exploreCurrent));
-
-  auto* explore = new QAction(texts::kExploreChainAction, list);
-  explore->setObjectName(QStringLiteral("exploreChainAction"));
-  QObject::connect(explore, &QAction::triggered, &form, exploreCurrent);
-  auto* checkAny = new QAction(texts::kCheckChainAction, list);
-  checkAny->setObjectName(QStringLiteral("checkChainAction"));
-  QObject::connect(checkAny, &QAction::triggered, &form, [&form] {
-    if (auto grammar = form.readGrammarForCheck())
-      openChainExplorer(form)->exploreAny(std::move(grammar));
-  });
-  // "Разбор цепочки…" needs a chain to explore, and says why when there is
-  // none: the list can hold a file's lines.
-  const auto updateExplore = [&form, list, explore] {
-    const bool file = form.listShowsFile();
-    explore->setEnabled(!file && list->currentIndex().isValid());
-    explore->setToolTip(file ? texts::kExploreFileLines : QString());
-  };
-  QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, explore,
-                   updateExplore);
-  QObject::connect(list->model(), &QAbstractItemModel::modelReset, explore, updateExplore);
-  QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, explore, updateExplore);
-  QObject::connect(&form, &MainWindow::grammarChanged, explore, updateExplore);
-  updateExplore();
-  // The menu shows the tooltips, so a disabled entry says why.
-  auto* menus = new ToolTipMenuFilter(list);
-  list->installEventFilter(menus);
-  list->viewport()->installEventFilter(menus);
-  auto* separator = new QAction(list);
-  separator->setSeparator(true);
-  list->setContextMenuPolicy(Qt::ActionsContextMenu);
-  list->addActions({explore, checkAny, separator});
 }
 
 }  // namespace chaingen::ui

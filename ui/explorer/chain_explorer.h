@@ -19,6 +19,7 @@
 #include "ui/explorer/explorer_model.h"
 
 QT_BEGIN_NAMESPACE
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressDialog;
@@ -33,7 +34,6 @@ namespace chaingen::ui {
 class BackgroundJob;
 class GrammarLine;
 class ParseTreeView;
-class MainWindow;
 
 class ChainExplorer : public QWidget {
   Q_OBJECT
@@ -78,8 +78,6 @@ class ChainExplorer : public QWidget {
   GrammarLine* grammarLine() const { return grammarLine_; }
   QPushButton* fitButton() const { return fitButton_; }
   QLabel* legend() const { return legend_; }
-  // The file name the save dialog suggests for the tree of `chain`.
-  static QString suggestedTreeName(const QString& chain);
 
  signals:
   // A check has ended, whatever its outcome.
@@ -93,6 +91,12 @@ class ChainExplorer : public QWidget {
 
  private:
   void createControls();
+  QHBoxLayout* createChainRow();
+  void createVerdict();
+  QHBoxLayout* createTreeRow();
+  void createSteps();
+  QHBoxLayout* createButtonRow();
+  void connectControls();
   void showReport();
   void showTree();
   void markStep();
@@ -126,18 +130,6 @@ class ChainExplorer : public QWidget {
   QPushButton* saveButton_;
   QPushButton* copyButton_;
 };
-
-// Puts the explorer's entries into the main window: double-click and Enter on
-// a chain of the result list, and the list's context menu entries
-// "Разбор цепочки…" and "Проверить цепочку…".
-void attachChainExplorer(MainWindow& form);
-
-// The form's explorer window, once one has been opened.
-ChainExplorer* chainExplorerOf(const MainWindow& form);
-
-// The form's explorer window, opened beside it (and made to follow its
-// grammar) when there is none yet, shown and raised.
-ChainExplorer* openChainExplorer(MainWindow& form);
 
 // The count line with each number bound to the words beside it, so a wrap
 // never leaves a number alone on a line.

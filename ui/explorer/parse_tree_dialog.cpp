@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "ui/common/error_reporting.h"
-#include "ui/explorer/chain_explorer.h"
 #include "ui/explorer/explorer_texts.h"
 #include "ui/explorer/parse_tree_view.h"
 
@@ -99,7 +98,7 @@ std::optional<QString> ParseTreeDialog::saveTo(const QString& path) const {
 void ParseTreeDialog::askAndSave() {
   QString filter;
   QString path = QFileDialog::getSaveFileName(this, texts::kSaveTreeCaption,
-                                              ChainExplorer::suggestedTreeName(chain_),
+                                              suggestedTreeName(chain_),
                                               texts::kSaveTreeFilters, &filter);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty())

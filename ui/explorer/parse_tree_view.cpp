@@ -12,9 +12,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/explorer/explorer_texts.h"
+
 namespace chaingen::ui {
 
 namespace {
+
+// A suggested file name keeps this many characters of the chain.
+constexpr qsizetype kMaxSuggestedName = 40;
 
 constexpr double kSlotWidth = 40;  // one leaf's share of the width
 constexpr double kRowHeight = 60;
@@ -218,6 +223,18 @@ bool ParseTreeView::savePng(const QString& path) const {
   scene_->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), all);
   painter.end();
   return image.save(path, "PNG");
+}
+
+QString suggestedTreeName(const QString& chain) {
+  QString name;
+  for (const QChar c : chain) {
+    if (name.size() >= kMaxSuggestedName) break;
+    // Letters and digits as they are; anything a file name could choke on
+    // (a slash, a space, a dot first) becomes "_".
+    name += c.isLetterOrNumber() || c == u'-' || c == u'+' ? c : u'_';
+  }
+  if (name.isEmpty()) name = texts::kEmptyChainFileName;
+  return texts::kTreeFileName.arg(name);
 }
 
 }  // namespace chaingen::ui

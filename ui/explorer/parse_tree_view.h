@@ -64,4 +64,7 @@ class ParseTreeView : public QGraphicsView {
   bool fitted_ = true;  // follows the window's size until zoomed by hand
 };
 
+// The file name a save dialog suggests for the tree of `chain`.
+QString suggestedTreeName(const QString& chain);
+
 }  // namespace chaingen::ui

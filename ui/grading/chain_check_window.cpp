@@ -23,7 +23,6 @@
 #include "ui/common/enter_key_filter.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
-#include "ui/explorer/chain_explorer.h"
 #include "ui/grading/chain_check_model.h"
 #include "ui/grading/grading_texts.h"
 
@@ -133,51 +132,18 @@ ChainCheckWindow::ChainCheckWindow(ErrorReporter* reporter, QWidget* parent)
   file_->setWordWrap(true);
   file_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  filter_->setObjectName(QStringLiteral("verdictFilter"));
-  filter_->setAccessibleName(texts::kCheckFileFilterLabel.mid(0).remove(u'&'));
-  filter_->addItem(texts::kCheckFileAll, -1);
-  for (int kind = 0; kind < kCheckKinds; ++kind) {
-    filter_->addItem(kindName(static_cast<CheckKind>(kind)), kind);
-  }
-  auto* filterLabel = new QLabel(texts::kCheckFileFilterLabel);
-  filterLabel->setBuddy(filter_);
-  connect(filter_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    static_cast<KindFilter*>(proxy_)->setKind(filter_->itemData(index).toInt());
-  });
-
+  QHBoxLayout* top = createFilterRow();
+  // The table shows the rows through the verdict filter.
   proxy_->setSourceModel(model_);
   proxy_->setSortRole(Qt::UserRole);
-  table_->setObjectName(QStringLiteral("chains"));
-  table_->setAccessibleName(texts::kCheckFileTable);
   table_->setModel(proxy_);
-  table_->setSortingEnabled(true);
-  table_->sortByColumn(0, Qt::AscendingOrder);
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->setSelectionMode(QAbstractItemView::SingleSelection);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setWordWrap(false);
-  table_->setTabKeyNavigation(false);  // Tab leaves the table, as in the other windows
-  table_->setTextElideMode(Qt::ElideRight);
-  table_->verticalHeader()->hide();
-  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
-  table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setColumnWidth(1, 200);
-  table_->installEventFilter(new EnterKeyFilter(table_, [this] { exploreCurrent(); }));
-  connect(table_, &QAbstractItemView::doubleClicked, this, [this] { exploreCurrent(); });
-  connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          &ChainCheckWindow::updateExplore);
+  setUpTable();
 
   counts_->setObjectName(QStringLiteral("counts"));
   // Read by its text; the caption describes it.
   counts_->setAccessibleDescription(texts::kCheckFileCounts);
   counts_->setWordWrap(true);
   counts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-  auto* top = new QHBoxLayout;
-  top->addWidget(filterLabel);
-  top->addWidget(filter_);
-  top->addStretch();
 
   auto* buttons = new QDialogButtonBox;
   buttons->addButton(explore_, QDialogButtonBox::ActionRole);
@@ -204,6 +170,50 @@ ChainCheckWindow::ChainCheckWindow(ErrorReporter* reporter, QWidget* parent)
           [this](const QString& message) { reporter_->reportFault(message); });
   connect(job_, &BackgroundJob::finished, this, [this] { emit checked(); });
   showCounts();
+}
+
+// "Показать:" and the verdicts to show.
+QHBoxLayout* ChainCheckWindow::createFilterRow() {
+  filter_->setObjectName(QStringLiteral("verdictFilter"));
+  filter_->setAccessibleName(texts::kCheckFileFilterLabel.mid(0).remove(u'&'));
+  filter_->addItem(texts::kCheckFileAll, -1);
+  for (int kind = 0; kind < kCheckKinds; ++kind) {
+    filter_->addItem(kindName(static_cast<CheckKind>(kind)), kind);
+  }
+  auto* filterLabel = new QLabel(texts::kCheckFileFilterLabel);
+  filterLabel->setBuddy(filter_);
+  connect(filter_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    static_cast<KindFilter*>(proxy_)->setKind(filter_->itemData(index).toInt());
+  });
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(filterLabel);
+  top->addWidget(filter_);
+  top->addStretch();
+  return top;
+}
+
+// The table of lines, chains and verdicts, sorted by line at first.
+void ChainCheckWindow::setUpTable() {
+  table_->setObjectName(QStringLiteral("chains"));
+  table_->setAccessibleName(texts::kCheckFileTable);
+  table_->setSortingEnabled(true);
+  table_->sortByColumn(0, Qt::AscendingOrder);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setWordWrap(false);
+  table_->setTabKeyNavigation(false);  // Tab leaves the table, as in the other windows
+  table_->setTextElideMode(Qt::ElideRight);
+  table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->setColumnWidth(1, 200);
+  table_->installEventFilter(new EnterKeyFilter(table_, [this] { exploreCurrent(); }));
+  connect(table_, &QAbstractItemView::doubleClicked, this, [this] { exploreCurrent(); });
+  connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &ChainCheckWindow::updateExplore);
 }
 
 ChainCheckWindow::~ChainCheckWindow() = default;
@@ -289,11 +299,7 @@ void ChainCheckWindow::exploreCurrent() {
   if (current.data(ChainCheckModel::kKindRole).toInt() == static_cast<int>(CheckKind::kNotUtf8)) {
     return;
   }
-  if (!explorer_) explorer_ = new ChainExplorer(this);
-  explorer_->show();
-  explorer_->raise();
-  explorer_->activateWindow();
-  explorer_->explore(grammar_, current.data(ChainCheckModel::kChainRole).toString());
+  emit chainChosen(grammar_, current.data(ChainCheckModel::kChainRole).toString());
 }
 
 }  // namespace chaingen::ui

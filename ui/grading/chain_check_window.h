@@ -1,7 +1,8 @@
 // "Проверка цепочек из файла": every chain of a text file (one a line) checked
 // against a grammar, in a table of chains and verdicts that sorts by any
 // column and shows all chains or those of one verdict, with the count of
-// each verdict; a row opens the chain explorer on its chain.
+// each verdict; a row asks for the chain explorer on its chain, which the
+// code that opens this window shows (ui/grading/chain_file_check.cpp).
 //
 // The file is read and its chains checked off the GUI thread, with progress
 // and "Отмена"; the grammar is a copy taken when the check was asked for.
@@ -18,6 +19,7 @@
 
 QT_BEGIN_NAMESPACE
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSortFilterProxyModel;
@@ -46,7 +48,6 @@ LinesChecked checkLines(std::string_view text, const ChainChecker& checker,
                         const RunControl& control, std::vector<CheckedChain>& rows);
 
 class BackgroundJob;
-class ChainExplorer;
 class ChainCheckModel;
 class ErrorReporter;
 class GrammarLine;
@@ -61,7 +62,7 @@ class ChainCheckWindow : public QWidget {
   // Checks every line of the file at `path` against `grammar` (validated).
   // Does nothing while a check is under way.
   void checkFile(std::shared_ptr<const GrammarState> grammar, const QString& path);
-  // Opens the chain explorer on the chain of the table's current row.
+  // Asks for the chain explorer on the chain of the table's current row.
   void exploreCurrent();
   // The main window holds another grammar now: the grammar line says so.
   void markOutOfDate();
@@ -74,7 +75,6 @@ class ChainCheckWindow : public QWidget {
   QSortFilterProxyModel* shown() const { return proxy_; }
   QComboBox* filter() const { return filter_; }
   QLabel* counts() const { return counts_; }
-  ChainExplorer* explorer() const { return explorer_; }
   GrammarLine* grammarLine() const { return grammarLine_; }
 
  signals:
@@ -83,11 +83,16 @@ class ChainCheckWindow : public QWidget {
   // The grammar line's button asks to check the file again with the main
   // window's grammar.
   void recheckRequested();
+  // "Разбор цепочки…", Enter or a double click on a row: `chain` is to be
+  // explored against `grammar`, the grammar the file was checked with.
+  void chainChosen(std::shared_ptr<const GrammarState> grammar, const QString& chain);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  QHBoxLayout* createFilterRow();
+  void setUpTable();
   void showCounts();
   void updateExplore();
 
@@ -103,7 +108,6 @@ class ChainCheckWindow : public QWidget {
   QTableView* table_;
   QLabel* counts_;
   QPushButton* explore_;
-  ChainExplorer* explorer_ = nullptr;
 };
 
 }  // namespace chaingen::ui

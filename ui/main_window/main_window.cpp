@@ -29,10 +29,8 @@
 #include "ui/common/result_list_model.h"
 #include "ui/common/result_list_view.h"
 #include "ui/common/ui_texts.h"
-#include "ui/explorer/chain_explorer.h"
-#include "ui/grading/chain_file_check.h"
 #include "ui/main_window/rule_grid.h"
-#include "ui/workbench/workbench_menu.h"
+#include "ui/main_window/workbench_wiring.h"
 
 namespace chaingen::ui {
 
@@ -98,9 +96,7 @@ MainWindow::MainWindow(ErrorReporter* reporter, QWidget* parent)
   Init();
 
   // The context menus of the grid and the list, and the windows they open.
-  attachChainExplorer(*this);
-  attachChainFileCheck(*this, reporter_);
-  new WorkbenchMenu(this, reporter_);
+  attachWorkbench(*this, reporter_);
 }
 
 MainWindow::~MainWindow() { stopRun(); }

@@ -57,6 +57,8 @@ inline const QString kBuilding = QStringLiteral("Построено состоя
 inline const QString kCancelled = QStringLiteral("Построение прервано");
 inline const QString kTooLargeToDraw =
     QStringLiteral("Автомат слишком велик, чтобы нарисовать его: переходов %1");
-inline const QString kConflictLine = QStringLiteral("состояние %1%2: %3, правила %4; путь «%5»%6");
+// Where (the state and, but for LR(0), the lookahead), the kind, the rules,
+// the path and the chain.
+inline const QString kConflictLine = QStringLiteral("%1: %2, правила %3; путь «%4»%5");
 
 }  // namespace chaingen::ui::parsing_texts

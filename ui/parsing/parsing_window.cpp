@@ -24,11 +24,8 @@
 
 #include "grammar/core/workbench_grammar.h"
 #include "grammar/parsing/automaton_text.h"
-#include "grammar/parsing/conflict_prefix.h"
-#include "grammar/parsing/first_follow.h"
-#include "grammar/parsing/ll1_table.h"
-#include "grammar/parsing/lr_table.h"
 #include "grammar/parsing/parse_trace.h"
+#include "grammar/parsing/parsing_session.h"
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
@@ -64,30 +61,25 @@ void makeWrapping(QLabel* label) {
 }
 
 QString conflictKind(const LrConflict& c) {
-  return c.kind == LrConflict::Kind::kShiftReduce ? QStringLiteral("перенос/свёртка")
-                                                  : QStringLiteral("свёртка/свёртка");
+  return fromStd(std::string(lrConflictKindText(c.kind)));
 }
 
 // A conflict as its cell says it: the kind and the rules it reduces by.
-QString conflictText(const ParsingGrammar& pg, const LrConflict& c) {
-  QStringList rules;
-  for (const std::uint32_t r : c.rules) rules << fromStd(pg.ruleText(r));
-  return texts::kCellConflict.arg(conflictKind(c), rules.join(QStringLiteral("; ")));
+QString conflictText(const ParsingSession& session, const LrConflict& c) {
+  return texts::kCellConflict.arg(conflictKind(c), fromStd(session.lrConflictRules(c)));
 }
 
 }  // namespace
 
 struct ParsingWindow::Model {
   GrammarState state;
-  WorkbenchGrammar workbench;
-  ParsingGrammar pg;
-  FirstFollow ff;
-  Ll1Table ll1;
-  std::array<std::optional<LrParser>, 4> lr;  // built when first shown
+  // Its LR parsers are made off the GUI thread (which reads only the
+  // lowered grammar) and kept back on it.
+  std::optional<ParsingSession> session;
   ParseTrace trace;
 
-  const LrParser& parser(int kind) const { return *lr[static_cast<std::size_t>(kind)]; }
-  bool built(int kind) const { return lr[static_cast<std::size_t>(kind)].has_value(); }
+  const LrParser& parser(int kind) const { return session->lr(kKinds[kind]); }
+  bool built(int kind) const { return session->built(kKinds[kind]); }
   int shownKind = 2;
 };
 
@@ -259,13 +251,20 @@ void ParsingWindow::analyze(const RunInput& input) {
   Model& m = *model_;
   if (readGrammar(input, m.state)) return;
   grammarLine_->setGrammar(m.state);
-  m.workbench = lowerGrammar(m.state, &input);
-  m.pg = parsingGrammar(m.workbench);
-  m.ff = firstFollow(m.pg);
-  m.ll1 = chaingen::ll1Table(m.pg, m.ff);
-  const ParsingGrammar& pg = m.pg;
-  const int nonterminals = static_cast<int>(pg.augmentedStart());
+  m.session.emplace(lowerGrammar(m.state, &input));
+  showFirstFollow();
+  showLl1();
+  const auto charts = std::make_shared<const ChartGrammar>(
+      ChartGrammar{m.session->workbench(), m.session->grammar()});
+  for (GrammarTab* tab : grammarTabs_) tab->setGrammar(charts);
+  showKind(kind_->currentIndex());
+}
 
+void ParsingWindow::showFirstFollow() {
+  const ParsingSession& session = *model_->session;
+  const ParsingGrammar& pg = session.grammar();
+  const FirstFollow& ff = session.firstFollow();
+  const int nonterminals = static_cast<int>(pg.augmentedStart());
   firstFollow_->clear();
   firstFollow_->setColumnCount(4);
   firstFollow_->setRowCount(nonterminals);
@@ -273,11 +272,17 @@ void ParsingWindow::analyze(const RunInput& input) {
       {texts::kNonterminal, texts::kNullable, QStringLiteral("FIRST"), QStringLiteral("FOLLOW")});
   for (int a = 0; a < nonterminals; ++a) {
     firstFollow_->setItem(a, 0, cellItem(fromStd(pg.nonterminalNames[a])));
-    firstFollow_->setItem(a, 1, cellItem(m.ff.nullable[a] ? texts::kYes : texts::kNo));
-    firstFollow_->setItem(a, 2, cellItem(fromStd(columnsText(pg, m.ff.first[a]))));
-    firstFollow_->setItem(a, 3, cellItem(fromStd(columnsText(pg, m.ff.follow[a]))));
+    firstFollow_->setItem(a, 1, cellItem(ff.nullable[a] ? texts::kYes : texts::kNo));
+    firstFollow_->setItem(a, 2, cellItem(fromStd(columnsText(pg, ff.first[a]))));
+    firstFollow_->setItem(a, 3, cellItem(fromStd(columnsText(pg, ff.follow[a]))));
   }
+}
 
+void ParsingWindow::showLl1() {
+  ParsingSession& session = *model_->session;
+  const ParsingGrammar& pg = session.grammar();
+  const Ll1Table& table = session.ll1();
+  const int nonterminals = static_cast<int>(pg.augmentedStart());
   ll1_->clear();
   ll1_->setRowCount(nonterminals);
   ll1_->setColumnCount(static_cast<int>(pg.columnCount()) + 1);
@@ -287,7 +292,7 @@ void ParsingWindow::analyze(const RunInput& input) {
   for (int a = 0; a < nonterminals; ++a) {
     ll1_->setItem(a, 0, cellItem(fromStd(pg.nonterminalNames[a])));
     for (std::uint32_t c = 0; c < pg.columnCount(); ++c) {
-      const Ll1Cell* cell = m.ll1.find(static_cast<std::uint32_t>(a), c);
+      const Ll1Cell* cell = table.find(static_cast<std::uint32_t>(a), c);
       QString text;
       if (cell != nullptr) {
         for (const std::uint32_t r : cell->rules) {
@@ -298,29 +303,19 @@ void ParsingWindow::analyze(const RunInput& input) {
     }
   }
   QString conflictsText;
-  for (const Ll1Conflict& conflict : m.ll1.conflicts) {
+  for (const Ll1Conflict& conflict : table.conflicts) {
     QTableWidgetItem* item = ll1_->item(static_cast<int>(conflict.cell.nonterminal),
                                         static_cast<int>(conflict.cell.column) + 1);
-    QString reason = fromStd(conflict.reason);
-    if (conflict.prefix) {
-      std::string prefix;
-      for (const std::uint32_t t : *conflict.prefix) prefix += pg.terminalNames[t];
-      reason +=
-          QStringLiteral("; префикс «%1»").arg(fromStd(prefix.empty() ? pg.emptySymbol : prefix));
-    }
+    const QString reason = fromStd(session.ll1ConflictReason(conflict));
     item->setBackground(kConflictBrush);
     item->setToolTip(reason);
     item->setData(Qt::AccessibleDescriptionRole, reason);
-    conflictsText += QStringLiteral("\n(%1, %2): %3")
-                         .arg(fromStd(pg.nonterminalNames[conflict.cell.nonterminal]),
-                              fromStd(pg.columnName(conflict.cell.column)), reason);
+    conflictsText +=
+        QStringLiteral("\n%1: %2").arg(fromStd(session.ll1ConflictCell(conflict)), reason);
   }
-  ll1Status_->setText(m.ll1.ll1()
+  ll1Status_->setText(table.ll1()
                           ? texts::kIsLl1
-                          : texts::kLl1Conflicts.arg(m.ll1.conflicts.size()) + conflictsText);
-  const auto charts = std::make_shared<const ChartGrammar>(ChartGrammar{m.workbench, m.pg});
-  for (GrammarTab* tab : grammarTabs_) tab->setGrammar(charts);
-  showKind(kind_->currentIndex());
+                          : texts::kLl1Conflicts.arg(table.conflicts.size()) + conflictsText);
 }
 
 void ParsingWindow::withParser(int kind, std::function<void()> then) {
@@ -335,14 +330,14 @@ void ParsingWindow::withParser(int kind, std::function<void()> then) {
   }
   const Model* m = model_.get();
   job_->start([this, m, kind, then](const RunControl& control) -> BackgroundJob::Completion {
-    auto parser = std::make_shared<LrParser>(lrParser(m->pg, m->ff, kKinds[kind], control));
+    auto parser = std::make_shared<LrParser>(m->session->makeLr(kKinds[kind], control));
     return [this, m, kind, then, parser] {
       if (model_.get() != m) return;
       if (parser->automaton.status != RunStatus::kOk) {
         lrStatus_->setText(texts::kCancelled);
         return;
       }
-      model_->lr[static_cast<std::size_t>(kind)] = std::move(*parser);
+      model_->session->keepLr(std::move(*parser));
       then();
       if (pending_) std::exchange(pending_, nullptr)();
     };
@@ -354,10 +349,20 @@ void ParsingWindow::showKind(int kind) {
 }
 
 void ParsingWindow::showBuiltKind(int kind) {
-  Model& m = *model_;
-  m.shownKind = kind;
-  const ParsingGrammar& pg = m.pg;
-  const LrParser& parser = m.parser(kind);
+  model_->shownKind = kind;
+  drawAutomaton(kind);
+  states_->clear();
+  const std::size_t stateCount = model_->parser(kind).automaton.states.size();
+  for (std::size_t s = 0; s < stateCount; ++s) states_->addItem(texts::kState.arg(s));
+  showActionTable(kind);
+  showConflicts(kind);
+  states_->setCurrentRow(0);
+  if (!automaton_->isDrawing()) emit kindShown();
+}
+
+// The summary line, and the drawing when the automaton is not too large.
+void ParsingWindow::drawAutomaton(int kind) {
+  const LrParser& parser = model_->parser(kind);
   const LrAutomaton& automaton = parser.automaton;
   std::size_t transitions = 0;
   for (const LrState& state : automaton.states) transitions += state.transitions.size();
@@ -365,10 +370,9 @@ void ParsingWindow::showBuiltKind(int kind) {
                    .arg(automaton.states.size())
                    .arg(parser.table.conflicts.size());
   lrStatus_->setText(lrSummary_);
-  const bool drawable = transitions <= static_cast<std::size_t>(kLargestDrawn);
-  if (drawable) {
+  if (transitions <= static_cast<std::size_t>(kLargestDrawn)) {
     setDrawingButtons(texts::kNotDrawnYet);
-    automaton_->draw(QByteArray::fromStdString(automatonDot(pg, m.ff, parser)),
+    automaton_->draw(QByteArray::fromStdString(model_->session->automatonDot(kKinds[kind])),
                      transitions <= static_cast<std::size_t>(kLargestFullLayout)
                          ? GraphLayout::kFull
                          : GraphLayout::kQuick);
@@ -378,18 +382,20 @@ void ParsingWindow::showBuiltKind(int kind) {
     setDrawingButtons(why);
     lrStatus_->setText(lrSummary_ + QStringLiteral("; ") + why);
   }
+}
 
-  states_->clear();
-  for (std::size_t s = 0; s < automaton.states.size(); ++s) {
-    states_->addItem(texts::kState.arg(s));
-  }
+// ACTION and GOTO, each conflicting cell marked and saying its conflicts.
+void ParsingWindow::showActionTable(int kind) {
+  const ParsingSession& session = *model_->session;
+  const ParsingGrammar& pg = session.grammar();
+  const LrParser& parser = model_->parser(kind);
+  const LrAutomaton& automaton = parser.automaton;
   // Each state's conflicts in words, by column (kNoSymbol: the whole state).
   std::map<std::pair<std::uint32_t, std::uint32_t>, QString> clashes;
   for (const LrConflict& c : parser.table.conflicts) {
     QString& text = clashes[{c.state, c.column}];
-    text += (text.isEmpty() ? QString() : QStringLiteral("; ")) + conflictText(pg, c);
+    text += (text.isEmpty() ? QString() : QStringLiteral("; ")) + conflictText(session, c);
   }
-
   const int columns = static_cast<int>(pg.columnCount());
   const int nonterminals = static_cast<int>(pg.augmentedStart());
   actions_->clear();
@@ -403,11 +409,9 @@ void ParsingWindow::showBuiltKind(int kind) {
     const int row = static_cast<int>(s);
     actions_->setItem(row, 0, cellItem(QString::number(s)));
     std::vector<QString> cells(static_cast<std::size_t>(columns));
-    std::vector<int> counts(static_cast<std::size_t>(columns), 0);
     for (const LrAction& action : parser.table.actions[s]) {
       QString& cell = cells[action.column];
       cell += (cell.isEmpty() ? QString() : QStringLiteral("/")) + fromStd(actionText(action));
-      ++counts[action.column];
     }
     for (int c = 0; c < columns; ++c) {
       QTableWidgetItem* item = cellItem(cells[static_cast<std::size_t>(c)]);
@@ -427,38 +431,30 @@ void ParsingWindow::showBuiltKind(int kind) {
                         cellItem(to == kNoSymbol ? QString() : QString::number(to)));
     }
   }
+}
 
+// Every conflict in a line: where, its kind and rules, the path to its state
+// and the chain that reaches it.
+void ParsingWindow::showConflicts(int kind) {
+  ParsingSession& session = *model_->session;
+  const ParsingGrammar& pg = session.grammar();
+  const LrKind lrKind = kKinds[kind];
+  const LrParser& parser = session.lr(lrKind);
   conflicts_->clear();
   if (parser.table.conflicts.empty()) conflicts_->addItem(texts::kNoConflicts);
-  const StatePrefixes prefixes(pg, automaton);
   for (const LrConflict& c : parser.table.conflicts) {
-    QString rules;
-    for (const std::uint32_t r : c.rules) {
-      rules += (rules.isEmpty() ? QString() : QStringLiteral("; ")) + fromStd(pg.ruleText(r));
-    }
-    const StatePrefix prefix = prefixes.of(c.state);
-    const LookaheadChain reaching =
-        c.column != kNoSymbol ? prefixes.withLookahead(c.state, c.column)
-                              : LookaheadChain{prefix.chain ? LookaheadChain::Kind::kFound
-                                                            : LookaheadChain::Kind::kNotSearched,
-                                               prefix.chain.value_or(std::vector<std::uint32_t>{})};
+    const std::optional<LookaheadChain> reaching = session.lrConflictChain(lrKind, c);
     QString chain;
-    if (reaching.kind == LookaheadChain::Kind::kFound) {
-      std::string text;
-      for (const std::uint32_t t : reaching.chain) text += pg.terminalNames[t];
-      chain = QStringLiteral(", цепочка «%1»").arg(fromStd(text));
-    } else if (reaching.kind == LookaheadChain::Kind::kNone) {
+    if (reaching && reaching->kind == LookaheadChain::Kind::kFound) {
+      chain = QStringLiteral(", цепочка «%1»").arg(fromStd(session.chainText(reaching->chain)));
+    } else if (reaching && reaching->kind == LookaheadChain::Kind::kNone) {
       chain = QStringLiteral(", ") + fromStd(std::string(kNoChainWithLookahead)) +
               QStringLiteral("«%1»").arg(fromStd(pg.columnName(c.column)));
     }
-    std::string path;
-    for (const std::uint32_t symbol : prefix.symbols) path += pg.symbolName(symbol);
-    conflicts_->addItem(texts::kConflictLine.arg(c.state).arg(
-        c.column == kNoSymbol ? QString() : QStringLiteral(", ") + fromStd(pg.columnName(c.column)),
-        conflictKind(c), rules, fromStd(path), chain));
+    conflicts_->addItem(texts::kConflictLine.arg(
+        fromStd(session.lrConflictPlace(c)), conflictKind(c), fromStd(session.lrConflictRules(c)),
+        fromStd(session.lrConflictPath(lrKind, c)), chain));
   }
-  states_->setCurrentRow(0);
-  if (!automaton_->isDrawing()) emit kindShown();
 }
 
 void ParsingWindow::setDrawingButtons(const QString& whyNot) {
@@ -494,7 +490,7 @@ void ParsingWindow::showState(int state) {
   if (state >= static_cast<int>(parser.automaton.states.size())) return;
   QString text;
   for (const std::string& line :
-       stateItemLines(m.pg, m.ff, parser, static_cast<std::uint32_t>(state))) {
+       m.session->stateItems(kKinds[m.shownKind], static_cast<std::uint32_t>(state))) {
     text += fromStd(line) + QLatin1Char('\n');
   }
   items_->setPlainText(text);
@@ -517,12 +513,13 @@ void ParsingWindow::traceWith(int chosen) {
   openTree_->setEnabled(false);
   m.trace = ParseTrace();
   if (chosen == 0) {
-    if (!m.ll1.ll1()) {
+    const Ll1Table& table = m.session->ll1();
+    if (!table.ll1()) {
       traceStatus_->setText(texts::kHasConflicts.arg(QStringLiteral("LL(1)")));
       emit traced();
       return;
     }
-    m.trace = traceLl1(m.pg, m.ll1, chain);
+    m.trace = traceLl1(m.session->grammar(), table, chain);
   } else {
     const LrParser& parser = m.parser(chosen - 1);
     if (!parser.table.deterministic()) {
@@ -530,7 +527,7 @@ void ParsingWindow::traceWith(int chosen) {
       emit traced();
       return;
     }
-    m.trace = traceLr(m.pg, parser, chain);
+    m.trace = traceLr(m.session->grammar(), parser, chain);
   }
   trace_->setRowCount(static_cast<int>(m.trace.steps.size()));
   for (std::size_t k = 0; k < m.trace.steps.size(); ++k) {

@@ -118,7 +118,12 @@ class ParsingWindow : public QWidget {
   // Runs `then` with the kind's parser, building it off the GUI thread first
   // when it is not built yet.
   void withParser(int kind, std::function<void()> then);
+  void showFirstFollow();
+  void showLl1();
   void showBuiltKind(int kind);
+  void drawAutomaton(int kind);
+  void showActionTable(int kind);
+  void showConflicts(int kind);
   void traceWith(int chosen);
   void saveSvg();
   void savePng();

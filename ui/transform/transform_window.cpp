@@ -27,9 +27,9 @@
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/grammar_line.h"
-#include "ui/main_window/main_window.h"
+#include "ui/common/grammar_source.h"
+#include "ui/common/save_dialog.h"
 #include "ui/transform/transform_texts.h"
-#include "ui/workbench/workbench_menu.h"
 
 namespace chaingen::ui {
 
@@ -126,10 +126,10 @@ struct TransformWindow::Outcome {
   GrammarComparison check;
 };
 
-TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
-    : QWidget(form, Qt::Window),
+TransformWindow::TransformWindow(ErrorReporter* reporter, GrammarSource& source)
+    : QWidget(&source.host(), Qt::Window),
       reporter_(reporter),
-      form_(form),
+      source_(&source),
       job_(new BackgroundJob(this, texts::kTransformCaption, texts::kTransformWorking)),
       grammarLine_(new GrammarLine),
       list_(new QListWidget),
@@ -147,6 +147,28 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
   setObjectName(QStringLiteral("TransformWindow"));
   setWindowTitle(texts::kTransformCaption);
 
+  setUpChooser();
+  setUpSteps();
+  setUpResultButtons();
+  QHBoxLayout* top = createTop();
+  QDialogButtonBox* buttons = createButtons();
+
+  connect(grammarLine_, &GrammarLine::takeRequested, this, &TransformWindow::grammarRequested);
+
+  layOut(top, buttons);
+
+  connect(job_, &BackgroundJob::failed, this, [this](const QString& message) {
+    apply_->setEnabled(true);
+    reporter_->reportRaised(message);
+  });
+  connect(job_, &BackgroundJob::finished, this, [this] {
+    apply_->setEnabled(true);
+    emit applied();
+  });
+}
+
+// The transformations to choose from, the reduced grammar's checked.
+void TransformWindow::setUpChooser() {
   list_->setObjectName(QStringLiteral("transformations"));
   list_->setAccessibleName(texts::kTransformList);
   for (Transformation t : allTransformations()) {
@@ -160,7 +182,11 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
   list_->setCurrentRow(0);
   apply_->setObjectName(QStringLiteral("applyButton"));
   connect(apply_, &QPushButton::clicked, this, &TransformWindow::apply);
+}
 
+// The steps, wrapped to the window's width, the verdict and the note on a
+// result that does not fit the main window.
+void TransformWindow::setUpSteps() {
   steps_->setObjectName(QStringLiteral("steps"));
   steps_->setAccessibleName(texts::kTransformSteps);
   steps_->setHeaderHidden(true);
@@ -184,7 +210,10 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
   misfit_->setObjectName(QStringLiteral("misfitNote"));
   misfit_->setWordWrap(true);
   misfit_->hide();
+}
 
+// "Открыть в главном окне", "Сохранить…", "Копировать": once there is a result.
+void TransformWindow::setUpResultButtons() {
   open_->setObjectName(QStringLiteral("openButton"));
   save_->setObjectName(QStringLiteral("saveButton"));
   copy_->setObjectName(QStringLiteral("copyButton"));
@@ -192,7 +221,10 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
   connect(open_, &QPushButton::clicked, this, &TransformWindow::openInMainWindow);
   connect(save_, &QPushButton::clicked, this, &TransformWindow::save);
   connect(copy_, &QPushButton::clicked, this, &TransformWindow::copyResult);
+}
 
+// The chooser beside the original and the result with their kinds.
+QHBoxLayout* TransformWindow::createTop() {
   auto* chooser = new QVBoxLayout;
   chooser->addWidget(captionFor(texts::kTransformList, list_));
   chooser->addWidget(list_, 1);
@@ -216,7 +248,10 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
   auto* top = new QHBoxLayout;
   top->addLayout(chooser, 2);
   top->addLayout(grammars, 3);
+  return top;
+}
 
+QDialogButtonBox* TransformWindow::createButtons() {
   auto* buttons = new QDialogButtonBox;
   buttons->addButton(open_, QDialogButtonBox::ActionRole);
   buttons->addButton(save_, QDialogButtonBox::ActionRole);
@@ -225,9 +260,10 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
   // Enter presses a focused button, as Space does (and as in the main window).
   for (QPushButton* button : {apply_, open_, save_, copy_, close}) button->setAutoDefault(true);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
+  return buttons;
+}
 
-  connect(grammarLine_, &GrammarLine::takeRequested, this, &TransformWindow::grammarRequested);
-
+void TransformWindow::layOut(QHBoxLayout* top, QDialogButtonBox* buttons) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grammarLine_);
   // The grammars above, the verdict and the steps below, the line between
@@ -257,15 +293,6 @@ TransformWindow::TransformWindow(ErrorReporter* reporter, MainWindow* form)
   resize(900, 700);
   auto* escape = new QShortcut(QKeySequence::Cancel, this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
-
-  connect(job_, &BackgroundJob::failed, this, [this](const QString& message) {
-    apply_->setEnabled(true);
-    reporter_->reportRaised(message);
-  });
-  connect(job_, &BackgroundJob::finished, this, [this] {
-    apply_->setEnabled(true);
-    emit applied();
-  });
 }
 
 TransformWindow::~TransformWindow() = default;
@@ -376,8 +403,8 @@ void TransformWindow::showOutcome(const Outcome& outcome) {
   resultKind_->setText(joinLines(outcome.resultKindLines));
   save_->setEnabled(true);
   copy_->setEnabled(true);
-  const QString misfit = form_ ? form_->grammarMisfit(outcome.resultInput) : QString();
-  open_->setEnabled(form_ && misfit.isEmpty());
+  const QString misfit = source_ ? source_->grammarMisfit(outcome.resultInput) : QString();
+  open_->setEnabled(source_ && misfit.isEmpty());
   if (!misfit.isEmpty()) {
     misfit_->setText(texts::kTransformMisfit.arg(misfit));
     misfit_->show();
@@ -411,10 +438,8 @@ QString TransformWindow::resultText() const {
 }
 
 void TransformWindow::openInMainWindow() {
-  if (!resultInput_ || !form_ || !form_->grammarMisfit(*resultInput_).isEmpty()) return;
-  form_->showGrammar(*resultInput_);
-  form_->raise();
-  form_->activateWindow();
+  if (!resultInput_ || !source_ || !source_->grammarMisfit(*resultInput_).isEmpty()) return;
+  source_->putGrammar(*resultInput_);
 }
 
 bool TransformWindow::saveTo(const QString& path) {

@@ -26,6 +26,8 @@
 #include "grammar/transform/transformations.h"
 
 QT_BEGIN_NAMESPACE
+class QDialogButtonBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -38,15 +40,15 @@ namespace chaingen::ui {
 class BackgroundJob;
 class ErrorReporter;
 class GrammarLine;
-class MainWindow;
+class GrammarSource;
 
 class TransformWindow : public QWidget {
   Q_OBJECT
 
  public:
   // Errors raised by the work go to `reporter`; "Открыть в главном окне"
-  // fills `form`, which is also the parent.
-  TransformWindow(ErrorReporter* reporter, MainWindow* form);
+  // puts the result into `source`, whose host is also the parent.
+  TransformWindow(ErrorReporter* reporter, GrammarSource& source);
   ~TransformWindow() override;
 
   // Takes the grammar of `input`, which passed `readGrammar`, as the
@@ -93,11 +95,17 @@ class TransformWindow : public QWidget {
 
  private:
   struct Outcome;
+  void setUpChooser();
+  void setUpSteps();
+  void setUpResultButtons();
+  QHBoxLayout* createTop();
+  QDialogButtonBox* createButtons();
+  void layOut(QHBoxLayout* top, QDialogButtonBox* buttons);
   void showOutcome(const Outcome& outcome);
   void save();
 
   ErrorReporter* reporter_;
-  QPointer<MainWindow> form_;
+  QPointer<GrammarSource> source_;
   BackgroundJob* job_;
   GrammarLine* grammarLine_;
   QListWidget* list_;

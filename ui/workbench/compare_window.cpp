@@ -59,71 +59,10 @@ CompareWindow::CompareWindow(ErrorReporter* reporter, QWidget* parent)
   setObjectName(QStringLiteral("CompareWindow"));
   setWindowTitle(texts::kCompareCaption);
 
-  grammars_->setWordWrap(true);
-  grammars_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  verdict_->setObjectName(QStringLiteral("verdict"));
-  QFont bold = verdict_->font();
-  bold.setBold(true);
-  verdict_->setFont(bold);
-  verdict_->setWordWrap(true);
-
-  counts_->setObjectName(QStringLiteral("counts"));
-  // Tab moves on to the next control; the arrows move between the cells.
-  counts_->setTabKeyNavigation(false);
-  counts_->setAccessibleName(texts::kCompareCounts);
-  counts_->setHorizontalHeaderLabels({texts::kCompareFirst, texts::kCompareSecond});
-  counts_->setVerticalHeaderLabels(
-      {texts::kCompareDepth, texts::kCompareChains, texts::kCompareOnlyHere});
-  counts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  counts_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  counts_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-  counts_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  counts_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-  auto* differences = new QGridLayout;
-  const auto caption = [](const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
-  };
-  onlyFirst_->setAccessibleName(texts::kCompareShortestFirst);
-  onlySecond_->setAccessibleName(texts::kCompareShortestSecond);
-  differences->addWidget(caption(texts::kCompareShortestFirst, onlyFirst_), 0, 0);
-  differences->addWidget(caption(texts::kCompareShortestSecond, onlySecond_), 0, 1);
-  differences->addWidget(onlyFirst_, 1, 0);
-  differences->addWidget(onlySecond_, 1, 1);
-
-  auto* options = new QHBoxLayout;
-  options->addWidget(unbounded_);
-  options->addStretch();
-  options->addWidget(again_);
-  connect(again_, &QPushButton::clicked, this, &CompareWindow::compareAgain);
-
-  sample_->setObjectName(QStringLiteral("sampleBeyond"));
-  sampleLength_->setObjectName(QStringLiteral("sampleLength"));
-  sampleLength_->setRange(1, 2000);
-  sampleLength_->setValue(30);
-  sampleLength_->setPrefix(texts::kCompareSampleLength + u' ');
-  sampleLength_->setAccessibleName(texts::kCompareSampleLength);
-  sampleCount_->setObjectName(QStringLiteral("sampleCount"));
-  sampleCount_->setRange(1, 100000);
-  sampleCount_->setValue(100);
-  sampleCount_->setPrefix(texts::kCompareSampleCount + u' ');
-  sampleCount_->setSuffix(texts::kCompareSampleCountSuffix);
-  sampleCount_->setAccessibleName(texts::kCompareSampleCount + texts::kCompareSampleCountSuffix);
-  for (QSpinBox* box : {sampleLength_, sampleCount_}) {
-    box->setEnabled(false);
-    connect(sample_, &QCheckBox::toggled, box, &QWidget::setEnabled);
-  }
-  auto* sampleOptions = new QHBoxLayout;
-  sampleOptions->addWidget(sample_);
-  sampleOptions->addWidget(sampleLength_);
-  sampleOptions->addWidget(sampleCount_);
-  sampleOptions->addStretch();
-  sampling_->setObjectName(QStringLiteral("sampling"));
-  sampling_->setAccessibleName(texts::kCompareSampling);
-  sampling_->setWordWrap(true);
-  sampling_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  setUpResults();
+  QGridLayout* differences = createDifferenceLists();
+  QHBoxLayout* options = createOptions();
+  QHBoxLayout* sampleOptions = createSampleOptions();
 
   auto* buttons = new QDialogButtonBox;
   QPushButton* close = buttons->addButton(texts::kCompareClose, QDialogButtonBox::RejectRole);
@@ -155,6 +94,87 @@ CompareWindow::CompareWindow(ErrorReporter* reporter, QWidget* parent)
     again_->setEnabled(true);
     emit compared();
   });
+}
+
+// The grammars compared, the verdict and the table of counts.
+void CompareWindow::setUpResults() {
+  grammars_->setWordWrap(true);
+  grammars_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  verdict_->setObjectName(QStringLiteral("verdict"));
+  QFont bold = verdict_->font();
+  bold.setBold(true);
+  verdict_->setFont(bold);
+  verdict_->setWordWrap(true);
+
+  counts_->setObjectName(QStringLiteral("counts"));
+  // Tab moves on to the next control; the arrows move between the cells.
+  counts_->setTabKeyNavigation(false);
+  counts_->setAccessibleName(texts::kCompareCounts);
+  counts_->setHorizontalHeaderLabels({texts::kCompareFirst, texts::kCompareSecond});
+  counts_->setVerticalHeaderLabels(
+      {texts::kCompareDepth, texts::kCompareChains, texts::kCompareOnlyHere});
+  counts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  counts_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  counts_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  counts_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  counts_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+// The shortest chains each language has alone, side by side.
+QGridLayout* CompareWindow::createDifferenceLists() {
+  auto* differences = new QGridLayout;
+  const auto caption = [](const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+  };
+  onlyFirst_->setAccessibleName(texts::kCompareShortestFirst);
+  onlySecond_->setAccessibleName(texts::kCompareShortestSecond);
+  differences->addWidget(caption(texts::kCompareShortestFirst, onlyFirst_), 0, 0);
+  differences->addWidget(caption(texts::kCompareShortestSecond, onlySecond_), 0, 1);
+  differences->addWidget(onlyFirst_, 1, 0);
+  differences->addWidget(onlySecond_, 1, 1);
+  return differences;
+}
+
+// "Без ограничения глубины" and "Сравнить снова".
+QHBoxLayout* CompareWindow::createOptions() {
+  auto* options = new QHBoxLayout;
+  options->addWidget(unbounded_);
+  options->addStretch();
+  options->addWidget(again_);
+  connect(again_, &QPushButton::clicked, this, &CompareWindow::compareAgain);
+  return options;
+}
+
+// Random chains beyond the lengths compared, and what they found.
+QHBoxLayout* CompareWindow::createSampleOptions() {
+  sample_->setObjectName(QStringLiteral("sampleBeyond"));
+  sampleLength_->setObjectName(QStringLiteral("sampleLength"));
+  sampleLength_->setRange(1, 2000);
+  sampleLength_->setValue(30);
+  sampleLength_->setPrefix(texts::kCompareSampleLength + u' ');
+  sampleLength_->setAccessibleName(texts::kCompareSampleLength);
+  sampleCount_->setObjectName(QStringLiteral("sampleCount"));
+  sampleCount_->setRange(1, 100000);
+  sampleCount_->setValue(100);
+  sampleCount_->setPrefix(texts::kCompareSampleCount + u' ');
+  sampleCount_->setSuffix(texts::kCompareSampleCountSuffix);
+  sampleCount_->setAccessibleName(texts::kCompareSampleCount + texts::kCompareSampleCountSuffix);
+  for (QSpinBox* box : {sampleLength_, sampleCount_}) {
+    box->setEnabled(false);
+    connect(sample_, &QCheckBox::toggled, box, &QWidget::setEnabled);
+  }
+  auto* sampleOptions = new QHBoxLayout;
+  sampleOptions->addWidget(sample_);
+  sampleOptions->addWidget(sampleLength_);
+  sampleOptions->addWidget(sampleCount_);
+  sampleOptions->addStretch();
+  sampling_->setObjectName(QStringLiteral("sampling"));
+  sampling_->setAccessibleName(texts::kCompareSampling);
+  sampling_->setWordWrap(true);
+  sampling_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return sampleOptions;
 }
 
 CompareWindow::~CompareWindow() = default;

@@ -19,6 +19,8 @@
 
 QT_BEGIN_NAMESPACE
 class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -81,6 +83,10 @@ class CompareWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void setUpResults();
+  QGridLayout* createDifferenceLists();
+  QHBoxLayout* createOptions();
+  QHBoxLayout* createSampleOptions();
   void showComparison(const GrammarComparison& comparison, const SampledComparison* sampled);
   void run();
 

@@ -54,41 +54,11 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
   setObjectName(QStringLiteral("GrammarAnalysisWindow"));
   setWindowTitle(texts::kAnalysisCaption);
 
-  auto* findingsCaption = new QLabel(texts::kAnalysisDiagnostics);
-  findingsCaption->setBuddy(findings_);
-  findings_->setObjectName(QStringLiteral("findings"));
-  findings_->setAccessibleName(texts::kAnalysisDiagnostics);
-  findings_->setWordWrap(true);
-  connect(findings_, &QListWidget::currentRowChanged, this, &GrammarAnalysisWindow::findingChanged);
-  status_->setObjectName(QStringLiteral("status"));
-  status_->setWordWrap(true);
-
-  auto* chartCaption = new QLabel(texts::kAnalysisChart);
-  chart_->setObjectName(QStringLiteral("lengthChart"));
-  chart_->setEmptyText(texts::kAnalysisNoRun);
-  logScale_->setObjectName(QStringLiteral("logScale"));
-  logScale_->setEnabled(false);
-  connect(logScale_, &QCheckBox::toggled, chart_, &LengthChart::setLogScale);
-  connect(chart_, &LengthChart::logScaleChanged, logScale_, &QCheckBox::setChecked);
+  QLabel* findingsCaption = setUpFindings();
+  QLabel* chartCaption = setUpChart();
   connect(grammarLine_, &GrammarLine::takeRequested, this,
           &GrammarAnalysisWindow::grammarRequested);
-
-  findAmbiguous_->setObjectName(QStringLiteral("findAmbiguous"));
-  // Enter presses a focused button, as Space does (and as in the main
-  // window); Qt's buttons do so by themselves only in dialogs.
-  findAmbiguous_->setAutoDefault(true);
-  findAmbiguous_->setEnabled(false);
-  connect(findAmbiguous_, &QPushButton::clicked, this, &GrammarAnalysisWindow::findAmbiguous);
-  ambiguityStatus_->setObjectName(QStringLiteral("ambiguityStatus"));
-  ambiguityStatus_->setWordWrap(true);
-  ambiguous_->setObjectName(QStringLiteral("ambiguous"));
-  ambiguous_->setAccessibleName(texts::kAnalysisAmbiguous);
-  const auto choose = [this](QListWidgetItem* item) {
-    const QVariant chain = item->data(Qt::UserRole);
-    if (chain.isValid()) emit chainChosen(chain.toString());
-  };
-  connect(ambiguous_, &QListWidget::itemClicked, this, choose);
-  connect(ambiguous_, &QListWidget::itemActivated, this, choose);
+  setUpAmbiguitySearch();
 
   auto* buttons = new QDialogButtonBox;
   QPushButton* close = buttons->addButton(texts::kAnalysisClose, QDialogButtonBox::RejectRole);
@@ -119,6 +89,51 @@ GrammarAnalysisWindow::GrammarAnalysisWindow(ErrorReporter* reporter, QWidget* p
   connect(job_, &BackgroundJob::failed, this,
           [this](const QString& message) { reporter_->reportRaised(message); });
   connect(job_, &BackgroundJob::finished, this, &GrammarAnalysisWindow::analyzed);
+}
+
+// The findings and the line of status below them; gives their caption.
+QLabel* GrammarAnalysisWindow::setUpFindings() {
+  auto* findingsCaption = new QLabel(texts::kAnalysisDiagnostics);
+  findingsCaption->setBuddy(findings_);
+  findings_->setObjectName(QStringLiteral("findings"));
+  findings_->setAccessibleName(texts::kAnalysisDiagnostics);
+  findings_->setWordWrap(true);
+  connect(findings_, &QListWidget::currentRowChanged, this, &GrammarAnalysisWindow::findingChanged);
+  status_->setObjectName(QStringLiteral("status"));
+  status_->setWordWrap(true);
+  return findingsCaption;
+}
+
+// The chart of chains per length and its scale; gives its caption.
+QLabel* GrammarAnalysisWindow::setUpChart() {
+  auto* chartCaption = new QLabel(texts::kAnalysisChart);
+  chart_->setObjectName(QStringLiteral("lengthChart"));
+  chart_->setEmptyText(texts::kAnalysisNoRun);
+  logScale_->setObjectName(QStringLiteral("logScale"));
+  logScale_->setEnabled(false);
+  connect(logScale_, &QCheckBox::toggled, chart_, &LengthChart::setLogScale);
+  connect(chart_, &LengthChart::logScaleChanged, logScale_, &QCheckBox::setChecked);
+  return chartCaption;
+}
+
+// "Найти неоднозначные цепочки", its status and the chains it finds.
+void GrammarAnalysisWindow::setUpAmbiguitySearch() {
+  findAmbiguous_->setObjectName(QStringLiteral("findAmbiguous"));
+  // Enter presses a focused button, as Space does (and as in the main
+  // window); Qt's buttons do so by themselves only in dialogs.
+  findAmbiguous_->setAutoDefault(true);
+  findAmbiguous_->setEnabled(false);
+  connect(findAmbiguous_, &QPushButton::clicked, this, &GrammarAnalysisWindow::findAmbiguous);
+  ambiguityStatus_->setObjectName(QStringLiteral("ambiguityStatus"));
+  ambiguityStatus_->setWordWrap(true);
+  ambiguous_->setObjectName(QStringLiteral("ambiguous"));
+  ambiguous_->setAccessibleName(texts::kAnalysisAmbiguous);
+  const auto choose = [this](QListWidgetItem* item) {
+    const QVariant chain = item->data(Qt::UserRole);
+    if (chain.isValid()) emit chainChosen(chain.toString());
+  };
+  connect(ambiguous_, &QListWidget::itemClicked, this, choose);
+  connect(ambiguous_, &QListWidget::itemActivated, this, choose);
 }
 
 GrammarAnalysisWindow::~GrammarAnalysisWindow() = default;

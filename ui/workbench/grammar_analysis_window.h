@@ -96,6 +96,9 @@ class GrammarAnalysisWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  QLabel* setUpFindings();
+  QLabel* setUpChart();
+  void setUpAmbiguitySearch();
   void setFindings(const QList<Finding>& findings);
   void showAmbiguity(const Ambiguity& found);
   void findingChanged();

@@ -8,10 +8,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QListView>
+#include <QTableView>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -24,17 +23,16 @@
 #include "grammar/generation/generation_run.h"
 #include "grammar_file/grammar_file.h"
 #include "grammar_file/grammar_writer.h"
-#include "grammar_file/messages.h"
 #include "ui/automata/automata_texts.h"
 #include "ui/automata/finite_automata_window.h"
 #include "ui/common/background_job.h"
 #include "ui/common/error_reporting.h"
+#include "ui/common/grammar_source.h"
 #include "ui/common/result_list_model.h"
+#include "ui/common/save_dialog.h"
 #include "ui/common/ui_texts.h"
-#include "ui/common/window_placement.h"
 #include "ui/explorer/chain_explorer.h"
-#include "ui/main_window/main_window.h"
-#include "ui/main_window/rule_grid.h"
+#include "ui/explorer/explorer_entries.h"
 #include "ui/parsing/parsing_texts.h"
 #include "ui/parsing/parsing_window.h"
 #include "ui/pushdown/pda_texts.h"
@@ -45,23 +43,32 @@
 
 namespace chaingen::ui {
 
-WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
-    : QObject(form), form_(form), reporter_(reporter) {
-  QListView* list = form_->resultList();
-  RuleGrid* grid = form_->ruleGrid();
+namespace {
+
+// The rule grid's rows as the form counts them: the header row is row 0, the
+// rule rows 1 to 20 are the model's rows 0 to 19.
+constexpr int kGridRows = kRuleRows + 1;
+
+}  // namespace
+
+WorkbenchMenu::WorkbenchMenu(GrammarSource& source, ErrorReporter* reporter)
+    : QObject(&source), source_(source), reporter_(reporter) {
+  QWidget* form = &source_.host();
+  QListView* list = source_.resultList();
+  QTableView* grid = source_.ruleGrid();
   // "Выделить все" needs a list that can hold more than one selected chain.
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
-  analyzeAction = makeAction(texts::kMenuAnalyze, form_);
-  compareAction = makeAction(texts::kMenuCompare, form_);
-  transformAction = makeAction(texts::kMenuTransform, form_);
-  parsingAction = makeAction(parsing_texts::kMenuEntry, form_);
-  automataAction = makeAction(automata_texts::kMenuEntry, form_);
-  pdaAction = makeAction(pda_texts::kMenuEntry, form_);
-  saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form_);
+  analyzeAction = makeAction(texts::kMenuAnalyze, form);
+  compareAction = makeAction(texts::kMenuCompare, form);
+  transformAction = makeAction(texts::kMenuTransform, form);
+  parsingAction = makeAction(parsing_texts::kMenuEntry, form);
+  automataAction = makeAction(automata_texts::kMenuEntry, form);
+  pdaAction = makeAction(pda_texts::kMenuEntry, form);
+  saveGrammarAction = makeAction(texts::kMenuSaveGrammar, form);
   saveGrammarAction->setShortcut(QKeySequence::Save);
   saveGrammarAction->setShortcutContext(Qt::WindowShortcut);
-  saveChainsAction = makeAction(texts::kMenuSaveChains, form_);
+  saveChainsAction = makeAction(texts::kMenuSaveChains, form);
   copyChainsAction = makeAction(texts::kMenuCopy, list);
   selectAllChainsAction = makeAction(texts::kMenuSelectAll, list);
   copyRulesAction = makeAction(texts::kMenuCopy, grid);
@@ -81,15 +88,15 @@ WorkbenchMenu::WorkbenchMenu(MainWindow* form, ErrorReporter* reporter)
   connect(copyChainsAction, &QAction::triggered, this, &WorkbenchMenu::copyChains);
   connect(selectAllChainsAction, &QAction::triggered, list, &QListView::selectAll);
   connect(copyRulesAction, &QAction::triggered, this, &WorkbenchMenu::copyRules);
-  connect(selectAllRulesAction, &QAction::triggered, grid, &RuleGrid::selectAll);
-  form_->installEventFilter(this);
+  connect(selectAllRulesAction, &QAction::triggered, grid, &QTableView::selectAll);
+  form->installEventFilter(this);
   // The chart follows the list: at once when a run ends, and soon after the
   // list changes otherwise (a file loaded), once however many changes come.
-  connect(form_, &MainWindow::runFinished, this, [this] {
+  connect(&source_, &GrammarSource::runFinished, this, [this] {
     chartPending_ = false;
     updateAnalysisChart();
   });
-  connect(form_->resultModel(), &QAbstractItemModel::modelReset, this, [this] {
+  connect(source_.resultModel(), &QAbstractItemModel::modelReset, this, [this] {
     if (chartPending_) return;
     chartPending_ = true;
     QMetaObject::invokeMethod(
@@ -123,7 +130,7 @@ WorkbenchMenu::~WorkbenchMenu() = default;
 // The analysis and comparison windows go when the main window closes, and
 // stop their work.
 bool WorkbenchMenu::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == form_ && event->type() == QEvent::Close) {
+  if (watched == &source_.host() && event->type() == QEvent::Close) {
     if (analysis_) analysis_->close();
     if (compare_) compare_->close();
     if (transform_) transform_->close();
@@ -146,7 +153,7 @@ PdaWindow* WorkbenchMenu::pdaWindow() const { return pda_; }
 
 std::optional<RunInput> WorkbenchMenu::validGrammar() {
   // The window's grammar, read as a run reads it, every rule row included.
-  RunInput input = form_->readFields();
+  RunInput input = source_.readFields();
   GrammarState grammar;
   if (const auto fault = readGrammar(input, grammar)) {
     reporter_->reportError(QString::fromStdString(*fault));
@@ -159,11 +166,11 @@ template <class Window>
 Window& WorkbenchMenu::raiseGrammarWindow(QPointer<Window>& window,
                                           void (WorkbenchMenu::*reopen)()) {
   if (!window) {
-    window = new Window(reporter_, form_);
+    window = new Window(reporter_, &source_.host());
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &Window::grammarRequested, this, reopen);
-    connect(form_, &MainWindow::grammarChanged, window.data(), &Window::markOutOfDate);
-    placeBeside(*window, *form_, form_->buttonsArea());
+    connect(&source_, &GrammarSource::grammarChanged, window.data(), &Window::markOutOfDate);
+    source_.placeBesideHost(*window);
   }
   window->show();
   window->raise();
@@ -195,14 +202,12 @@ void WorkbenchMenu::openAutomata() {
     // load puts one there, when it fits them.
     connect(&window, &FiniteAutomataWindow::openGrammarRequested, this,
             [this](const RunInput& result) {
-              const QString misfit = form_->grammarMisfit(result);
+              const QString misfit = source_.grammarMisfit(result);
               if (!misfit.isEmpty()) {
                 reporter_->reportFault(misfit);
                 return;
               }
-              form_->showGrammar(result);
-              form_->raise();
-              form_->activateWindow();
+              source_.putGrammar(result);
             });
   }
   window.showGrammar(*input);
@@ -218,8 +223,8 @@ QAction* WorkbenchMenu::makeAction(const QString& text, QWidget* owner) {
 }
 
 QString WorkbenchMenu::selectedChainsText() const {
-  const QItemSelectionModel* selection = form_->resultList()->selectionModel();
-  const ResultListModel* list = form_->resultModel();
+  const QItemSelectionModel* selection = source_.resultList()->selectionModel();
+  const ResultListModel* list = source_.resultModel();
   // Ranges, not indexes: a whole list of millions selected is one range.
   QList<QPair<int, int>> ranges;
   for (const QItemSelectionRange& range : selection->selection())
@@ -248,16 +253,16 @@ QString WorkbenchMenu::selectedChainsText() const {
 // of the row are selected, otherwise the selected cell's text; empty
 // selections of a row are left out.
 QString WorkbenchMenu::selectedRulesText() const {
-  const RuleGrid* grid = form_->ruleGrid();
+  const QTableView* grid = source_.ruleGrid();
   const QItemSelectionModel* selection = grid->selectionModel();
   QStringList lines;
-  for (int row = 1; row < RuleGrid::kRows; ++row) {
+  for (int row = 1; row < kGridRows; ++row) {
     const QModelIndex left = grid->model()->index(row - 1, 0);
     const QModelIndex right = grid->model()->index(row - 1, 1);
     const bool leftChosen = selection->isSelected(left);
     const bool rightChosen = selection->isSelected(right);
-    const QString leftText = grid->cell(0, row);
-    const QString rightText = grid->cell(1, row);
+    const QString leftText = left.data().toString();
+    const QString rightText = right.data().toString();
     if (leftChosen && rightChosen) {
       if (!leftText.isEmpty() || !rightText.isEmpty()) lines << leftText + u'=' + rightText;
     } else if (leftChosen && !leftText.isEmpty()) {
@@ -278,26 +283,26 @@ void WorkbenchMenu::copyChains() {
 void WorkbenchMenu::copyRules() {
   QString text = selectedRulesText();
   // No filled cell selected: the current cell, as the grid copies it itself.
-  if (text.isEmpty()) text = form_->ruleGrid()->currentIndex().data().toString();
+  if (text.isEmpty()) text = source_.ruleGrid()->currentIndex().data().toString();
   if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
 // An ambiguous chain opens the chain explorer on the grammar analysed.
 void WorkbenchMenu::exploreChain(const QString& chain) {
   if (!analysis_ || !analysis_->grammar()) return;
-  openChainExplorer(*form_)->explore(analysis_->grammar(), chain);
+  openChainExplorer(source_)->explore(analysis_->grammar(), chain);
 }
 
 void WorkbenchMenu::highlightRows(const QList<int>& rows) {
-  RuleGrid* grid = form_->ruleGrid();
+  QTableView* grid = source_.ruleGrid();
   QItemSelection chosen;
   for (int row : rows) {
-    if (row < 1 || row >= RuleGrid::kRows) continue;
+    if (row < 1 || row >= kGridRows) continue;
     chosen.select(grid->model()->index(row - 1, 0), grid->model()->index(row - 1, 1));
   }
   // Selecting moves no current cell, so the grid's own handlers see nothing.
   grid->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
-  if (!rows.isEmpty() && rows.front() >= 1 && rows.front() < RuleGrid::kRows)
+  if (!rows.isEmpty() && rows.front() >= 1 && rows.front() < kGridRows)
     grid->scrollTo(grid->model()->index(rows.front() - 1, 0));
 }
 
@@ -318,7 +323,7 @@ QString readFault(const std::string& fault, const std::string& given, const QStr
 // Both savers replace the file whole, so a failure leaves an existing file
 // as it was; the window keeps its grammar and its list either way.
 bool WorkbenchMenu::saveChainsTo(const QString& path) {
-  const ResultListModel* list = form_->resultModel();
+  const ResultListModel* list = source_.resultModel();
   std::optional<std::string> fault;
   const std::string name = QFile::encodeName(path).toStdString();
   if (const ChainList* chains = list->chains()) {
@@ -336,34 +341,35 @@ bool WorkbenchMenu::saveChainsTo(const QString& path) {
 }
 
 bool WorkbenchMenu::saveGrammarTo(const QString& path) {
-  const auto fault = saveGrammarFile(QFile::encodeName(path).toStdString(), form_->readFields());
+  const auto fault = saveGrammarFile(QFile::encodeName(path).toStdString(), source_.readFields());
   if (fault) reporter_->reportFault(saveFaultText(*fault, path));
   return !fault;
 }
 
 void WorkbenchMenu::saveGrammar() {
-  const QString path = askSaveFileName(form_, texts::kSaveGrammarCaption, texts::kSaveGrammarNote);
+  const QString path = askSaveFileName(&source_.host(), texts::kSaveGrammarCaption, texts::kSaveGrammarNote);
   if (!path.isEmpty()) saveGrammarTo(path);
 }
 
 void WorkbenchMenu::analyze() {
   // The window's grammar, read as a run reads it, into a state of its own.
-  const RunInput input = form_->readFields();
+  const RunInput input = source_.readFields();
   GrammarState grammar;
   if (const auto fault = readGrammar(input, grammar)) {
     reporter_->reportError(QString::fromStdString(*fault));
     return;
   }
   if (!analysis_) {
-    analysis_ = new GrammarAnalysisWindow(reporter_, form_);
+    analysis_ = new GrammarAnalysisWindow(reporter_, &source_.host());
     analysis_->setAttribute(Qt::WA_DeleteOnClose);
     connect(analysis_, &GrammarAnalysisWindow::rowsSelected, this, &WorkbenchMenu::highlightRows);
     connect(analysis_, &GrammarAnalysisWindow::chainChosen, this, &WorkbenchMenu::exploreChain);
     // The findings stay those of the grammar analysed; after a new run or a
     // load they say so, and the button analyses the window's grammar again.
     connect(analysis_, &GrammarAnalysisWindow::grammarRequested, this, &WorkbenchMenu::analyze);
-    connect(form_, &MainWindow::grammarChanged, analysis_, &GrammarAnalysisWindow::markOutOfDate);
-    placeBeside(*analysis_, *form_, form_->buttonsArea());
+    connect(&source_, &GrammarSource::grammarChanged, analysis_,
+            &GrammarAnalysisWindow::markOutOfDate);
+    source_.placeBesideHost(*analysis_);
   }
   updateAnalysisChart();
   analysis_->show();
@@ -376,16 +382,16 @@ void WorkbenchMenu::analyze() {
 // run that listed them (a cancelled run leaves them there).
 void WorkbenchMenu::updateAnalysisChart() {
   if (!analysis_) return;
-  const ChainList* chains = form_->resultModel()->chains();
-  const auto run = form_->lastRunGrammar();
-  const bool counted = chains && run && !form_->listShowsFile();
+  const ChainList* chains = source_.resultModel()->chains();
+  const auto run = source_.lastRunGrammar();
+  const bool counted = chains && run && !source_.listShowsFile();
   analysis_->setLengthCounts(
       counted ? chainsPerLength(*chains, run->MaxChainLength) : std::vector<std::uint64_t>(),
-      form_->listShowsFile());
+      source_.listShowsFile());
 }
 
 void WorkbenchMenu::compare() {
-  QFileDialog dialog(form_, texts::kCompareOpenCaption);
+  QFileDialog dialog(&source_.host(), texts::kCompareOpenCaption);
   dialog.setObjectName(QStringLiteral("CompareDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -401,7 +407,7 @@ void WorkbenchMenu::compare() {
 // fields it has no place for come from the window.
 void WorkbenchMenu::compareWithFile(const QString& path) {
   if (compare_ && compare_->job()->busy()) return;
-  const RunInput windowInput = form_->readFields();
+  const RunInput windowInput = source_.readFields();
   GrammarState first;
   if (const auto fault = readGrammar(windowInput, first)) {
     reporter_->reportError(QString::fromStdString(*fault));
@@ -415,7 +421,7 @@ void WorkbenchMenu::compareWithFile(const QString& path) {
     reporter_->reportFault(readFault(*file.error, given, fileName));
     return;
   }
-  GrammarState loaded = form_->grammarState();
+  GrammarState loaded = source_.grammarState();
   const LoadedRules rules = readGrammarLines(file.lines, loaded);
   const auto secondFault = [&](const std::string& message) {
     reporter_->reportFault(
@@ -439,13 +445,13 @@ void WorkbenchMenu::compareWithFile(const QString& path) {
   }
 
   if (!compare_) {
-    compare_ = new CompareWindow(reporter_, form_);
+    compare_ = new CompareWindow(reporter_, &source_.host());
     compare_->setAttribute(Qt::WA_DeleteOnClose);
     // "Сравнить снова" and "Взять новую грамматику" read both grammars again.
     connect(compare_, &CompareWindow::rereadRequested, this,
             [this] { compareWithFile(compare_->filePath()); });
-    connect(form_, &MainWindow::grammarChanged, compare_, &CompareWindow::markOutOfDate);
-    placeBeside(*compare_, *form_, form_->buttonsArea());
+    connect(&source_, &GrammarSource::grammarChanged, compare_, &CompareWindow::markOutOfDate);
+    source_.placeBesideHost(*compare_);
   }
   compare_->show();
   compare_->raise();
@@ -455,7 +461,7 @@ void WorkbenchMenu::compareWithFile(const QString& path) {
 
 void WorkbenchMenu::transform() {
   if (transform_ && transform_->job()->busy()) return;
-  RunInput input = form_->readFields();
+  RunInput input = source_.readFields();
   input.allRules = true;
   GrammarState grammar;
   if (const auto fault = readGrammar(input, grammar)) {
@@ -463,13 +469,14 @@ void WorkbenchMenu::transform() {
     return;
   }
   if (!transform_) {
-    transform_ = new TransformWindow(reporter_, form_);
+    transform_ = new TransformWindow(reporter_, source_);
     transform_->setAttribute(Qt::WA_DeleteOnClose);
     // After a new run or a load the window says its grammar is out of date;
     // the button transforms the window's grammar again.
     connect(transform_, &TransformWindow::grammarRequested, this, &WorkbenchMenu::transform);
-    connect(form_, &MainWindow::grammarChanged, transform_, &TransformWindow::markOutOfDate);
-    placeBeside(*transform_, *form_, form_->buttonsArea());
+    connect(&source_, &GrammarSource::grammarChanged, transform_,
+            &TransformWindow::markOutOfDate);
+    source_.placeBesideHost(*transform_);
   }
   transform_->show();
   transform_->raise();
@@ -478,33 +485,8 @@ void WorkbenchMenu::transform() {
 }
 
 void WorkbenchMenu::saveChains() {
-  const QString path = askSaveFileName(form_, texts::kSaveChainsCaption);
+  const QString path = askSaveFileName(&source_.host(), texts::kSaveChainsCaption);
   if (!path.isEmpty()) saveChainsTo(path);
-}
-
-QString saveFaultText(const std::string& fault, const QString& path) {
-  if (fault.starts_with(messages::kCannotWriteFile)) return texts::kCannotWrite.arg(path);
-  return QString::fromStdString(fault);
-}
-
-QString askSaveFileName(QWidget* parent, const QString& caption, const QString& note) {
-  QFileDialog dialog(parent, caption);
-  dialog.setObjectName(QStringLiteral("SaveDialog"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(texts::kTextFilesFilter);
-  dialog.setDefaultSuffix(QStringLiteral("txt"));
-  if (!note.isEmpty()) {
-    if (auto* layout = qobject_cast<QGridLayout*>(dialog.layout())) {
-      auto* label = new QLabel(note, &dialog);
-      label->setObjectName(QStringLiteral("saveNote"));
-      label->setWordWrap(true);
-      layout->addWidget(label, layout->rowCount(), 0, 1, layout->columnCount());
-    }
-  }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
 }
 
 }  // namespace chaingen::ui

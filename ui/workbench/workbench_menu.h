@@ -33,7 +33,7 @@ class CompareWindow;
 class ErrorReporter;
 class FiniteAutomataWindow;
 class GrammarAnalysisWindow;
-class MainWindow;
+class GrammarSource;
 class TransformWindow;
 class ParsingWindow;
 class PdaWindow;
@@ -42,9 +42,9 @@ class WorkbenchMenu : public QObject {
   Q_OBJECT
 
  public:
-  // Adds the entries to `form`'s rule grid and result list. Errors go to
-  // `reporter`, which the form owns.
-  WorkbenchMenu(MainWindow* form, ErrorReporter* reporter);
+  // Adds the entries to `source`'s rule grid and result list. Errors go to
+  // `reporter`, which the source's host owns.
+  WorkbenchMenu(GrammarSource& source, ErrorReporter* reporter);
   ~WorkbenchMenu() override;
 
   QAction* analyzeAction;
@@ -108,8 +108,8 @@ class WorkbenchMenu : public QObject {
   QAction* makeAction(const QString& text, QWidget* owner);
   // The window's grammar as a run reads it, or nothing after showing its fault.
   std::optional<RunInput> validGrammar();
-  // Makes `window` once (beside the main window, marked out of date when the
-  // main window's grammar changes, asking `reopen` for the new one) and
+  // Makes `window` once (beside the source's host, marked out of date when
+  // the source's grammar changes, asking `reopen` for the new one) and
   // brings it up.
   template <class Window>
   Window& raiseGrammarWindow(QPointer<Window>& window, void (WorkbenchMenu::*reopen)());
@@ -119,7 +119,7 @@ class WorkbenchMenu : public QObject {
   void exploreChain(const QString& chain);
   void updateAnalysisChart();
 
-  MainWindow* form_;
+  GrammarSource& source_;
   ErrorReporter* reporter_;
   QPointer<GrammarAnalysisWindow> analysis_;
   QPointer<CompareWindow> compare_;
@@ -129,14 +129,5 @@ class WorkbenchMenu : public QObject {
   QPointer<PdaWindow> pda_;
   bool chartPending_ = false;
 };
-
-// Asks for a file name to save to, in the program's own file dialog, with
-// `note` below the file list when it is not empty. Empty when cancelled.
-QString askSaveFileName(QWidget* parent, const QString& caption, const QString& note = {});
-
-// A writer's fault saving to `path`: its "cannot write" message with the file
-// name in «», as the windows name files; a reason the grammar cannot be saved
-// stays as it is.
-QString saveFaultText(const std::string& fault, const QString& path);
 
 }  // namespace chaingen::ui

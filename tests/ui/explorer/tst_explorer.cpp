@@ -22,8 +22,10 @@
 #include <QtTest>
 
 #include "tests/ui/form_test_support.h"
+#include "tests/ui/fake_grammar_source.h"
 #include "ui/common/grammar_line.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/explorer/explorer_entries.h"
 #include "ui/explorer/parse_tree_view.h"
 
 using namespace chaingen::ui;
@@ -100,6 +102,7 @@ class ExplorerTest : public QObject {
   void suggestsAFileNameFromTheChain();
   void countLineKeepsNumbersWithTheirWords();
   void legendExplainsTheRedNodes();
+  void entriesWorkOnAnyGrammarSource();
 };
 
 void ExplorerTest::opensFromTheResultList() {
@@ -725,7 +728,7 @@ void ExplorerTest::suggestsAFileNameFromTheChain_data() {
 void ExplorerTest::suggestsAFileNameFromTheChain() {
   QFETCH(QString, chain);
   QFETCH(QString, name);
-  QCOMPARE(ChainExplorer::suggestedTreeName(chain), name);
+  QCOMPARE(suggestedTreeName(chain), name);
 }
 
 // However narrow the label, no number of the count line stands alone on a
@@ -768,6 +771,32 @@ void ExplorerTest::legendExplainsTheRedNodes() {
   explorer->check();
   QVERIFY(waitForCheck(*explorer));
   QVERIFY(!explorer->legend()->isVisibleTo(explorer));
+}
+
+// The entries need no main window: a chain of any source's list opens the
+// explorer on that source's last run, follows its grammar, and a list of a
+// file's lines opens nothing.
+void ExplorerTest::entriesWorkOnAnyGrammarSource() {
+  FakeGrammarSource source;
+  attachChainExplorer(source);
+  auto grammar = source.readGrammarForCheck();
+  QVERIFY(grammar);
+  source.listRun(grammar, {"aa", "baa"});
+  QListView* list = source.resultList();
+  emit list->doubleClicked(source.resultModel()->index(1, 0));
+  ChainExplorer* explorer = chainExplorerOf(source.host());
+  QVERIFY(explorer);
+  QVERIFY(waitForCheck(*explorer));
+  QCOMPARE(explorer->chainField()->text(), QStringLiteral("baa"));
+  QCOMPARE(explorer->report().check.verdict, chaingen::Verdict::kListed);
+  QVERIFY(!explorer->grammarLine()->isOutOfDate());
+  emit source.grammarChanged();
+  QVERIFY(explorer->grammarLine()->isOutOfDate());
+
+  source.showsFile = true;
+  emit list->doubleClicked(source.resultModel()->index(0, 0));
+  QCOMPARE(explorer->chainField()->text(), QStringLiteral("baa"));
+  QVERIFY(source.faults.isEmpty());
 }
 
 QTEST_MAIN(ExplorerTest)

@@ -17,6 +17,7 @@
 
 #include "tests/ui/form_test_support.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/explorer/explorer_entries.h"
 #include "ui/explorer/parse_tree_view.h"
 
 using namespace chaingen::ui;

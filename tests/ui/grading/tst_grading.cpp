@@ -22,6 +22,7 @@
 #include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/explorer/explorer_entries.h"
 #include "ui/grading/chain_check_model.h"
 #include "ui/grading/chain_check_window.h"
 #include "ui/grading/chain_file_check.h"
@@ -40,7 +41,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 // Checks the file's chains against the form's grammar; the window once done.
 ChainCheckWindow* checkWith(FormFixture& fixture, const QString& path) {
-  checkChainsFromFile(*fixture.form, &fixture.reporter, path);
+  checkChainsFromFile(grammarSourceOf(*fixture.form), &fixture.reporter, path);
   ChainCheckWindow* window = chainCheckWindowOf(*fixture.form);
   if (!window) return nullptr;
   if (window->job()->busy()) {
@@ -129,8 +130,8 @@ void GradingWindowTest::filterSortAndExplore() {
   // Enter on a row opens the explorer on its chain.
   window->table()->setCurrentIndex(shown.index(1, 1));  // line 3, "aa"
   QTest::keyClick(window->table(), Qt::Key_Return);
-  QVERIFY(window->explorer());
-  QCOMPARE(window->explorer()->chainField()->text(), QStringLiteral("aa"));
+  QVERIFY(chainExplorerOf(*window));
+  QCOMPARE(chainExplorerOf(*window)->chainField()->text(), QStringLiteral("aa"));
 }
 
 // A new file opens unfiltered; a row that is not UTF-8 cannot be explored,

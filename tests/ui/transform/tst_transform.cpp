@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "tests/ui/fake_grammar_source.h"
 #include "tests/ui/form_test_support.h"
 #include "ui/common/background_job.h"
 #include "ui/common/grammar_line.h"
@@ -74,6 +75,7 @@ class TransformTest : public QObject {
   void followsANewRunWhenAsked();
   void faultyGrammarIsReportedAsARunReportsIt();
   void controlsHaveAccessibleNames();
+  void worksOnAnyGrammarSource();
 
  private:
   CapturingReporter reporter;
@@ -291,6 +293,39 @@ void TransformTest::controlsHaveAccessibleNames() {
   QVERIFY(ruleGrid(form)->actions().contains(menuOf(form).transformAction));
   QVERIFY(resultList(form)->actions().contains(menuOf(form).transformAction));
   QCOMPARE(menuOf(form).transformAction->text(), QStringLiteral("Преобразовать грамматику…"));
+}
+
+// The window needs no main window: a grammar source is all it takes, and
+// the source's answer on fitting decides whether the result goes back.
+void TransformTest::worksOnAnyGrammarSource() {
+  FakeGrammarSource source;
+  TransformWindow window(&reporter, source);
+  RunInput input = sampleInput();
+  input.nonterminals = "SA";
+  input.terminals = "ab";
+  input.startSymbol = "S";
+  input.rules = {{"S", "aSb"}, {"S", "A"}, {"A", "ab"}, {"A", "aA"}};
+  input.allRules = true;
+  QSignalSpy applied(&window, &TransformWindow::applied);
+  window.transform(input);
+  QVERIFY(applied.wait(20000));
+  window.choose({Transformation::kUnit});
+  window.applyButton()->click();
+  QVERIFY(applied.wait(20000));
+  QVERIFY(window.openButton()->isEnabled());
+  window.openButton()->click();
+  QCOMPARE(source.put.size(), std::size_t{1});
+  QCOMPARE(QString::fromStdString(source.put.front().nonterminals), QStringLiteral("SA"));
+  QCOMPARE(source.put.front().rules.size(), std::size_t{5});  // S → A replaced by A's two
+
+  source.misfit = QStringLiteral("правил слишком много");
+  window.applyButton()->click();
+  QVERIFY(applied.wait(20000));
+  QVERIFY(!window.openButton()->isEnabled());
+  QVERIFY(window.misfitLabel()->text().contains(source.misfit));
+  window.openInMainWindow();  // refused: nothing more is put back
+  QCOMPARE(source.put.size(), std::size_t{1});
+  QVERIFY(reporter.empty());
 }
 
 QTEST_MAIN(TransformTest)

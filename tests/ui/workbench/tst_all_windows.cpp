@@ -22,6 +22,7 @@
 #include "ui/common/grammar_line.h"
 #include "ui/common/qt_messages.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/explorer/explorer_entries.h"
 #include "ui/grading/chain_check_model.h"
 #include "ui/grading/chain_check_window.h"
 #include "ui/grading/chain_file_check.h"
@@ -175,13 +176,13 @@ QWidget* AllWindowsTest::open(const QString& which) {
     if (!file.open(QIODevice::WriteOnly)) return nullptr;
     file.write("aa\nab\n\nbaa\n");
     file.close();
-    checkChainsFromFile(form, &fixture_.reporter, file.fileName());
+    checkChainsFromFile(grammarSourceOf(form), &fixture_.reporter, file.fileName());
     ChainCheckWindow* window = chainCheckWindowOf(form);
     const bool done = QTest::qWaitFor(
         [&] { return !window->job()->busy() && window->model()->rowCount() == 4; }, 30000);
     return done ? window : nullptr;
   }
-  ChainExplorer* explorer = openChainExplorer(form);
+  ChainExplorer* explorer = openChainExplorer(grammarSourceOf(form));
   QSignalSpy checked(explorer, &ChainExplorer::checked);
   explorer->explore(form.currentGrammar(), QStringLiteral("aa"));
   return checked.isEmpty() && !checked.wait(30000) ? nullptr : explorer;

@@ -25,6 +25,7 @@
 #include "ui/common/background_job.h"
 #include "ui/common/grammar_line.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/explorer/explorer_entries.h"
 #include "ui/grading/chain_file_check.h"
 #include "ui/transform/transform_window.h"
 #include "ui/workbench/compare_window.h"
@@ -933,7 +934,7 @@ void WorkbenchTest::tabLeavesTheTables() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("ab\naabb\nba\n");
   }
-  checkChainsFromFile(form, &fixture.reporter, chains);
+  checkChainsFromFile(grammarSourceOf(form), &fixture.reporter, chains);
   QVERIFY(menu.analysisWindow() && menu.transformWindow() && menu.parsingWindow() &&
           chainExplorerOf(form) && chainCheckWindowOf(form));
   int views = 0;

@@ -18,6 +18,7 @@
 #include "tests/ui/form_test_support.h"
 #include "ui/common/grammar_line.h"
 #include "ui/explorer/chain_explorer.h"
+#include "ui/explorer/explorer_entries.h"
 #include "ui/workbench/compare_window.h"
 #include "ui/workbench/grammar_analysis_window.h"
 #include "ui/workbench/length_chart.h"
@@ -136,7 +137,7 @@ void WorkbenchScreenTest::windowsFollowANewRun() {
   QVERIFY(runWith(form, leftmostButton(form)));
   GrammarAnalysisWindow* window = shownAnalysis(form);
   QVERIFY(window);
-  ChainExplorer* explorer = openChainExplorer(form);
+  ChainExplorer* explorer = openChainExplorer(grammarSourceOf(form));
   explorer->exploreAny(form.currentGrammar());
   QVERIFY(QTest::qWaitForWindowExposed(explorer));
   for (GrammarLine* line : {window->grammarLine(), explorer->grammarLine()}) {
@@ -168,7 +169,7 @@ void WorkbenchScreenTest::tabLeavesEveryTable() {
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QVERIFY(runWith(form, leftmostButton(form)));
-  ChainExplorer* explorer = openChainExplorer(form);
+  ChainExplorer* explorer = openChainExplorer(grammarSourceOf(form));
   QSignalSpy checked(explorer, &ChainExplorer::checked);
   explorer->explore(form.currentGrammar(), "aaa");
   QVERIFY(checked.wait(20000));
