@@ -6,9 +6,9 @@
 // types of the answer. It reads the rules straight from the state's rule
 // table, fills a CYK-like table of the fewest steps of every nonterminal and
 // every rule prefix over every part of the chain by a plain fixpoint, counts
-// the trees over the same table, and picks the trees by the rule the parser
-// documents (see chain_table.cpp). Time cubic in the chain's length whatever
-// the grammar, memory quadratic.
+// the trees over the same table (reference/part_table.h), and picks the
+// trees by the rule the parser documents (reference/table_trees.h). Time
+// cubic in the chain's length whatever the grammar, memory quadratic.
 //
 //   ChainExplanation want = reference::explainChainByTable(state, "aabb");
 #pragma once
