@@ -8,7 +8,8 @@
 #   list_keys_atspi.sh [PROGRAM] [-- OPTIONS OF list_keys_atspi.py]
 #
 # PROGRAM is the window (default build/release/ui/chaingen). Needs Xvfb,
-# dbus-run-session (dbus), at-spi2-core, python3-pyatspi and xdotool.
+# xwininfo (x11-utils), dbus-run-session (dbus), at-spi2-core,
+# python3-pyatspi and xdotool.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 program=build/release/ui/chaingen
@@ -19,27 +20,47 @@ fi
 [ $# -gt 0 ] && [ "$1" = "--" ] && shift
 [ -x "$program" ] || { echo "list_keys_atspi: no program $program (build the release preset)" >&2; exit 2; }
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
-for tool in Xvfb dbus-run-session xdotool /usr/bin/python3; do
+for tool in Xvfb xwininfo dbus-run-session xdotool /usr/bin/python3; do
   command -v "$tool" >/dev/null 2>&1 || {
-    echo "list_keys_atspi: $tool is missing (Debian packages xvfb, dbus, xdotool, python3-pyatspi)" >&2
+    echo "list_keys_atspi: $tool is missing (Debian packages xvfb, x11-utils, dbus, xdotool, python3-pyatspi)" >&2
     exit 2
   }
 done
 
 folder=$(mktemp -d)
 chmod 700 "$folder"
-numberfile=$folder/display
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberfile" 2>/dev/null &
-server=$!
-trap 'kill "$server" 2>/dev/null; rm -rf "$folder"' EXIT
-tries=0
-until [ -s "$numberfile" ]; do
-  kill -0 "$server" 2>/dev/null || { echo "list_keys_atspi: Xvfb did not start" >&2; exit 1; }
-  tries=$((tries + 1))
-  [ $tries -lt 100 ] || { echo "list_keys_atspi: Xvfb did not start" >&2; exit 1; }
-  sleep 0.1
+trap 'rm -rf "$folder"' EXIT
+# A server of our own, started as the window's smoke test starts it: Xvfb
+# takes display N only when no live server holds that display's lock file,
+# so a number taken makes it exit and the next is tried.
+# (-displayfd, which picks a number itself, takes no lock file and can take
+# over the display of a server that is still running.) -noreset: a server
+# resets when its last client leaves.
+number=$(( $$ % 400 + 100 ))
+attempts=0
+while :; do
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null &
+  server=$!
+  tries=0
+  started=no
+  while kill -0 "$server" 2>/dev/null && [ $tries -lt 100 ]; do
+    if [ "$({ tr -d ' \n' <"/tmp/.X$number-lock"; } 2>/dev/null)" = "$server" ] &&
+      xwininfo -root -display ":$number" >/dev/null 2>&1; then
+      started=yes
+      break
+    fi
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  [ $started = yes ] && break
+  kill "$server" 2>/dev/null
+  wait "$server" 2>/dev/null
+  attempts=$((attempts + 1))
+  [ $attempts -lt 20 ] || { echo "list_keys_atspi: Xvfb did not start" >&2; exit 1; }
+  number=$((number + 1))
 done
-DISPLAY=:$(cat "$numberfile")
+trap 'kill "$server" 2>/dev/null; rm -rf "$folder"' EXIT
+DISPLAY=:$number
 # The accessibility bus's socket goes under the runtime folder: one of its
 # own, so runs side by side never share a bus.
 XDG_RUNTIME_DIR=$folder

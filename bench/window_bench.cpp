@@ -3,20 +3,26 @@
 // `chaingen-cli --count` on the same grammar.
 //
 // The grammar is S -> aS | bS | a | b with length and depth N (default 20:
-// 2,097,150 chains). Each round times the command line as a child process
-// (start to exit) and then the window in this process: the click, the run on
-// the worker, the result list taking the chains and the window repainted
-// with the count. The rounds alternate the two sides; the table gives each
-// side's median and the ratio of the medians. Both sides must report the
+// 2,097,150 chains), listed by a walk and counted by arithmetic, or with
+// --expressions E -> E+E | E*E | (E) | a, which both sides search. Each round
+// times the command line as a child process (start to exit), the listing the
+// window runs (`runGeneration`) in this process, and then the window: the
+// click, the run on the worker, the result list taking the chains and the
+// count and the list's rows painted (what the run changed; the rest of the
+// window is as it was). The rounds alternate the sides; the table
+// gives each side's median and the ratios of the medians, the window's time
+// beyond the listing being what the window adds. All sides must report the
 // same count, or the exit status is 1.
 //
-// Then the keys of the result list on the chains of length up to K (default
-// 22: 8,388,606 chains): End, Home, Page Down, Page Up, Down and Up, each
-// timed from the key press to the list repainted, with its slowest of R
-// presses against the goal of 0.1 s; over the goal the exit status is 1
-// (not with --quick, which is a smoke test on a busy machine).
+// Then, on S -> aS | bS | a | b, the keys of the result list on the chains
+// of length up to K (default 22: 8,388,606 chains): End, Home, Page Down,
+// Page Up, Down and Up, each timed from the key press to the list
+// repainted, with its slowest of R presses against the goal of 0.1 s; over
+// the goal the exit status is 1 (not with --quick, which is a smoke test on
+// a busy machine).
 //
-//   chaingen-window-bench [--quick] [--length N] [--rounds R] [--keys K] [--cli PATH]
+//   chaingen-window-bench [--quick] [--expressions] [--length N] [--rounds R] [--keys K]
+//                         [--cli PATH]
 //
 // --quick is a smoke test (length 12, two rounds, keys at length 14). The command line is
 // looked for next to this program's folder (../cli/chaingen-cli) unless
@@ -35,8 +41,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "grammar/generation/generation_run.h"
 #include "ui/common/error_reporting.h"
 #include "ui/common/limited_line_edit.h"
 #include "ui/common/result_list_model.h"
@@ -62,6 +70,21 @@ class CountingReporter final : public chaingen::ui::ErrorReporter {
   QStringList errors;
 };
 
+// The grammar both sides list: its alphabets and rules.
+struct BenchGrammar {
+  const char* name;
+  QString nonterminals;
+  QString terminals;
+  QList<QPair<QString, QString>> rules;
+};
+
+const BenchGrammar kRightLinear = {
+    "S -> aS | bS | a | b", "S", "ab", {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}}};
+const BenchGrammar kExpressions = {"E -> E+E | E*E | (E) | a",
+                                   "E",
+                                   "+*()a",
+                                   {{"E", "E+E"}, {"E", "E*E"}, {"E", "(E)"}, {"E", "a"}}};
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
@@ -70,12 +93,21 @@ double median(std::vector<double> values) {
 
 // Seconds for one `chaingen-cli --count`, or a negative value on failure;
 // `count` gets what it printed.
-double timeCommandLine(const QString& cli, int length, QString& count) {
+double timeCommandLine(const QString& cli, const BenchGrammar& grammar, int length,
+                       QString& count) {
   const QString limit = QString::number(length);
-  const QStringList arguments = {
-      "--count", "--nonterminals", "S",    "--terminals", "ab",  "--rule",
-      "S=aS",    "--rule",         "S=bS", "--rule",      "S=a", "--rule",
-      "S=b",     "--length",       limit,  "--depth",     limit};
+  QStringList arguments = {"--count",
+                           "--nonterminals",
+                           grammar.nonterminals,
+                           "--terminals",
+                           grammar.terminals,
+                           "--start",
+                           grammar.nonterminals.left(1),
+                           "--length",
+                           limit,
+                           "--depth",
+                           limit};
+  for (const auto& [left, right] : grammar.rules) arguments << "--rule" << left + "=" + right;
   QProcess process;
   QElapsedTimer clock;
   clock.start();
@@ -83,6 +115,28 @@ double timeCommandLine(const QString& cli, int length, QString& count) {
   if (!process.waitForFinished(-1) || process.exitCode() != 0) return -1;
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   count = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+  return seconds;
+}
+
+// Seconds for the listing the window runs, in this process and on this
+// thread, or a negative value on failure; `count` gets its count.
+double timeListing(const BenchGrammar& grammar, int length, QString& count) {
+  chaingen::RunInput input;
+  input.nonterminals = grammar.nonterminals.toStdString();
+  input.terminals = grammar.terminals.toStdString();
+  input.chainLength = std::to_string(length);
+  input.startSymbol = grammar.nonterminals.left(1).toStdString();
+  input.emptySymbol = "#";
+  input.depth = std::to_string(length);
+  for (const auto& [left, right] : grammar.rules)
+    input.rules.push_back({left.toStdString(), right.toStdString()});
+  QElapsedTimer clock;
+  clock.start();
+  chaingen::GrammarState state;
+  const chaingen::RunResult result = chaingen::runGeneration(input, state);
+  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  if (result.status != chaingen::RunStatus::kOk) return -1;
+  count = QString::number(static_cast<qulonglong>(result.chainCount));
   return seconds;
 }
 
@@ -97,9 +151,12 @@ double timeWindow(MainWindow& form, QString& count) {
   if (!form.isGenerating()) return -1;
   loop.exec();
   QObject::disconnect(ended);
-  // The list's layout and the paint of the window with its new count.
+  // The list's layout, then the paint of what the run changed: the list's
+  // rows and the count (painted at once rather than at the platform's next
+  // frame).
   QCoreApplication::processEvents();
-  form.repaint();
+  form.resultList()->viewport()->repaint();
+  control<QLabel>(form, "Label8")->repaint();
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   count = control<QLabel>(form, "Label8")->text();
   return seconds;
@@ -162,6 +219,7 @@ int main(int argc, char* argv[]) {
   int rounds = 5;
   int keysLength = 22;
   bool quick = false;
+  const BenchGrammar* grammar = &kRightLinear;
   QString cli = QCoreApplication::applicationDirPath() + "/../cli/chaingen-cli";
   const QStringList arguments = QCoreApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -172,6 +230,8 @@ int main(int argc, char* argv[]) {
       rounds = 2;
       keysLength = 14;
       quick = true;
+    } else if (argument == "--expressions") {
+      grammar = &kExpressions;
     } else if (argument == "--length" && hasValue) {
       length = arguments[++i].toInt();
     } else if (argument == "--rounds" && hasValue) {
@@ -182,8 +242,8 @@ int main(int argc, char* argv[]) {
       cli = arguments[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: chaingen-window-bench [--quick] [--length N] [--rounds R] [--keys K] "
-                   "[--cli PATH]\n");
+                   "usage: chaingen-window-bench [--quick] [--expressions] [--length N] "
+                   "[--rounds R] [--keys K] [--cli PATH]\n");
       return 2;
     }
   }
@@ -194,12 +254,13 @@ int main(int argc, char* argv[]) {
 
   CountingReporter reporter;
   MainWindow form(&reporter);
-  control<LimitedLineEdit>(form, "Edit1")->setText("S");
-  control<LimitedLineEdit>(form, "Edit2")->setText("ab");
+  const QString start = grammar->nonterminals.left(1);
+  control<LimitedLineEdit>(form, "Edit1")->setText(grammar->nonterminals);
+  control<LimitedLineEdit>(form, "Edit2")->setText(grammar->terminals);
   control<LimitedLineEdit>(form, "Edit3")->setText(QString::number(length));
-  control<LimitedLineEdit>(form, "Edit4")->setText("S");
+  control<LimitedLineEdit>(form, "Edit4")->setText(start);
   control<LimitedLineEdit>(form, "Edit6")->setText(QString::number(length));
-  const QList<QPair<QString, QString>> rules = {{"S", "aS"}, {"S", "bS"}, {"S", "a"}, {"S", "b"}};
+  const QList<QPair<QString, QString>>& rules = grammar->rules;
   for (int row = 1; row < chaingen::ui::RuleGrid::kRows; ++row) {
     const bool filled = row - 1 < rules.size();
     form.ruleGrid()->setCell(0, row, filled ? rules[row - 1].first : QString());
@@ -208,42 +269,55 @@ int main(int argc, char* argv[]) {
   form.show();
   QCoreApplication::processEvents();
 
-  const QString expected = QString::number((2LL << length) - 2);
+  // The right-linear grammar's count is known; the other sides must agree.
+  QString expected;
+  if (grammar == &kRightLinear) expected = QString::number((2LL << length) - 2);
   std::vector<double> cliSeconds;
+  std::vector<double> listingSeconds;
   std::vector<double> windowSeconds;
   bool agree = true;
   for (int round = 0; round < rounds; ++round) {
     QString cliCount;
+    QString listingCount;
     QString windowCount;
-    const double cliTime = timeCommandLine(cli, length, cliCount);
+    const double cliTime = timeCommandLine(cli, *grammar, length, cliCount);
+    const double listingTime = timeListing(*grammar, length, listingCount);
     const double windowTime = timeWindow(form, windowCount);
     if (cliTime < 0) {
       std::fprintf(stderr, "chaingen-window-bench: %s --count failed\n", qPrintable(cli));
       return 1;
     }
-    if (windowTime < 0 || !reporter.errors.isEmpty()) {
+    if (listingTime < 0 || windowTime < 0 || !reporter.errors.isEmpty()) {
       std::fprintf(stderr, "chaingen-window-bench: the window's run failed: %s\n",
                    qPrintable(reporter.errors.join("; ")));
       return 1;
     }
-    agree = agree && cliCount == expected && windowCount == expected;
+    if (expected.isEmpty()) expected = cliCount;
+    agree = agree && cliCount == expected && listingCount == expected && windowCount == expected;
     cliSeconds.push_back(cliTime);
+    listingSeconds.push_back(listingTime);
     windowSeconds.push_back(windowTime);
   }
 
   const double cliMedian = median(cliSeconds);
+  const double listingMedian = median(listingSeconds);
   const double windowMedian = median(windowSeconds);
-  std::printf("S -> aS | bS | a | b, length and depth %d: %s chains, %d rounds\n", length,
+  std::printf("%s, length and depth %d: %s chains, %d rounds\n", grammar->name, length,
               qPrintable(expected), rounds);
   std::printf("%-44s %10s\n", "side", "median s");
   std::printf("%-44s %10.3f\n", "chaingen-cli --count (start to exit)", cliMedian);
+  std::printf("%-44s %10.3f\n", "listing in this process (runGeneration)", listingMedian);
   std::printf("%-44s %10.3f\n", "window (click to count shown)", windowMedian);
   std::printf("%-44s %10.2f\n", "ratio window / command line", windowMedian / cliMedian);
+  std::printf("%-44s %10.2f\n", "ratio window / listing", windowMedian / listingMedian);
   if (!agree) {
     std::fprintf(stderr, "chaingen-window-bench: the counts differ from %s\n",
                  qPrintable(expected));
     return 1;
   }
+  // The keys are timed on the right-linear grammar only, whose long lists
+  // come quickly.
+  if (grammar != &kRightLinear) return 0;
   if (!timeListKeys(form, keysLength, rounds) && !quick) {
     std::fprintf(stderr, "chaingen-window-bench: a key of the result list took 0.1 s or more\n");
     return 1;

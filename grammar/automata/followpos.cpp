@@ -49,11 +49,16 @@ struct Analysis {
   Positions start;
 };
 
-Analysis analyse(const Regex& regex) {
+// The sets of a long expression can hold every position each (a chain of
+// nullable iterations follows every position by all the later ones), so
+// the analysis polls the stop flag at each node and charges its sets.
+Analysis analyse(const Regex& regex, const RunControl& control, MemoryBudget& budget) {
   Analysis a;
   a.facts.resize(regex.nodes.size());
   a.symbolAt.push_back(0);
+  budget.charge(regex.nodes.size() * sizeof(NodeFacts));
   for (std::uint32_t i = 0; i <= regex.root && i < regex.nodes.size(); ++i) {
+    checkStop(control.stop);
     const RegexNode& node = regex.nodes[i];
     NodeFacts& f = a.facts[i];
     const NodeFacts& l = a.facts[node.left];
@@ -86,24 +91,30 @@ Analysis analyse(const Regex& regex) {
         f = l;
         break;
     }
+    budget.charge((f.first.size() + f.last.size()) * sizeof(std::uint32_t));
   }
   a.endMarker = static_cast<std::uint32_t>(a.symbolAt.size());
   a.symbolAt.push_back(0);
   a.follow.resize(a.symbolAt.size());
+  // followpos(p) grows by the positions a node adds to it.
+  auto follow = [&](std::uint32_t p, const Positions& more) {
+    const std::size_t before = a.follow[p].size();
+    a.follow[p] = unite(a.follow[p], more);
+    budget.charge((a.follow[p].size() - before) * sizeof(std::uint32_t));
+  };
   for (std::uint32_t i = 0; i <= regex.root && i < regex.nodes.size(); ++i) {
+    checkStop(control.stop);
     const RegexNode& node = regex.nodes[i];
     if (node.kind == RegexKind::kConcat) {
-      for (std::uint32_t p : a.facts[node.left].last) {
-        a.follow[p] = unite(a.follow[p], a.facts[node.right].first);
-      }
+      for (std::uint32_t p : a.facts[node.left].last) follow(p, a.facts[node.right].first);
     } else if (node.kind == RegexKind::kStar || node.kind == RegexKind::kPlus) {
-      for (std::uint32_t p : a.facts[i].last) a.follow[p] = unite(a.follow[p], a.facts[i].first);
+      for (std::uint32_t p : a.facts[i].last) follow(p, a.facts[i].first);
     }
   }
   // The concatenation with the end marker.
   const NodeFacts* root = regex.nodes.empty() ? nullptr : &a.facts[regex.root];
   if (root != nullptr) {
-    for (std::uint32_t p : root->last) a.follow[p] = unite(a.follow[p], {a.endMarker});
+    for (std::uint32_t p : root->last) follow(p, {a.endMarker});
     a.start = root->first;
   }
   if (root != nullptr && root->nullable) a.start = unite(a.start, {a.endMarker});
@@ -154,7 +165,13 @@ AutomatonResult followposDfa(const Regex& regex, const std::vector<char32_t>& al
   if (std::optional<std::string> fault = regexAlphabet(regex, alphabet, dfa.alphabet)) {
     return {RunStatus::kInvalidGrammar, *fault, {}, {}};
   }
-  const Analysis a = analyse(regex);
+  MemoryBudget budget(memoryLimitOf(options.control));
+  Analysis a;
+  try {
+    a = analyse(regex, options.control, budget);
+  } catch (const RunStopped& stopped) {
+    return stoppedResult(stopped, "Построение ДКА", 0);
+  }
   const bool small = regex.nodes.size() <= kMaxTableRows;
   if (options.steps && small) addAnalysisSteps(regex, a, result.steps);
   std::unordered_map<Positions, std::uint32_t, PositionsHash> ids;
@@ -171,7 +188,6 @@ AutomatonResult followposDfa(const Regex& regex, const std::vector<char32_t>& al
     }
     return it->second;
   };
-  MemoryBudget budget(memoryLimitOf(options.control));
   try {
     find(a.start);
     for (std::uint32_t s = 0; s < sets.size(); ++s) {

@@ -6,6 +6,7 @@
 #include "grammar/automata/state_elimination.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "grammar/automata/automaton_support.h"
@@ -27,7 +28,7 @@ inline constexpr std::uint32_t kNothing = 0, kEps = 1;
 
 class Terms {
  public:
-  explicit Terms(MemoryBudget& budget) : budget_(budget) {
+  Terms(MemoryBudget& budget, const std::atomic<bool>* stop) : budget_(budget), stop_(stop) {
     make({RegexKind::kEmptyLanguage, 0, {}});
     make({RegexKind::kEmptyChain, 0, {}});
   }
@@ -98,6 +99,7 @@ class Terms {
     std::vector<std::pair<std::uint32_t, std::size_t>> stack{{root, 0}};
     std::vector<std::uint32_t> made;
     while (!stack.empty()) {
+      checkStop(stop_);
       auto& [id, done] = stack.back();
       const Term& t = terms_[id];
       if (done < t.parts.size()) {
@@ -152,6 +154,9 @@ class Terms {
   }
 
   MemoryBudget& budget_;
+  // Polled while a term is written out: shared terms are copied, so the
+  // tree can be much larger than the terms.
+  const std::atomic<bool>* stop_;
   std::vector<Term> terms_;
   std::map<Term, std::uint32_t> ids_;
 };
@@ -164,7 +169,7 @@ RegexResult eliminateStates(const FiniteAutomaton& automaton, const Construction
   RegexResult result;
   MemoryBudget budget(memoryLimitOf(options.control));
   try {
-    Terms terms(budget);
+    Terms terms(budget, options.control.stop);
     const auto n = static_cast<std::uint32_t>(automaton.stateCount());
     const std::uint32_t begin = n, end = n + 1;  // the new start and final states
     Edges out(n + 2), in(n + 2);
@@ -204,8 +209,11 @@ RegexResult eliminateStates(const FiniteAutomaton& automaton, const Construction
                             "петля*·R(" + automaton.states[k] + ",r).");
         step->table.header = {"откуда", "куда", "выражение"};
       }
+      // A state with many edges in and out makes many paths: the flag is
+      // polled at each.
       for (const auto& [p, toK] : in[k]) {
         for (const auto& [r, fromK] : out[k]) {
+          checkStop(options.control.stop);
           addEdge(p, r, terms.concat(terms.concat(toK, loop), fromK));
           if (step != nullptr) {
             auto name = [&](std::uint32_t s) {

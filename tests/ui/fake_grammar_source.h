@@ -52,7 +52,8 @@ class FakeGrammarSource final : public GrammarSource {
   void putGrammar(const RunInput& input) override { put.push_back(input); }
 
   // Lists `chains` as the chains of a run of `grammar`.
-  void listRun(std::shared_ptr<const GrammarState> grammar, const std::vector<std::string>& chains) {
+  void listRun(std::shared_ptr<const GrammarState> grammar,
+               const std::vector<std::string>& chains) {
     model_->clear();
     for (const std::string& chain : chains) model_->add(chain);
     lastRun = std::move(grammar);
@@ -64,9 +65,9 @@ class FakeGrammarSource final : public GrammarSource {
   GrammarState state;
   std::shared_ptr<const GrammarState> lastRun;
   bool showsFile = false;
-  QString misfit;              // what `grammarMisfit` answers, for any grammar
-  std::vector<RunInput> put;   // every grammar put back, in order
-  QStringList faults;          // what `readGrammarForCheck` reported
+  QString misfit;             // what `grammarMisfit` answers, for any grammar
+  std::vector<RunInput> put;  // every grammar put back, in order
+  QStringList faults;         // what `readGrammarForCheck` reported
 
  private:
   std::unique_ptr<QWidget> window_;

@@ -20,6 +20,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "grammar/generation/generation_run.h"
 #include "ui/common/generation_worker.h"
@@ -57,6 +58,10 @@ class BackgroundJob : public QObject {
   void abandon();
 
   QProgressDialog* progressDialog() const;
+
+  // The progress text of the next jobs, with the progress count in place of
+  // "%1".
+  void setProgressText(QString text) { progressText_ = std::move(text); }
 
   // The memory budget handed to the next jobs; 0 means the default.
   void setMemoryLimit(std::uint64_t bytes) { worker_->setMemoryLimit(bytes); }

@@ -1,9 +1,24 @@
 #include "ui/common/result_list_model.h"
 
+#include <QThreadPool>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace chaingen::ui {
+
+namespace {
+// A list this long takes milliseconds to give back to the system.
+constexpr std::size_t kReleasedAside = std::size_t{1} << 20;
+
+// Frees a run's chains on a pool thread when they are many, so the window
+// shows the next run's list without waiting for the last one to be freed.
+void release(ChainList chains) {
+  if (chains.size() < kReleasedAside) return;
+  auto held = std::make_shared<ChainList>(std::move(chains));
+  QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+}
+}  // namespace
 
 ResultListModel::ResultListModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -117,9 +132,10 @@ void ResultListModel::setChains(ChainList chains) {
   beginResetModel();
   lines_.clear();
   lines_.shrink_to_fit();
-  chains_ = std::move(chains);
+  ChainList last = std::exchange(chains_, std::move(chains));
   holdsChains_ = true;
   endResetModel();
+  release(std::move(last));
 }
 
 std::vector<std::string> ResultListModel::lines() const {

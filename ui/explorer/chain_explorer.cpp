@@ -307,7 +307,6 @@ void ChainExplorer::connectControls() {
           &ParseTreeView::fitToWindow);
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
           &QWidget::close);
-
 }
 
 void ChainExplorer::explore(std::shared_ptr<const GrammarState> grammar, const QString& chain) {

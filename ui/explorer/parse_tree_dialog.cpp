@@ -97,9 +97,8 @@ std::optional<QString> ParseTreeDialog::saveTo(const QString& path) const {
 
 void ParseTreeDialog::askAndSave() {
   QString filter;
-  QString path = QFileDialog::getSaveFileName(this, texts::kSaveTreeCaption,
-                                              suggestedTreeName(chain_),
-                                              texts::kSaveTreeFilters, &filter);
+  QString path = QFileDialog::getSaveFileName(
+      this, texts::kSaveTreeCaption, suggestedTreeName(chain_), texts::kSaveTreeFilters, &filter);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty())
     path +=

@@ -40,10 +40,9 @@ void checkChainsFromFile(GrammarSource& source, ErrorReporter* reporter, const Q
     window = new ChainCheckWindow(reporter, &source.host());
     QObject::connect(&source, &GrammarSource::grammarChanged, window,
                      &ChainCheckWindow::markOutOfDate);
-    QObject::connect(window, &ChainCheckWindow::recheckRequested, &source,
-                     [&source, reporter, window] {
-                       checkChainsFromFile(source, reporter, window->filePath());
-                     });
+    QObject::connect(
+        window, &ChainCheckWindow::recheckRequested, &source,
+        [&source, reporter, window] { checkChainsFromFile(source, reporter, window->filePath()); });
     QObject::connect(window, &ChainCheckWindow::chainChosen, window,
                      [window](std::shared_ptr<const GrammarState> chosen, const QString& chain) {
                        exploreCheckedChain(*window, std::move(chosen), chain);

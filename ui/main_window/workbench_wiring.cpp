@@ -34,9 +34,7 @@ class MainWindowSource final : public GrammarSource {
   }
   std::shared_ptr<const GrammarState> currentGrammar() override { return form_.currentGrammar(); }
   bool listShowsFile() const override { return form_.listShowsFile(); }
-  QString grammarMisfit(const RunInput& input) const override {
-    return form_.grammarMisfit(input);
-  }
+  QString grammarMisfit(const RunInput& input) const override { return form_.grammarMisfit(input); }
   void putGrammar(const RunInput& input) override {
     form_.showGrammar(input);
     form_.raise();

@@ -33,6 +33,8 @@ inline const QString kTreeOfNormalForm =
     QStringLiteral("Дерево — в нормальной форме: преобразование изменило правила");
 inline const QString kStopped = QStringLiteral("Построение прервано");
 inline const QString kProgress = QStringLiteral("Обработано символов: %1");
+// The CYK table fills its rows bottom up: the single symbols' row first.
+inline const QString kRowsProgress = QStringLiteral("Заполнено строк таблицы: %1 из %2");
 inline const QString kSets = QStringLiteral("Множества ситуаций");
 inline const QString kSetName = QStringLiteral("%1: ситуаций %2");
 inline const QString kSetAfter = QStringLiteral("%1 (после «%2»): ситуаций %3");

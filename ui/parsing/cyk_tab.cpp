@@ -99,17 +99,29 @@ void CykTab::setGrammar(std::shared_ptr<const ChartGrammar> grammar) {
   job_->abandon();
   state_ = std::make_unique<State>();
   state_->grammar = std::move(grammar);
-  model_->setTable(nullptr, nullptr);
+  clearTable();
   conversion_->clear();
-  ways_->clear();
   status_->clear();
+}
+
+void CykTab::clearTable() {
+  state_->table.reset();
+  state_->tree = ParseTree();
+  state_->treeOfOriginal = false;
+  state_->verdict.clear();
+  model_->setTable(nullptr, nullptr);
+  ways_->clear();
   openTree_->setEnabled(false);
 }
 
 void CykTab::fill() {
   if (!state_->grammar || job_->busy()) return;
   const State* state = state_.get();
-  const std::string chain = chain_->text().toStdString();
+  const QString chainText = chain_->text();
+  const std::string chain = chainText.toStdString();
+  // The triangle has a row for each symbol of the chain.
+  job_->setProgressText(
+      texts::kRowsProgress.arg(QStringLiteral("%1"), QString::number(chainText.toUcs4().size())));
   job_->start([this, state, chain](const RunControl& control) -> BackgroundJob::Completion {
     std::shared_ptr<const CykGrammar> converted = state->converted;
     if (!converted || converted->status != RunStatus::kOk) {
@@ -118,13 +130,19 @@ void CykTab::fill() {
     std::shared_ptr<CykTable> table;
     ParseTree tree;
     if (converted->status == RunStatus::kOk && !converted->error) {
-      table = std::make_shared<CykTable>(cykTable(converted->grammar, chain, control));
+      // The table reports the row it begins; the rows below it are filled.
+      RunControl rows = control;
+      if (control.progress) {
+        rows.progress = [&control](std::uint64_t row) { control.progress(row - 1); };
+      }
+      table = std::make_shared<CykTable>(cykTable(converted->grammar, chain, rows));
       tree = originalTree(table->tree, converted->grammar, state->grammar->workbench);
     }
     return [this, state, converted, table, tree = std::move(tree)]() mutable {
       if (state_.get() != state) return;
       State& s = *state_;
       if (converted->status != RunStatus::kOk) {
+        clearTable();
         status_->setText(texts::kStopped);
         emit filled();
         return;
@@ -141,7 +159,9 @@ void CykTab::fill() {
       const CnfGrammar& cnf = converted->grammar;
       for (std::uint32_t r = 0; r < cnf.rules.size(); ++r) text += fromStd(cnf.ruleText(r)) + '\n';
       conversion_->setPlainText(text);
+      // The last chain's table is not left under the new chain.
       if (table->status != RunStatus::kOk) {
+        clearTable();
         status_->setText(texts::kStopped);
         emit filled();
         return;

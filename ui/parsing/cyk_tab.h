@@ -63,6 +63,8 @@ class CykTab : public GrammarTab {
   void showCell(const QModelIndex& index);
   void showWay(int row);
   void showCount();
+  // No table, after another grammar or a table that was not made.
+  void clearTable();
 
   std::unique_ptr<State> state_;
   BackgroundJob* job_;

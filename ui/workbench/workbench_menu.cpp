@@ -347,7 +347,8 @@ bool WorkbenchMenu::saveGrammarTo(const QString& path) {
 }
 
 void WorkbenchMenu::saveGrammar() {
-  const QString path = askSaveFileName(&source_.host(), texts::kSaveGrammarCaption, texts::kSaveGrammarNote);
+  const QString path =
+      askSaveFileName(&source_.host(), texts::kSaveGrammarCaption, texts::kSaveGrammarNote);
   if (!path.isEmpty()) saveGrammarTo(path);
 }
 
@@ -474,8 +475,7 @@ void WorkbenchMenu::transform() {
     // After a new run or a load the window says its grammar is out of date;
     // the button transforms the window's grammar again.
     connect(transform_, &TransformWindow::grammarRequested, this, &WorkbenchMenu::transform);
-    connect(&source_, &GrammarSource::grammarChanged, transform_,
-            &TransformWindow::markOutOfDate);
+    connect(&source_, &GrammarSource::grammarChanged, transform_, &TransformWindow::markOutOfDate);
     source_.placeBesideHost(*transform_);
   }
   transform_->show();

@@ -4,6 +4,9 @@
 // runs of every short chain.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+
 #include "automata_test_support.h"
 #include "grammar/automata/automaton_chains.h"
 #include "grammar/automata/closure_operations.h"
@@ -122,6 +125,29 @@ TEST(Followpos, TheDragonBookPositions) {
   EXPECT_EQ(follow.rows, rows);
   EXPECT_EQ(shapeOf(minimizeHopcroft(dfa.automaton).automaton),
             shapeOf(minimizeHopcroft(automatonOf(kDragonDfa)).automaton));
+}
+
+// In a chain of nullable iterations every position is followed by all the
+// later ones: the sets grow as the square of the expression, so they are
+// charged to the budget, and the flag is polled while they are made.
+TEST(Followpos, ALongExpressionsSetsAreChargedAndStopped) {
+  std::string text;
+  for (int k = 0; k < 2000; ++k) text += "a**";
+  const Regex regex = regexOf(text);
+  ConstructionOptions options;
+  options.control.memoryLimit = 1 << 20;
+  const AutomatonResult dfa = followposDfa(regex, {}, false, options);
+  EXPECT_EQ(dfa.status, RunStatus::kOutOfMemory);
+  EXPECT_EQ(dfa.message, "Построение ДКА: не хватило памяти, построено состояний: 0");
+
+  std::atomic<bool> stop{true};
+  ConstructionOptions stopped;
+  stopped.control.stop = &stop;
+  const AutomatonResult cancelled = followposDfa(regex, {}, false, stopped);
+  EXPECT_EQ(cancelled.status, RunStatus::kCancelled);
+  EXPECT_EQ(cancelled.message, "Отменено");
+  const RegexResult eliminated = eliminateStates(thompsonNfa(regex).automaton, stopped);
+  EXPECT_EQ(eliminated.status, RunStatus::kCancelled);
 }
 
 TEST(Constructions, ExpressionsGiveOneMinimalDfaByEveryRoad) {

@@ -21,8 +21,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include "tests/ui/form_test_support.h"
 #include "tests/ui/fake_grammar_source.h"
+#include "tests/ui/form_test_support.h"
 #include "ui/common/grammar_line.h"
 #include "ui/explorer/chain_explorer.h"
 #include "ui/explorer/explorer_entries.h"

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -37,6 +38,7 @@ class ChartTabsTest : public QObject {
  private slots:
   void theWindowHasTheThreeTabs();
   void cykTriangleWaysShadingAndSteps();
+  void cykProgressCountsRowsAndACancelLeavesNoTable();
   void earleySetsWithOrigins();
   void precedenceMatricesConflictsAndFunctions();
   void precedenceTraceStepsAndOpensTheTree();
@@ -127,6 +129,44 @@ void ChartTabsTest::cykTriangleWaysShadingAndSteps() {
   QVERIFY(filled.count() == 2 || filled.wait());
   QVERIFY(tab.status()->text().endsWith(QStringLiteral("Цепочка не выводится")));
   QVERIFY(!tab.openTreeButton()->isEnabled());
+}
+
+// The progress says which of the triangle's rows are filled; a fill that is
+// cancelled leaves no table of the chain before, which would read as this
+// chain's.
+void ChartTabsTest::cykProgressCountsRowsAndACancelLeavesNoTable() {
+  ParsingWindow window;
+  window.analyze(grammarOf("S", "ab", {"S=aSb", "S=ab"}));
+  CykTab& tab = *window.findChild<CykTab*>();
+  QSignalSpy filled(&tab, &CykTab::filled);
+  tab.chainField()->setText("aabb");
+  tab.fill();
+  QVERIFY(filled.count() == 1 || filled.wait());
+  QCOMPARE(tab.triangleModel()->rowCount(), 5);
+  tab.triangle()->setCurrentIndex(tab.triangleModel()->index(0, 0));
+  QVERIFY(tab.waysList()->count() > 0);
+  QVERIFY(tab.openTreeButton()->isEnabled());
+
+  BackgroundJob::holdNextJobs(1);
+  tab.chainField()->setText("aaabbb");
+  tab.fill();
+  QTRY_VERIFY(tab.job()->progressDialog() != nullptr);
+  QCOMPARE(tab.job()->progressDialog()->labelText(),
+           QStringLiteral("Заполнено строк таблицы: 0 из 6"));
+  auto* cancel = tab.job()->progressDialog()->findChild<QPushButton*>();
+  QVERIFY(cancel);
+  cancel->click();
+  QVERIFY(filled.count() == 2 || filled.wait());
+  QCOMPARE(tab.status()->text(), QStringLiteral("Построение прервано"));
+  QCOMPARE(tab.triangleModel()->rowCount(), 0);
+  QCOMPARE(tab.waysList()->count(), 0);
+  QVERIFY(!tab.openTreeButton()->isEnabled());
+
+  // The next fill makes the table again.
+  tab.fill();
+  QVERIFY(filled.count() == 3 || filled.wait());
+  QCOMPARE(tab.triangleModel()->rowCount(), 7);
+  QVERIFY(tab.status()->text().contains(QStringLiteral("Цепочка выводится")));
 }
 
 void ChartTabsTest::earleySetsWithOrigins() {
