@@ -109,8 +109,10 @@ class LevelRun {
     budget_.charge(total * sizeof(Key));
     const std::size_t stored = total;
     for (const Streamed& level : streamedLevels_) {
-      for (const Offer& offer : level.offers) total += offer.left->size * offer.right->size;
+      for (const Offer& offer : level.offers) total = pairsBound(total, *offer.left, *offer.right);
     }
+    // More than the budget holds is never written: it runs out first.
+    total = std::min<std::size_t>(total, budget_.limit() / sizeof(Key) + 0x20000);
     auto keys = LargeArray<std::uint64_t>::reserved(total);
     auto lowKeys = LargeArray<std::uint64_t>::reserved(sizeof(Key) > 8 ? total : 0);
     // The first word keeps whole symbols: the rest go to the second.
@@ -127,6 +129,7 @@ class LevelRun {
     std::size_t charged = stored;
     mergeStreams(streams, [&](Key key, std::uint32_t) {
       if ((written & 0xFFFF) == 0) {
+        found_ = written;
         tick();
         if (written + 0x10000 > charged) {
           budget_.charge(0x10000 * sizeof(Key));
@@ -235,6 +238,15 @@ class LevelRun {
     }
   }
 
+  // `bound` and the pairs of two levels, at most 2^56 (a bound on what a
+  // merge may write, never reached: the budget runs out first).
+  static std::size_t pairsBound(std::size_t bound, const Level& left, const Level& right) {
+    constexpr std::size_t kMost = std::size_t{1} << 56;
+    std::size_t pairs = 0;
+    if (__builtin_mul_overflow(left.size, right.size, &pairs) || pairs > kMost) pairs = kMost;
+    return std::min(bound + pairs, kMost);
+  }
+
   // Terminals `codes` from symbol `at` on, as a key.
   Key literal(const std::vector<std::uint32_t>& codes, std::size_t at) const {
     Key key = 0;
@@ -305,7 +317,7 @@ class LevelRun {
         const bool alone = offer.left == &empty_ && offer.right == &empty_;
         pure = pure && (alone || (offer.constant == 0 && offer.leftShift == 0));
       offers.push_back(offer);
-      bound += offer.left->size * offer.right->size;
+      bound = pairsBound(bound, *offer.left, *offer.right);
     };
     for (const LevelContribution& c : node.contributions) {
       offersOf(n, c, length, [&](const Offer& offer) { take(offer, take); });
@@ -378,6 +390,8 @@ class LevelRun {
   void fillMerged(Level& level, std::size_t bound, std::uint32_t limit,
                   const std::vector<Offer>& offers) {
     std::vector<ProductStream> streams = streamsOf(offers, limit);
+    // More than the budget holds is never written: it runs out first.
+    bound = std::min<std::size_t>(bound, budget_.limit() / kLevelBytes + 0x20000);
     level.keys = LargeArray<Key>::reserved(bound);
     level.costs = LargeArray<LevelCost>::reserved(bound);
     std::size_t size = 0;
