@@ -53,30 +53,12 @@ std::size_t levelOfDense(const LargeArray<std::uint8_t>& costs, std::size_t leng
   level.keys = LargeArray<Key>(size);
   level.costs = LargeArray<LevelCost>(size);
   level.size = size;
-  if (size == 0) return 0;
-  // An odometer over the ranks: digits and the key they make.
-  std::vector<std::uint64_t> digits(length, 0);
-  Key key = 0;
-  for (std::size_t s = 0; s < length; ++s) {
-    key |= Key{1} << (kKeyBits<Key> - shape.bits * static_cast<unsigned>(s + 1));
-  }
   std::size_t written = 0;
   std::uint32_t least = kMostLevelCost + 1;
-  for (std::size_t rank = 0; rank < costs.size(); ++rank) {
-    if (costs[rank] <= limit) {
-      level.keys[written] = key;
-      level.costs[written++] = costs[rank];
-      least = std::min<std::uint32_t>(least, costs[rank]);
-    }
-    for (std::size_t s = length; s-- > 0;) {
-      const unsigned shift = kKeyBits<Key> - shape.bits * static_cast<unsigned>(s + 1);
-      if (++digits[s] < shape.terminals) {
-        key += Key{1} << shift;
-        break;
-      }
-      digits[s] = 0;
-      key -= Key{shape.terminals - 1} << shift;
-    }
+  for (DenseCursor<Key> cursor(costs, length, shape, limit); !cursor.done(); cursor.next()) {
+    level.keys[written] = cursor.key;
+    level.costs[written++] = cursor.cost();
+    least = std::min<std::uint32_t>(least, cursor.cost());
   }
   level.least = least;
   return size;

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "grammar/generation/large_array.h"
 #include "grammar/generation/level_merge.h"
@@ -54,6 +55,50 @@ LargeArray<std::uint8_t> denseOf(const Level<Key>& level, std::size_t length, co
 // ranks), saturating at 255.
 void addDenseProduct(LargeArray<std::uint8_t>& costs, const LargeArray<std::uint8_t>& left,
                      const LargeArray<std::uint8_t>& right, std::uint8_t add);
+
+// The chains of a dense array whose costs are at most `limit`, in order,
+// with their keys: an odometer over the ranks.
+template <class Key>
+class DenseCursor {
+ public:
+  DenseCursor(const LargeArray<std::uint8_t>& costs, std::size_t length, const DenseShape& shape,
+              std::uint32_t limit)
+      : costs_(costs.data()), size_(costs.size()), shape_(shape), limit_(limit), digits_(length) {
+    for (std::size_t s = 0; s < length; ++s) key |= Key{1} << shiftOf(s);
+    if (size_ > 0 && costs_[0] > limit_) next();
+  }
+
+  bool done() const { return rank_ >= size_; }
+  std::uint8_t cost() const { return costs_[rank_]; }
+  // Moves to the next chain within the limit (or past the end).
+  void next() {
+    do {
+      ++rank_;
+      for (std::size_t s = digits_.size(); s-- > 0;) {
+        if (++digits_[s] < shape_.terminals) {
+          key += Key{1} << shiftOf(s);
+          break;
+        }
+        digits_[s] = 0;
+        key -= Key{shape_.terminals - 1} << shiftOf(s);
+      }
+    } while (rank_ < size_ && costs_[rank_] > limit_);
+  }
+
+  Key key = 0;  // the chain's, while not done
+
+ private:
+  unsigned shiftOf(std::size_t s) const {
+    return kKeyBits<Key> - shape_.bits * static_cast<unsigned>(s + 1);
+  }
+
+  const std::uint8_t* costs_;
+  std::size_t size_;
+  DenseShape shape_;
+  std::uint32_t limit_;
+  std::vector<std::uint64_t> digits_;
+  std::size_t rank_ = 0;
+};
 
 // The sorted level of the ranks whose costs are at most `limit` (below 255),
 // written to `level`; returns its size.

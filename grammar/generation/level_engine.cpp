@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "grammar/core/text.h"
 #include "grammar/generation/level_dense.h"
@@ -88,6 +89,9 @@ class LevelRun {
   // Whether the start symbol has a piece of `length` symbols with this key.
   bool listed(std::size_t length, Key key) {
     if (length >= lengths_) return false;
+    if (!denseListed_.costs.empty() && denseListed_.length == length) {
+      return denseListed_.costs[rankOf(key, length, shape_)] <= denseListed_.limit;
+    }
     for (const Streamed& streamed : streamedLevels_) {
       if (streamed.length != length) continue;
       bool found = false;
@@ -123,11 +127,19 @@ class LevelRun {
       for (ProductStream& stream : streamsOf(level.offers, level.limit)) streams.push_back(stream);
     }
     for (const Level& level : start) {
-      if (level.size > 0) streams.emplace_back(empty_, level, 0, 0, 0, 0, kMostLevelCost);
+      // (The dense level read as it is has no keys.)
+      if (level.size > 0 && !level.keys.empty()) {
+        streams.emplace_back(empty_, level, 0, 0, 0, 0, kMostLevelCost);
+      }
     }
     std::size_t written = 0;
     std::size_t charged = stored;
-    mergeStreams(streams, [&](Key key, std::uint32_t) {
+    // The dense level read as it is, its chains put in among the others.
+    std::optional<DenseCursor<Key>> dense;
+    if (!denseListed_.costs.empty()) {
+      dense.emplace(denseListed_.costs, denseListed_.length, shape_, denseListed_.limit);
+    }
+    const auto put = [&](Key key) {
       if ((written & 0xFFFF) == 0) {
         found_ = written;
         tick();
@@ -143,7 +155,12 @@ class LevelRun {
         keys[written] = key;
       }
       ++written;
+    };
+    mergeStreams(streams, [&](Key key, std::uint32_t) {
+      for (; dense && !dense->done() && dense->key < key; dense->next()) put(dense->key);
+      put(key);
     });
+    for (; dense && !dense->done(); dense->next()) put(dense->key);
     budget_.refund((std::max(charged, written) - written) * sizeof(Key));
     keys.truncate(written);
     lowKeys.truncate(sizeof(Key) > 8 ? written : 0);
@@ -327,7 +344,10 @@ class LevelRun {
     const std::uint64_t dense = denseSize(shape_, length, kMostDense);
     if (pure && limit < kNoDenseCost && dense != 0 && offers.size() * dense <= 32 * bound &&
         dense <= 8 * bound) {
-      fillDense(level, length, dense, limit, offers);
+      // One dense level of the start symbol's that go into the list is
+      // read there as it is.
+      const bool listedAsIs = n == plan_.start && startStreamed_ && denseListed_.costs.empty();
+      fillDense(level, length, dense, limit, offers, !listedAsIs);
     } else if (n == plan_.start && startStreamed_) {
       // Only the list reads them: they are merged straight into it.
       streamedLevels_.push_back({std::move(offers), limit, length});
@@ -339,8 +359,10 @@ class LevelRun {
   }
 
   // Through an array of every chain's cost (level_dense.h).
+  // Through an array of every chain's cost; kept only as that array when
+  // `keep` is false (the start symbol's level that goes into the list).
   void fillDense(Level& level, std::size_t length, std::uint64_t size, std::uint32_t limit,
-                 std::vector<Offer>& offers) {
+                 std::vector<Offer>& offers, bool keep = true) {
     budget_.charge(size);
     LargeArray<std::uint8_t> costs(size);
     std::memset(costs.data(), kNoDenseCost, size);
@@ -357,6 +379,13 @@ class LevelRun {
                       static_cast<std::uint8_t>(offer.add));
     }
     tick();
+    if (!keep) {
+      std::size_t count = 0;
+      for (const std::uint8_t cost : costs) count += cost <= limit ? 1 : 0;
+      level.size = count;
+      denseListed_ = {std::move(costs), length, limit};
+      return;
+    }
     budget_.charge(levelOfDense(costs, length, shape_, limit, level) * kLevelBytes);
     level.dense = std::move(costs);
   }
@@ -439,6 +468,14 @@ class LevelRun {
     std::size_t length;
   };
   std::vector<Streamed> streamedLevels_;
+  // A level of the start symbol's that goes into the list as its costs by
+  // rank (level_dense.h), when there is one.
+  struct DenseListed {
+    LargeArray<std::uint8_t> costs;
+    std::size_t length = 0;
+    std::uint32_t limit = 0;
+  };
+  DenseListed denseListed_;
   // Per node: the nodes that read its pieces at their own length, and the
   // most symbols a piece of it may have and be part of a longer one.
   std::vector<std::vector<std::uint32_t>> readers_;
