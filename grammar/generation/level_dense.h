@@ -48,7 +48,8 @@ std::uint64_t rankOf(Key key, std::size_t length, const DenseShape& shape) {
 
 // The costs of `level` (pieces of `length` symbols) by rank.
 template <class Key>
-LargeArray<std::uint8_t> denseOf(const Level<Key>& level, std::size_t length, const DenseShape& shape);
+LargeArray<std::uint8_t> denseOf(const Level<Key>& level, std::size_t length,
+                                 const DenseShape& shape);
 
 // costs[rank(a b)] = min(itself, cost(a) + cost(b) + add) for every a of
 // `left` (ranks of `leftLength` symbols) and b of `right` (`rightSize`

@@ -330,9 +330,9 @@ class LevelRun {
     const auto take = [&](const Offer& offer, auto& self) -> void {
       if (expand(offer, self)) return;
       if (offer.left->size == 0 || offer.right->size == 0 || offer.add > limit) return;
-        if (offer.left->least + offer.right->least > limit - offer.add) return;
-        const bool alone = offer.left == &empty_ && offer.right == &empty_;
-        pure = pure && (alone || (offer.constant == 0 && offer.leftShift == 0));
+      if (offer.left->least + offer.right->least > limit - offer.add) return;
+      const bool alone = offer.left == &empty_ && offer.right == &empty_;
+      pure = pure && (alone || (offer.constant == 0 && offer.leftShift == 0));
       offers.push_back(offer);
       bound = pairsBound(bound, *offer.left, *offer.right);
     };
@@ -398,7 +398,8 @@ class LevelRun {
     return level.dense;
   }
 
-  std::vector<ProductStream> streamsOf(const std::vector<Offer>& offers, std::uint32_t limit) const {
+  std::vector<ProductStream> streamsOf(const std::vector<Offer>& offers,
+                                       std::uint32_t limit) const {
     std::vector<ProductStream> streams;
     streams.reserve(offers.size());
     for (const Offer& offer : offers) {
@@ -492,8 +493,7 @@ class LevelRun {
 // Whether the empty chain's text, `emptyText`, is a listed chain too (it
 // is then listed once).
 template <class Key>
-bool emptyTextListed(LevelRun<Key>& run, const Grammar& grammar,
-                     const std::string& emptyText) {
+bool emptyTextListed(LevelRun<Key>& run, const Grammar& grammar, const std::string& emptyText) {
   const std::u32string symbols = decodeUtf8(emptyText);
   if (symbols.empty()) return false;
   const unsigned bits = bitsPerSymbol(grammar.terminalPoints.size());

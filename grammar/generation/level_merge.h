@@ -38,7 +38,7 @@ struct Level {
   LargeArray<LevelCost> costs;
   std::size_t size = 0;
   std::uint32_t least = kMostLevelCost + 1;  // the least cost in it
-  LargeArray<std::uint8_t> dense;             // its costs by rank, once asked for (level_dense.h)
+  LargeArray<std::uint8_t> dense;            // its costs by rank, once asked for (level_dense.h)
 };
 
 // The pairs of a left and a right level within a cost limit, in key order.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-
 #include "grammar/generation/rule_plans.h"
 
 namespace chaingen::detail {
@@ -130,7 +129,8 @@ class Planner {
     }
     for (std::size_t i = 1; i <= m; ++i) restLength += static_cast<std::int64_t>(u[i].size());
     std::uint32_t prefix = n[0];
-    std::int64_t prefixLength = plan_.nodes[n[0]].minLength + static_cast<std::int64_t>(u[0].size());
+    std::int64_t prefixLength =
+        plan_.nodes[n[0]].minLength + static_cast<std::int64_t>(u[0].size());
     std::int64_t prefixEmpty = u[0].empty() ? plan_.nodes[n[0]].emptyCost : -1;
     for (std::size_t j = 1; j < m; ++j) {
       LevelContribution c;

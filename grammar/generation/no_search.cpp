@@ -38,7 +38,8 @@ std::optional<EngineOutput> answerWithoutSearch(const Grammar& grammar, const Gr
     output.status = stopped.status;
     return output;
   }
-  if (std::optional<EngineOutput> walked = listInOrder(grammar, state, control, memoryLimit, answer)) {
+  if (std::optional<EngineOutput> walked =
+          listInOrder(grammar, state, control, memoryLimit, answer)) {
     return walked;
   }
   return listByLevels(grammar, state, control, memoryLimit, answer);

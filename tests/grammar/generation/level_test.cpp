@@ -79,37 +79,42 @@ bool takes(const GrammarState& state) {
 }
 
 TEST(LevelTest, ListsWhatTheSearchListsAtItsEdges) {
-  const std::vector<RuleRow> expressions = {
-      {"S", "S+S"}, {"S", "S*S"}, {"S", "(S)"}, {"S", "a"}};
+  const std::vector<RuleRow> expressions = {{"S", "S+S"}, {"S", "S*S"}, {"S", "(S)"}, {"S", "a"}};
   struct Case {
     const char* name;
     RunInput input;
     bool taken;
   };
   const std::vector<Case> cases = {
-      {"the empty chain under its symbol, S -> SS erasing", inputOf("S", "ab", 4, 6, {{"S", "aSb"}, {"S", "SS"}, {"S", "#"}}), true},
+      {"the empty chain under its symbol, S -> SS erasing",
+       inputOf("S", "ab", 4, 6, {{"S", "aSb"}, {"S", "SS"}, {"S", "#"}}), true},
       {"the empty chain, erasing kept apart",
-       inputOf("SA", "ab", 5, 7, {{"S", "aSA"}, {"S", "#"}, {"A", "b"}, {"A", "#"}}),
-       true},
+       inputOf("SA", "ab", 5, 7, {{"S", "aSA"}, {"S", "#"}, {"A", "b"}, {"A", "#"}}), true},
       {"the empty symbol's text is a chain",
-       inputOf("SA", "ab", 4, 6, {{"S", "aA"}, {"S", "ab"}, {"A", "b"}, {"A", "SS"}}, "ab"),
-       true},
+       inputOf("SA", "ab", 4, 6, {{"S", "aA"}, {"S", "ab"}, {"A", "b"}, {"A", "SS"}}, "ab"), true},
       {"length 1", inputOf("SA", "ab", 1, 6, {{"S", "AA"}, {"A", "a"}, {"A", "#"}}), true},
       {"a step limit that cuts a length", inputOf("S", "+*()a", 9, 5, expressions), true},
       {"no chains at all", inputOf("SA", "a", 5, 9, {{"S", "AS"}, {"A", "a"}}), true},
-      {"a unit cycle", inputOf("SA", "ab", 5, 8, {{"S", "A"}, {"A", "S"}, {"S", "aSb"}, {"A", "ab"}}), false},
-      {"a unit chain", inputOf("SAB", "ab", 6, 9, {{"S", "A"}, {"A", "B"}, {"B", "aSb"}, {"B", "SS"}, {"B", "ab"}}), true},
-      {"a long right side",
-       inputOf("SA", "ab", 12, 9, {{"S", "aAbAaAbAaA"}, {"S", "SS"}, {"A", "a"}, {"A", "#"}, {"A", "ab"}}),
+      {"a unit cycle",
+       inputOf("SA", "ab", 5, 8, {{"S", "A"}, {"A", "S"}, {"S", "aSb"}, {"A", "ab"}}), false},
+      {"a unit chain",
+       inputOf("SAB", "ab", 6, 9, {{"S", "A"}, {"A", "B"}, {"B", "aSb"}, {"B", "SS"}, {"B", "ab"}}),
        true},
-      {"non-ASCII terminals", inputOf("SЖ", "аяε", 6, 8, {{"S", "аЖЖ"}, {"S", "SS"}, {"Ж", "я"}, {"Ж", "ε"}}), true},
+      {"a long right side",
+       inputOf("SA", "ab", 12, 9,
+               {{"S", "aAbAaAbAaA"}, {"S", "SS"}, {"A", "a"}, {"A", "#"}, {"A", "ab"}}),
+       true},
+      {"non-ASCII terminals",
+       inputOf("SЖ", "аяε", 6, 8, {{"S", "аЖЖ"}, {"S", "SS"}, {"Ж", "я"}, {"Ж", "ε"}}), true},
       {"two-word keys: 3 bits, 30 symbols", inputOf("S", "+*()a", 30, 10, expressions), true},
       {"two-word keys, unit rules",
        inputOf("SAB", "+*()a", 27, 14,
                {{"S", "S+A"}, {"S", "A"}, {"A", "A*B"}, {"A", "B"}, {"B", "(S)"}, {"B", "a"}}),
        true},
-      {"two-word keys of one-byte symbols", inputOf("S", "abc", 40, 6, {{"S", "SSS"}, {"S", "abcab"}, {"S", "c"}}), true},
-      {"two-word keys, non-ASCII", inputOf("S", "жяё", 36, 6, {{"S", "SSS"}, {"S", "жяёжя"}, {"S", "ё"}}), true},
+      {"two-word keys of one-byte symbols",
+       inputOf("S", "abc", 40, 6, {{"S", "SSS"}, {"S", "abcab"}, {"S", "c"}}), true},
+      {"two-word keys, non-ASCII",
+       inputOf("S", "жяё", 36, 6, {{"S", "SSS"}, {"S", "жяёжя"}, {"S", "ё"}}), true},
   };
   for (const Case& known : cases) {
     SCOPED_TRACE(std::string(known.name) + ": " + describe(known.input));
@@ -137,9 +142,8 @@ TEST(LevelTest, ForcingItOnAGrammarItDoesNotTakeEndsWithoutAMessage) {
 
 TEST(LevelTest, MemoryBudgetAndStopFlagEndTheRun) {
   GrammarState state;
-  ASSERT_FALSE(
-      readGrammar(inputOf("S", "ab", 18, 35, {{"S", "SS"}, {"S", "a"}, {"S", "b"}}), state)
-          .has_value());
+  ASSERT_FALSE(readGrammar(inputOf("S", "ab", 18, 35, {{"S", "SS"}, {"S", "a"}, {"S", "b"}}), state)
+                   .has_value());
   RunControl control;
   control.listing = Listing::kLevels;
   control.memoryLimit = 1 << 20;
