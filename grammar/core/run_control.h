@@ -36,11 +36,12 @@ struct RunControl {
   // forces the general representation; the results are the same.
   bool compactPieces = true;
   // Which way the listing goes: the walk down sorted rules where it applies
-  // and the search elsewhere, or always the search, or always the walk (a
-  // grammar it does not take then ends as `RunStatus::kInvalidGrammar` with
-  // no message). For tests that hold one against the other; the results
-  // are the same.
-  enum class Listing { kChosen, kSearch, kWalk };
+  // (its list stored, or made on demand where that is cheaper) and the
+  // search elsewhere, or always the search, or always the walk, with its
+  // list as chosen, stored or made on demand (a grammar that way does not
+  // take then ends as `RunStatus::kInvalidGrammar` with no message). For
+  // tests that hold one against the other; the results are the same.
+  enum class Listing { kChosen, kSearch, kWalk, kStoredWalk, kOnDemand };
   Listing listing = Listing::kChosen;
 };
 

@@ -16,6 +16,8 @@
 
 namespace chaingen::detail {
 
+class RankedWalk;
+
 // The least shift of at least 18 whose chunk of (1 << shift) elements of
 // `size` bytes is whole huge pages (2 MiB), so none is half used.
 constexpr std::size_t chunkShift(std::size_t size) {
@@ -70,6 +72,9 @@ struct ChainStore {
   bool packed = false;
   unsigned bits = 1;
   LargeArray<std::uint64_t> keys;
+  // Or, for a walked grammar, no keys: they are made on demand from their
+  // ranks (ranked_walk.h).
+  std::shared_ptr<const RankedWalk> ranked;
   // The UTF-8 text of each rank, for fast decoding.
   struct Utf8 {
     char bytes[4];

@@ -15,7 +15,7 @@ std::optional<EngineOutput> answerWithoutSearch(const Grammar& grammar, const Gr
   if (control.listing == Listing::kSearch) return std::nullopt;
   EngineOutput output;
   try {
-    if (control.listing == Listing::kWalk && !walkApplies(grammar, state)) {
+    if (control.listing != Listing::kChosen && !walkApplies(grammar, state)) {
       output.status = RunStatus::kInvalidGrammar;
       return output;
     }
