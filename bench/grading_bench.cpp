@@ -7,12 +7,14 @@
 // - `chaingen-cli --check-file` on 10,000 and on 100,000 chains of length 20
 //   against a 20-rule grammar, and on the 10,000 ten times over: chains a
 //   second, and the program's peak resident size, which must not grow with
-//   the number of chains (goal: 20,000 chains a second);
+//   the number of chains (goal: 20,000 chains a second); and on 100,000
+//   chains of about that length against the 6-rule expressions;
 // - 1,000 random chains of length 200, the counting included (goal: under
 //   1 s);
 // - grading 10 and 50 grammars against a reference at length 30 with 100
 //   samples per length past the listing (goal: 50 under 10 s, and the time
-//   linear in the number of files).
+//   linear in the number of files), and `chaingen-cli --grade` of the 50 as
+//   files, the whole process.
 // Each measured side runs in a child process of its own.
 //
 // --quick runs small sizes (a smoke test of seconds) and fails when a
@@ -49,20 +51,35 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Expressions with numbers and names: 20 rules.
-RunInput expressions(std::int32_t length) {
+// A grammar with the start symbol `start`, the empty symbol # and a depth
+// of 30.
+RunInput grammarOf(std::string nonterminals, std::string terminals, std::string start,
+                   std::int32_t length, std::vector<RuleRow> rules) {
   RunInput input;
-  input.nonterminals = "STFNDV";
-  input.terminals = "+-*/()0123xyz";
-  input.startSymbol = "S";
+  input.nonterminals = std::move(nonterminals);
+  input.terminals = std::move(terminals);
+  input.startSymbol = std::move(start);
   input.emptySymbol = "#";
   input.chainLength = std::to_string(length);
   input.depth = "30";
-  input.rules = {{"S", "S+T"}, {"S", "S-T"}, {"S", "T"},  {"T", "T*F"}, {"T", "T/F"},
-                 {"T", "F"},   {"F", "(S)"}, {"F", "-F"}, {"F", "N"},   {"F", "V"},
-                 {"N", "DN"},  {"N", "D"},   {"D", "0"},  {"D", "1"},   {"D", "2"},
-                 {"D", "3"},   {"V", "x"},   {"V", "y"},  {"V", "z"},   {"V", "xV"}};
+  input.rules = std::move(rules);
   return input;
+}
+
+// Expressions with numbers and names: 20 rules.
+RunInput expressions(std::int32_t length) {
+  return grammarOf(
+      "STFNDV", "+-*/()0123xyz", "S", length,
+      {{"S", "S+T"}, {"S", "S-T"}, {"S", "T"}, {"T", "T*F"}, {"T", "T/F"}, {"T", "F"}, {"F", "(S)"},
+       {"F", "-F"},  {"F", "N"},   {"F", "V"}, {"N", "DN"},  {"N", "D"},   {"D", "0"}, {"D", "1"},
+       {"D", "2"},   {"D", "3"},   {"V", "x"}, {"V", "y"},   {"V", "z"},   {"V", "xV"}});
+}
+
+// The textbook expressions E -> E+T | T, T -> T*F | F, F -> (E) | a: 6
+// rules; their chains have an odd length.
+RunInput smallExpressions(std::int32_t length) {
+  return grammarOf("ETF", "+*()a", "E", length,
+                   {{"E", "E+T"}, {"E", "T"}, {"T", "T*F"}, {"T", "F"}, {"F", "(E)"}, {"F", "a"}});
 }
 
 chaingen::GrammarState stateOf(const RunInput& input) {
@@ -75,16 +92,17 @@ chaingen::GrammarState stateOf(const RunInput& input) {
 }
 
 // Writes the chains that writeChains describes to `fd`.
-bool writeChainsTo(int fd, std::size_t count, std::size_t distinct) {
-  const RunInput input = expressions(20);
+bool writeChainsTo(int fd, const RunInput& input, std::size_t count, std::size_t distinct) {
   const chaingen::GrammarState state = stateOf(input);
   const chaingen::ChainSampler sampler =
       chaingen::ChainSampler::build(chaingen::lowerGrammar(state, &input), 20);
+  // Drawn at length 20, or 19 where no chain has 20 symbols.
+  const std::int32_t drawn = sampler.trees(20) > 0 ? 20 : 19;
   std::mt19937_64 random(1);
   std::string text;
   for (std::size_t i = 0; i < distinct; ++i) {
     if (i % 2 == 0) {
-      text += sampler.draw(20, random).value_or("x");
+      text += sampler.draw(drawn, random).value_or("x");
     } else {
       for (int k = 0; k < 20; ++k) text += input.terminals[random() % input.terminals.size()];
     }
@@ -95,12 +113,13 @@ bool writeChainsTo(int fd, std::size_t count, std::size_t distinct) {
   return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
-// A file of `count` chains of length 20: random expressions (listed) and
-// random words over the terminals (mostly not derivable), one after another;
-// the first `distinct` of them over and over. The text is made in a child
-// process: the command line is started from this one, and a started program
-// keeps the peak its parent had when it was started.
-std::string writeChains(std::size_t count, std::size_t distinct) {
+// A file of `count` chains of length 20 for the grammar of `input`: random
+// chains of the grammar and random words over the terminals (mostly not
+// derivable), one after another; the first `distinct` of them over and over.
+// The text is made in a child process: the command line is started from
+// this one, and a started program keeps the peak its parent had when it was
+// started.
+std::string writeChains(const RunInput& input, std::size_t count, std::size_t distinct) {
   char path[] = "/tmp/chaingen-grading-bench-XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) {
@@ -108,7 +127,7 @@ std::string writeChains(std::size_t count, std::size_t distinct) {
     std::exit(1);
   }
   const auto written = chaingen::bench::inChild<bool>(
-      [fd, count, distinct] { return writeChainsTo(fd, count, distinct); }, 120);
+      [fd, &input, count, distinct] { return writeChainsTo(fd, input, count, distinct); }, 120);
   close(fd);
   if (!written.finished || !written.result) {
     std::fprintf(stderr, "could not write the chains\n");
@@ -209,6 +228,50 @@ Timing gradeFolder(int files) {
   return timing;
 }
 
+// The grammar of `input` as a grammar file: alphabets, start symbol, then
+// a rule a line.
+std::string grammarFileText(const RunInput& input) {
+  std::string text =
+      "VN=" + input.nonterminals + "\nVT=" + input.terminals + "\nS0=" + input.startSymbol + "\n";
+  for (const RuleRow& rule : input.rules) text += rule.left + "=" + rule.right + "\n";
+  return text;
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
+// `chaingen-cli --grade` of `files` files (the grammars of gradeFolder, in
+// the same turns) against the same reference, as one process.
+Spawned gradeFiles(const std::string& cli, int files) {
+  char folder[] = "/tmp/chaingen-grading-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    std::perror("mkdtemp");
+    return {};
+  }
+  const std::string reference = std::string(folder) + "/reference.txt";
+  bool written = writeFile(reference, grammarFileText(balanced({{"S", "aSbS"}, {"S", "#"}}, "S")));
+  const std::vector<RunInput> grammars = handedIn();
+  std::vector<std::string> arguments{"--length", "30",  "--depth", "10",
+                                     "--sample", "100", "--grade", reference};
+  const std::size_t firstFile = arguments.size();
+  for (int i = 0; i < files; ++i) {
+    arguments.push_back(std::string(folder) + "/" + std::to_string(i) + ".txt");
+    written = written &&
+              writeFile(arguments.back(),
+                        grammarFileText(grammars[static_cast<std::size_t>(i) % grammars.size()]));
+  }
+  Spawned run;
+  if (written) run = spawnCli(cli, arguments);
+  std::remove(reference.c_str());
+  for (std::size_t i = firstFile; i < arguments.size(); ++i) std::remove(arguments[i].c_str());
+  rmdir(folder);
+  return run;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -234,17 +297,27 @@ int main(int argc, char* argv[]) {
 
   // The peak is set by the heaviest chain, so the count's own effect shows
   // in the last row: the first row's chains over and over.
-  std::printf("--check-file, chains of length 20, 20 rules\n");
+  std::printf("--check-file, chains of length 20\n");
   std::printf("%10s %10s %12s %14s %12s\n", "chains", "distinct", "time", "chains/s", "peak");
   const std::size_t fewest = quick ? 1000 : 10000;
-  const std::pair<std::size_t, std::size_t> chainFiles[] = {
-      {fewest, fewest}, {10 * fewest, 10 * fewest}, {10 * fewest, fewest}};
-  for (const auto& [count, distinct] : chainFiles) {
-    const std::string path = writeChains(count, distinct);
-    const RunInput input = expressions(20);
-    std::vector<std::string> arguments{
-        "--check-file",     path,          "--length",     "20", "--depth", "30", "--nonterminals",
-        input.nonterminals, "--terminals", input.terminals};
+  const struct {
+    std::size_t count, distinct;
+    RunInput input;
+    const char* name;
+  } chainFiles[] = {
+      {fewest, fewest, expressions(20), "20 rules"},
+      {10 * fewest, 10 * fewest, expressions(20), "20 rules"},
+      {10 * fewest, fewest, expressions(20), "20 rules"},
+      {10 * fewest, 10 * fewest, smallExpressions(20), "6 rules"},
+  };
+  for (const auto& [count, distinct, input, name] : chainFiles) {
+    const std::string path = writeChains(input, count, distinct);
+    std::vector<std::string> arguments{"--check-file",   path,
+                                       "--length",       "20",
+                                       "--depth",        "30",
+                                       "--start",        input.startSymbol,
+                                       "--nonterminals", input.nonterminals,
+                                       "--terminals",    input.terminals};
     for (const RuleRow& rule : input.rules) {
       arguments.push_back("--rule");
       arguments.push_back(rule.left + "=" + rule.right);
@@ -252,9 +325,9 @@ int main(int argc, char* argv[]) {
     const Spawned run = spawnCli(cli, arguments);
     std::remove(path.c_str());
     failed = failed || !run.ok;
-    std::printf("%10zu %10zu %12s %14.0f %9ld KiB%s\n", count, distinct,
+    std::printf("%10zu %10zu %12s %14.0f %9ld KiB  %s%s\n", count, distinct,
                 formatSeconds(run.seconds).c_str(), static_cast<double>(count) / run.seconds,
-                run.peakKiB, run.ok ? "" : "  FAILED");
+                run.peakKiB, name, run.ok ? "" : "  FAILED");
   }
 
   const int draws = quick ? 100 : 1000;
@@ -293,5 +366,12 @@ int main(int argc, char* argv[]) {
     if (ok && small == 0) small = run.result.seconds;
     std::printf("\n");
   }
+  const int gradedFiles = quick ? 5 : 50;
+  const Spawned graded = gradeFiles(cli, gradedFiles);
+  failed = failed || !graded.ok;
+  std::printf("%8d %12s %12s %8s   chaingen-cli --grade, the whole process, %ld KiB%s\n",
+              gradedFiles, formatSeconds(graded.seconds).c_str(),
+              formatSeconds(graded.seconds / gradedFiles).c_str(), "", graded.peakKiB,
+              graded.ok ? "" : "  FAILED");
   return failed ? 1 : 0;
 }

@@ -26,10 +26,10 @@
 
 #include "bench/bench_chains.h"
 #include "bench/bench_support.h"
+#include "bench/dense_span_parser.h"
 #include "grammar/explain/chain_parser.h"
 #include "grammar/explain/parse_tree.h"
 #include "grammar/generation/generation_run.h"
-#include "reference/dense_span_parser.h"
 #include "reference/reference_generator.h"
 
 namespace {
@@ -241,7 +241,7 @@ std::string growthText(std::vector<std::pair<std::size_t, double>>& rows, std::s
   return growth;
 }
 
-// The chain parser against the dense span parser it replaced (reference/),
+// The chain parser against the dense span parser it replaced (bench/),
 // which builds every item of every part: long chains of grammars with one
 // tree per chain, and the densest charts.
 bool predictingTable(bool quick, unsigned timeout) {
@@ -303,7 +303,7 @@ bool predictingTable(bool quick, unsigned timeout) {
                              [&] {
                                return repeated([&] {
                                  return parserSide(limited, chain,
-                                                   &chaingen::reference::explainChainDense, false);
+                                                   &chaingen::bench::explainChainDense, false);
                                });
                              },
                              timeout)

@@ -148,11 +148,69 @@ int runAutomatonTask(const Options& options) {
   }
 }
 
-// Each family's dispatch in turn; a task none of them names is a usage error.
+// Which dispatch runs a task. The switch names every task, so a task added
+// without a place here does not compile.
+enum class TaskFamily { kChains, kParsing, kAutomata };
+
+TaskFamily familyOf(Task task) {
+  switch (task) {
+    case Task::kList:
+    case Task::kCount:
+    case Task::kByLength:
+    case Task::kDerive:
+    case Task::kCheck:
+    case Task::kTree:
+    case Task::kAnalyze:
+    case Task::kCompare:
+    case Task::kAmbiguous:
+    case Task::kCheckFile:
+    case Task::kSample:
+    case Task::kGrade:
+      return TaskFamily::kChains;
+    case Task::kTransform:
+    case Task::kClassify:
+    case Task::kFirstFollow:
+    case Task::kLl1:
+    case Task::kLr:
+    case Task::kParse:
+    case Task::kCyk:
+    case Task::kEarley:
+    case Task::kPrecedence:
+    case Task::kOperatorPrecedence:
+      return TaskFamily::kParsing;
+    case Task::kToPda:
+    case Task::kToEmptyStack:
+    case Task::kToFinalState:
+    case Task::kDeterministic:
+    case Task::kNfa:
+    case Task::kDfa:
+    case Task::kMinimize:
+    case Task::kToGrammar:
+    case Task::kToRegex:
+    case Task::kRun:
+    case Task::kEquivalent:
+    case Task::kUnion:
+    case Task::kIntersect:
+    case Task::kMinus:
+    case Task::kComplement:
+    case Task::kReverse:
+      return TaskFamily::kAutomata;
+  }
+  return TaskFamily::kAutomata;
+}
+
+// The task's family's dispatch; a task its family does not name is a usage
+// error.
 int runTask(const Options& options) {
-  if (std::optional<int> code = runChainTask(options)) return *code;
-  if (std::optional<int> code = runParsingTask(options)) return *code;
-  return runAutomatonTask(options);
+  switch (familyOf(options.task)) {
+    case TaskFamily::kChains:
+      return runChainTask(options).value_or(2);
+    case TaskFamily::kParsing:
+      return runParsingTask(options).value_or(2);
+    case TaskFamily::kAutomata:
+      return runAutomatonTask(options);
+  }
+  return 2;
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #include "reference/reference_generator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
-#include "grammar/core/int_conversion.h"
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 
@@ -21,6 +22,43 @@ constexpr std::int64_t kMaxNesting = 4096;
 int indexIn(const std::u32string& alphabet, char32_t symbol) {
   const std::size_t at = alphabet.find(symbol);
   return at == std::u32string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+// An integer field as the window reads it, 0 for any other text: spaces,
+// then a decimal number of 32 bits with an optional sign, or one of the
+// prefixes "0x", "0X", "$", "x", "X" and hexadecimal digits of which at most
+// eight are significant, taken as a 32-bit pattern.
+std::int32_t readField(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return 0;
+  text.remove_prefix(start);
+  const auto significant = [](std::string_view digits) {
+    return digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+  };
+  for (const std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
+    if (!text.starts_with(prefix)) continue;
+    const std::string_view digits = text.substr(prefix.size());
+    const std::string_view value = significant(digits);
+    std::uint32_t bits = 0;
+    if (digits.empty() || value.size() > 8 ||
+        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
+      return 0;
+    }
+    std::from_chars(value.data(), value.data() + value.size(), bits, 16);
+    return static_cast<std::int32_t>(bits);
+  }
+  const bool negative = text.starts_with('-');
+  if (text.starts_with('-') || text.starts_with('+')) text.remove_prefix(1);
+  const std::string_view value = significant(text);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos ||
+      value.size() > 10) {
+    return 0;
+  }
+  std::int64_t magnitude = 0;
+  std::from_chars(value.data(), value.data() + value.size(), magnitude);
+  const std::int64_t number = negative ? -magnitude : magnitude;
+  if (number < INT32_MIN || number > INT32_MAX) return 0;
+  return static_cast<std::int32_t>(number);
 }
 
 class Search {
@@ -127,10 +165,10 @@ std::variant<std::string, Grammar> readInput(const RunInput& input) {
   Grammar grammar;
   grammar.nonterminals = decodeUtf8(input.nonterminals);
   const std::u32string terminals = decodeUtf8(input.terminals);
-  grammar.maxChainLength = fieldIntOr(input.chainLength, 0);
+  grammar.maxChainLength = readField(input.chainLength);
   grammar.startSymbol = decodeUtf8(input.startSymbol);
   grammar.emptySymbol = input.emptySymbol;
-  grammar.maxDepth = fieldIntOr(input.depth, 0);
+  grammar.maxDepth = readField(input.depth);
   grammar.rightmost = input.rightmost;
 
   if (grammar.maxChainLength < 1) return std::string(messages::kChainLength);

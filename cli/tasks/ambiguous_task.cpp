@@ -10,15 +10,23 @@
 #include "cli/task_support.h"
 #include "cli/tasks.h"
 #include "grammar/analysis/ambiguity.h"
+#include "grammar/core/workbench_grammar.h"
 
 namespace chaingen::cli {
 
 int runAmbiguous(const Options& options) {
   const std::optional<GrammarState> state = readState(options.input);
   if (!state) return 1;
+  // One lowering for the search and the chain parser both.
+  std::optional<WorkbenchGrammar> lowered;
+  try {
+    lowered = lowerGrammar(*state);
+  } catch (const std::bad_alloc&) {
+    return stopped(RunStatus::kOutOfMemory);
+  }
   ProgressLine progress;
   const Ambiguity found =
-      findAmbiguousChains(*state, options.ambiguous, runControl(options, &progress));
+      findAmbiguousChains(*state, *lowered, options.ambiguous, runControl(options, &progress));
   progress.clear();
   if (found.status != RunStatus::kOk) return stopped(found.status);
   // The number of each chain's trees (with no step limit) comes from the
@@ -29,7 +37,7 @@ int runAmbiguous(const Options& options) {
   counting.buildTrees = false;
   std::optional<ChainGrammar> parser;
   try {
-    if (!found.chains.empty()) parser.emplace(*state, counting);
+    if (!found.chains.empty()) parser.emplace(*state, *lowered, counting);
   } catch (const std::bad_alloc&) {
     return stopped(RunStatus::kOutOfMemory);
   }

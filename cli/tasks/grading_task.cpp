@@ -127,6 +127,7 @@ struct FileGrade {
 
 FileGrade gradeFile(const Options& request, const std::string& path,
                     const GradedSide& referenceSide, const GrammarState& referenceState,
+                    const WorkbenchGrammar& referenceLowered, ListingCache& referenceListings,
                     const SampledCompareOptions& options, const RunControl& control) {
   FileGrade g;
   RunInput input;
@@ -145,7 +146,9 @@ FileGrade gradeFile(const Options& request, const std::string& path,
   } else if (std::optional<std::string> bad = readGrammar(input, g.state)) {
     g.details = *bad;
   } else {
-    const SampledComparison result = compareBySampling(referenceState, g.state, options, control);
+    const SampledComparison result =
+        compareBySampling(referenceState, referenceLowered, g.state, lowerGrammar(g.state), options,
+                          control, &referenceListings);
     g.listed = result.listedLength;
     g.sampled = result.sampled;
     if (result.status != RunStatus::kOk) {
@@ -252,14 +255,18 @@ int runGrade(const Options& request) {
   SampledCompareOptions options;
   options.samplesPerLength = request.samples.value_or(kDefaultSamples);
   options.seed = request.seed.value_or(1);
+  // The reference is lowered once for every file, each file once; the
+  // reference's listings are kept for the files after.
+  const WorkbenchGrammar referenceLowered = lowerGrammar(referenceState);
+  ListingCache referenceListings;
   Output out;
   if (request.format == Format::kCsv && !out.add("file,verdict,details,chain,inReference\n")) {
     return cannotWrite();
   }
   int exitCode = 0;
   for (const std::string& path : request.graded) {
-    const FileGrade grade =
-        gradeFile(request, path, *referenceSide, referenceState, options, control);
+    const FileGrade grade = gradeFile(request, path, *referenceSide, referenceState,
+                                      referenceLowered, referenceListings, options, control);
     exitCode = exitCode == 1 || grade.verdict == 1 ? 1 : std::max(exitCode, grade.verdict);
     if (!out.add(gradeLine(request, path, grade, referenceState)) || !out.flush()) {
       return cannotWrite();

@@ -2,6 +2,8 @@
 // first chains shortest first, and their trees counted; see ambiguity.h.
 #include "grammar/analysis/ambiguity.h"
 
+#include <new>
+
 #include "grammar/core/saturating.h"
 #include "grammar/core/text.h"
 #include "grammar/core/workbench_grammar.h"
@@ -101,16 +103,26 @@ std::optional<std::uint64_t> treesWithin(const WorkbenchGrammar& grammar,
 
 Ambiguity findAmbiguousChains(const GrammarState& state, std::size_t most,
                               const RunControl& control, bool countTrees) {
+  std::optional<WorkbenchGrammar> lowered;
+  try {
+    lowered = lowerGrammar(state);
+  } catch (const std::bad_alloc&) {
+    return Ambiguity{RunStatus::kOutOfMemory, {}, 0};
+  }
+  return findAmbiguousChains(state, *lowered, most, control, countTrees);
+}
+
+Ambiguity findAmbiguousChains(const GrammarState& state, const WorkbenchGrammar& grammar,
+                              std::size_t most, const RunControl& control, bool countTrees) {
   detail::AmbiguousPieces found =
-      detail::ambiguousWithEngine(state, control, memoryLimitOf(control), most);
+      detail::ambiguousWithEngine(state, grammar, control, memoryLimitOf(control), most);
   Ambiguity ambiguity;
   ambiguity.status = found.status;
   if (found.status != RunStatus::kOk) return ambiguity;
   ambiguity.total = found.total;
-  const WorkbenchGrammar grammar = countTrees ? lowerGrammar(state) : WorkbenchGrammar{};
   std::vector<const GrammarRule*> rules;  // each rule once: a copy adds no tree
   for (const GrammarRule& rule : grammar.rules) {
-    if (!rule.duplicate) rules.push_back(&rule);
+    if (countTrees && !rule.duplicate) rules.push_back(&rule);
   }
   for (detail::AmbiguousPieces::Piece& piece : found.pieces) {
     if (stopRequested(control.stop)) {

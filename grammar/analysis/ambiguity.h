@@ -17,6 +17,7 @@
 
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/run_control.h"
+#include "grammar/core/workbench_grammar.h"
 
 namespace chaingen {
 
@@ -43,6 +44,10 @@ inline constexpr std::size_t kAmbiguousChainsShown = 100;
 // each shown chain's trees within the limits are counted where that is cheap
 // (some milliseconds a chain at most).
 Ambiguity findAmbiguousChains(const GrammarState& state, std::size_t most = kAmbiguousChainsShown,
+                              const RunControl& control = {}, bool countTrees = false);
+// The same on the grammar already lowered from `state`.
+Ambiguity findAmbiguousChains(const GrammarState& state, const WorkbenchGrammar& lowered,
+                              std::size_t most = kAmbiguousChainsShown,
                               const RunControl& control = {}, bool countTrees = false);
 
 }  // namespace chaingen

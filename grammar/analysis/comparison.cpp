@@ -5,16 +5,21 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 
 #include "grammar/analysis/sufficient_depth.h"
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
+#include "grammar/core/workbench_grammar.h"
 #include "grammar/generation/chain_list.h"
 
 namespace chaingen {
 namespace {
+
+// Each grammar's lowering.
+using Lowered = std::array<const WorkbenchGrammar*, 2>;
 
 bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
@@ -77,13 +82,13 @@ class Shortest {
 // Each grammar's state with the comparison's length and, for an unbounded
 // depth, the depth that covers it; each grammar's depth in `comparison`.
 std::array<GrammarState, 2> comparedStates(const GrammarState& first, const GrammarState& second,
-                                           const CompareOptions& options,
+                                           const Lowered& lowered, const CompareOptions& options,
                                            GrammarComparison& comparison) {
   std::array<GrammarState, 2> states{first, second};
   for (std::size_t k = 0; k < 2; ++k) {
     GrammarState& state = states[k];
     state.MaxChainLength = comparison.maxChainLength;
-    const std::optional<std::int32_t> enough = sufficientDepth(state, state.MaxChainLength);
+    const std::optional<std::int32_t> enough = sufficientDepth(*lowered[k], state.MaxChainLength);
     if (options.unboundedDepth)
       state.MaxDepth = enough.value_or(std::numeric_limits<std::int32_t>::max());
     comparison.grammars[k].depth = state.MaxDepth;
@@ -94,8 +99,8 @@ std::array<GrammarState, 2> comparedStates(const GrammarState& first, const Gram
 
 // The two runs, side by side, each within half the budget; progress is
 // their sum.
-std::array<RunResult, 2> listBoth(const std::array<GrammarState, 2>& states,
-                                  const RunControl& control) {
+std::array<RunResult, 2> listBoth(const std::array<GrammarState, 2>& states, const Lowered& lowered,
+                                  const RunControl& control, bool firstKept) {
   std::mutex progressMutex;
   std::array<std::atomic<std::uint64_t>, 2> found{};
   const std::uint64_t budget = memoryLimitOf(control) / 2;
@@ -113,8 +118,12 @@ std::array<RunResult, 2> listBoth(const std::array<GrammarState, 2>& states,
     }
   }
   std::array<RunResult, 2> runs;
-  std::thread other([&] { runs[1] = generateChains(states[1], controls[1]); });
-  runs[0] = generateChains(states[0], controls[0]);
+  if (firstKept) {
+    runs[1] = generateChains(states[1], *lowered[1], controls[1]);
+    return runs;
+  }
+  std::thread other([&] { runs[1] = generateChains(states[1], *lowered[1], controls[1]); });
+  runs[0] = generateChains(states[0], *lowered[0], controls[0]);
   other.join();
   return runs;
 }
@@ -200,21 +209,64 @@ bool mergeListings(const ChainList& a, const ChainList& b, const GrammarState& f
 
 GrammarComparison compareGrammars(const GrammarState& first, const GrammarState& second,
                                   const CompareOptions& options, const RunControl& control) {
+  std::array<std::optional<WorkbenchGrammar>, 2> lowered;
+  const std::array<const GrammarState*, 2> states{&first, &second};
+  for (std::size_t k = 0; k < 2; ++k) {
+    try {
+      lowered[k] = lowerGrammar(*states[k]);
+    } catch (const std::bad_alloc&) {
+      GrammarComparison comparison;
+      comparison.status = RunStatus::kOutOfMemory;
+      comparison.message = std::string(messages::kOutOfMemory);
+      comparison.failedGrammar = static_cast<int>(k + 1);
+      return comparison;
+    }
+  }
+  return compareGrammars(first, *lowered[0], second, *lowered[1], options, control);
+}
+
+GrammarComparison compareGrammars(const GrammarState& first, const WorkbenchGrammar& firstLowered,
+                                  const GrammarState& second, const WorkbenchGrammar& secondLowered,
+                                  const CompareOptions& options, const RunControl& control,
+                                  ListingCache* firstListings) {
+  const Lowered lowered{&firstLowered, &secondLowered};
   GrammarComparison comparison;
   comparison.maxChainLength =
       options.maxChainLength > 0 ? options.maxChainLength : first.MaxChainLength;
   comparison.unboundedDepth = options.unboundedDepth;
-  const std::array<GrammarState, 2> states = comparedStates(first, second, options, comparison);
-  const std::array<RunResult, 2> runs = listBoth(states, control);
+  const std::array<GrammarState, 2> states =
+      comparedStates(first, second, lowered, options, comparison);
+  const ChainList* keptFirst =
+      firstListings ? firstListings->find(states[0].MaxChainLength, states[0].MaxDepth) : nullptr;
+  std::array<RunResult, 2> runs = listBoth(states, lowered, control, keptFirst != nullptr);
   for (std::size_t k = 0; k < 2; ++k) {
+    if (k == 0 && keptFirst) continue;
     if (runs[k].status == RunStatus::kOk) continue;
     comparison.status = runs[k].status;
     comparison.message = runs[k].message;
     comparison.failedGrammar = static_cast<int>(k + 1);
     return comparison;
   }
-  mergeListings(runs[0].chains, runs[1].chains, first, second, options, control, comparison);
+  if (firstListings && !keptFirst) {
+    keptFirst = &firstListings->keep(states[0].MaxChainLength, states[0].MaxDepth,
+                                     std::move(runs[0].chains));
+  }
+  mergeListings(keptFirst ? *keptFirst : runs[0].chains, runs[1].chains, first, second, options,
+                control, comparison);
   return comparison;
+}
+
+const ChainList* ListingCache::find(std::int32_t maxChainLength, std::int32_t maxDepth) const {
+  for (const Kept& kept : kept_) {
+    if (kept.maxChainLength == maxChainLength && kept.maxDepth == maxDepth) return &kept.chains;
+  }
+  return nullptr;
+}
+
+const ChainList& ListingCache::keep(std::int32_t maxChainLength, std::int32_t maxDepth,
+                                    ChainList chains) {
+  kept_.push_back({maxChainLength, maxDepth, std::move(chains)});
+  return kept_.back().chains;
 }
 
 std::vector<std::string> describe(const GrammarComparison& comparison) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,30 @@ struct GrammarComparison {
 GrammarComparison compareGrammars(const GrammarState& first, const GrammarState& second,
                                   const CompareOptions& options = {},
                                   const RunControl& control = {});
+// The listings of one grammar kept from one comparison to the next, by the
+// limits they were made with: a reference compared with many grammars is
+// listed once for each length and depth its comparisons need.
+class ListingCache {
+ public:
+  const ChainList* find(std::int32_t maxChainLength, std::int32_t maxDepth) const;
+  const ChainList& keep(std::int32_t maxChainLength, std::int32_t maxDepth, ChainList chains);
+
+ private:
+  struct Kept {
+    std::int32_t maxChainLength = 0, maxDepth = 0;
+    ChainList chains;
+  };
+  std::deque<Kept> kept_;  // a kept listing stays where it is
+};
+
+// The same on the grammars already lowered from `first` and `second`; with
+// `firstListings`, the first grammar's listing is taken from it when kept
+// there, and kept there when made.
+GrammarComparison compareGrammars(const GrammarState& first, const WorkbenchGrammar& firstLowered,
+                                  const GrammarState& second, const WorkbenchGrammar& secondLowered,
+                                  const CompareOptions& options = {},
+                                  const RunControl& control = {},
+                                  ListingCache* firstListings = nullptr);
 
 // The comparison as lines of Russian text: the verdict ("Языки совпадают на
 // цепочках длины до 5" or "Языки различаются на цепочках длины до 5"), the

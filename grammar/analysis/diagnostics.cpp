@@ -9,7 +9,6 @@
 #include <unordered_set>
 
 #include "grammar/analysis/language_size.h"
-#include "grammar/core/graph.h"
 #include "grammar/core/messages.h"
 #include "grammar/core/text.h"
 #include "grammar/core/workbench_grammar.h"
@@ -70,9 +69,8 @@ void addNullable(const WorkbenchGrammar& g, Findings& out) {
 
 // Productive A with A =>+ A: A on a cycle of the unit and erasing graph.
 void addCycles(const WorkbenchGrammar& g, Findings& out) {
-  const std::vector<bool> cyclic = nodesOnCycles(g.unitSuccessors);
   add(out, DiagnosticKind::kCycle,
-      nonterminalsWhere(g, [&](std::uint32_t id) { return cyclic[id] && g.productive[id]; }));
+      nonterminalsWhere(g, [&](std::uint32_t id) { return g.cyclic[id] && g.productive[id]; }));
 }
 
 void addUnusedTerminals(const WorkbenchGrammar& g, Findings& out) {

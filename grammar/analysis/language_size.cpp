@@ -1,12 +1,13 @@
 // Whether the language is empty, finite or infinite, and a finite one's
-// size: useful rules, the graph of their uses with the edges that grow a
-// chain, and its strongly connected components.
+// size: useful rules (from the grammar facts), the graph of their uses with
+// the edges that grow a chain, and its strongly connected components.
 #include "grammar/analysis/language_size.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "grammar/analysis/chain_count.h"
+#include "grammar/core/grammar_facts.h"
 #include "grammar/core/graph.h"
 #include "grammar/core/saturating.h"
 #include "grammar/core/text.h"
@@ -21,29 +22,21 @@ bool hasTerminal(const GrammarRule& rule) {
 
 // The rules a derivation of a terminal chain may use: all their
 // nonterminals are productive, and the start symbol reaches them through
-// such rules.
+// such rules (the grammar facts' reachable set over those rules).
 std::vector<bool> usefulRules(const WorkbenchGrammar& g) {
-  std::vector<bool> useful(g.nonterminalCount(), false), usefulRule(g.rules.size(), false);
-  std::vector<std::uint32_t> queue{g.start};
-  useful[g.start] = true;
-  while (!queue.empty()) {
-    const std::uint32_t id = queue.back();
-    queue.pop_back();
-    for (const std::uint32_t r : g.rulesOf[id]) {
-      const auto& right = g.rules[r].right;
-      if (!std::all_of(right.begin(), right.end(), [&](const GrammarSymbol& s) {
-            return !s.nonterminal || g.productive[s.id];
-          })) {
-        continue;
-      }
-      usefulRule[r] = true;
-      for (const GrammarSymbol& symbol : right) {
-        if (symbol.nonterminal && !useful[symbol.id]) {
-          useful[symbol.id] = true;
-          queue.push_back(symbol.id);
-        }
-      }
-    }
+  std::vector<bool> productiveRule(g.rules.size(), false);
+  FactsRules productiveRules;
+  for (std::uint32_t r = 0; r < g.rules.size(); ++r) {
+    const auto& right = g.rules[r].right;
+    productiveRule[r] = std::all_of(right.begin(), right.end(), [&](const GrammarSymbol& s) {
+      return !s.nonterminal || g.productive[s.id];
+    });
+    if (productiveRule[r]) productiveRules.push_back({g.rules[r].left, right});
+  }
+  const std::vector<bool> reachable = reachableSet(g.nonterminalCount(), g.start, productiveRules);
+  std::vector<bool> usefulRule(g.rules.size(), false);
+  for (std::uint32_t r = 0; r < g.rules.size(); ++r) {
+    usefulRule[r] = productiveRule[r] && reachable[g.rules[r].left];
   }
   return usefulRule;
 }

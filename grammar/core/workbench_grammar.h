@@ -1,9 +1,10 @@
 // The workbench grammar: the one lowering of a validated grammar that every
-// search beyond the listing reads (the chain parser, the analysis, the
-// transformations, the parsing tables). Each search lowers the grammar it is
-// given, in time linear in the grammar's size, so a request that runs
-// several (a comparison with sampling, say) lowers it for each; a file of
-// chains is checked on one lowering (chain_checks.h).
+// search reads (the listing's engine through its sorted view, the chain
+// parser, the analysis, the transformations, the parsing tables). Lowering takes time linear in the
+// grammar's size; a request lowers each grammar once and hands the lowering
+// to every search it runs (the listing, the counts, the 2-best run, the
+// chain parser and the comparisons take one), so a file of chains is
+// checked, and a graded file compared, on one lowering.
 //
 // Nonterminals are numbered from 0 in the order of their first occurrence in
 // the nonterminal alphabet; a symbol of both alphabets is a nonterminal, as a

@@ -45,13 +45,16 @@ struct ChainGrammar::Parts {
 };
 
 ChainGrammar::ChainGrammar(const GrammarState& state, const ExplainOptions& options)
+    : ChainGrammar(state, lowerGrammar(state), options) {}
+
+ChainGrammar::ChainGrammar(const GrammarState& state, const WorkbenchGrammar& lowered,
+                           const ExplainOptions& options)
     : options_(options) {
   auto parts = std::make_unique<Parts>();
   parts->emptySymbol = state.EmptySymbol;
   parts->maxChainLength = state.MaxChainLength;
   parts->maxDepth = state.MaxDepth;
   parts->counting = Counting{std::min(options.treeCountCap, span::kLargestCap) + 1};
-  const WorkbenchGrammar lowered = lowerGrammar(state);
   parts->terminals.insert(lowered.terminals.begin(), lowered.terminals.end());
   parts->grammar = span::buildSpanGrammar(lowered, parts->counting);
   parts_ = std::move(parts);

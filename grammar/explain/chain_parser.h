@@ -30,6 +30,7 @@
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/run_control.h"
 #include "grammar/core/validation.h"
+#include "grammar/core/workbench_grammar.h"
 #include "grammar/explain/parse_tree.h"
 
 namespace chaingen {
@@ -95,6 +96,9 @@ struct ChainExplanation {
 class ChainGrammar {
  public:
   ChainGrammar(const GrammarState& state, const ExplainOptions& options = {});
+  // The same on the grammar already lowered from `state`.
+  ChainGrammar(const GrammarState& state, const WorkbenchGrammar& lowered,
+               const ExplainOptions& options = {});
   ~ChainGrammar();
   ChainGrammar(ChainGrammar&&) noexcept;
   ChainGrammar& operator=(ChainGrammar&&) noexcept;

@@ -50,19 +50,21 @@ void readRules(const WorkbenchGrammar& workbench, SpanGrammar& g) {
   }
 }
 
-// Costs come from the workbench grammar; counts along the nullable
-// nonterminals' dependencies, where a cycle gives infinitely many trees.
+// The nullable nonterminals and their costs are the grammar facts (read
+// through the workbench grammar); counts go along the nullable nonterminals'
+// dependencies, where a cycle gives infinitely many trees.
 void readEmptyChain(const WorkbenchGrammar& workbench, const Counting& counting, SpanGrammar& g) {
   const std::size_t n = g.nonterminalCount();
-  for (const std::int64_t cost : workbench.emptyCost) {
-    g.emptyCost.push_back(cost == kNoCost ? kInf : cost);
+  for (std::uint32_t a = 0; a < n; ++a) {
+    g.nullable.push_back(workbench.nullable(a));
+    g.emptyCost.push_back(g.nullable[a] ? workbench.emptyCost[a] : kInf);
   }
   std::vector<std::vector<std::uint32_t>> uses(n);
   for (const SpanRule& rule : g.rules) {
-    if (g.emptyCost[rule.lhs] == kInf) continue;
+    if (!g.nullable[rule.lhs]) continue;
     bool allNullable = true;
     for (const GrammarSymbol& symbol : rule.rhs) {
-      allNullable = allNullable && symbol.nonterminal && g.emptyCost[symbol.id] != kInf;
+      allNullable = allNullable && symbol.nonterminal && g.nullable[symbol.id];
     }
     if (!allNullable) continue;
     for (const GrammarSymbol& symbol : rule.rhs) uses[symbol.id].push_back(rule.lhs);
@@ -70,7 +72,7 @@ void readEmptyChain(const WorkbenchGrammar& workbench, const Counting& counting,
   g.emptyCount.assign(n, 0);
   for (const auto& component : stronglyConnectedComponents(uses).members) {
     for (const std::uint32_t a : component) {
-      if (g.emptyCost[a] == kInf) continue;
+      if (!g.nullable[a]) continue;
       if (component.size() > 1 || std::find(uses[a].begin(), uses[a].end(), a) != uses[a].end()) {
         g.emptyCount[a] = kInfiniteCount;
         continue;
@@ -149,7 +151,7 @@ void buildGraph(SpanGrammar& g) {
     if (symbol.nonterminal && g.prefixCost[r][k - 1] != kInf) {
       g.out[symbol.id].push_back({node, g.prefixCost[r][k - 1], g.prefixCount[r][k - 1]});
     }
-    if (symbol.nonterminal && k >= 2 && g.emptyCost[symbol.id] != kInf) {
+    if (symbol.nonterminal && k >= 2 && g.nullable[symbol.id]) {
       g.out[g.node(r, k - 1)].push_back({node, g.emptyCost[symbol.id], g.emptyCount[symbol.id]});
     }
     // The rules that end here, and the longer prefixes after it.
@@ -231,11 +233,9 @@ std::pair<BitRows, BitRows> firstAndFollow(const SpanGrammar& g, std::size_t wid
     }
     rules.push_back({rule.lhs, right});
   }
-  std::vector<bool> nullable(n, false);
-  for (std::size_t a = 0; a < n; ++a) nullable[a] = g.emptyCost[a] != kInf;
   const std::uint32_t ends[] = {g.start};
   const FirstFollowSets sets =
-      firstFollowSets(n, rules, nullable, width, std::span(ends, n > 0 ? 1 : 0), g.endIndex);
+      firstFollowSets(n, rules, g.nullable, width, std::span(ends, n > 0 ? 1 : 0), g.endIndex);
   BitRows first(n, width), follow(n, width);
   for (std::size_t a = 0; a < n; ++a) {
     sets.first[a].forEach([&](std::size_t bit) { first.set(a, bit); });
@@ -249,9 +249,6 @@ std::pair<BitRows, BitRows> firstAndFollow(const SpanGrammar& g, std::size_t wid
 void buildLookahead(SpanGrammar& g) {
   const std::size_t n = g.nonterminalCount();
   const std::size_t width = g.endIndex + 2;
-  const auto nullable = [&](const GrammarSymbol& s) {
-    return s.nonterminal && g.emptyCost[s.id] != kInf;
-  };
   const auto [first, follow] = firstAndFollow(g, width);
   // rest[base[r] + k]: what rhs[k..m) starts with; restNullable the same.
   std::vector<std::size_t> base;
@@ -269,7 +266,7 @@ void buildLookahead(SpanGrammar& g) {
         continue;
       }
       rest.merge(row, first, rhs[k].id);
-      if (nullable(rhs[k])) {
+      if (g.erasable(rhs[k])) {
         rest.merge(row, rest, row + 1);
         restNullable[row] = restNullable[row + 1];
       }
@@ -293,9 +290,6 @@ void buildLookahead(SpanGrammar& g) {
 // graph (what a rule starts with after symbols that derive the empty chain).
 void buildPredictions(const WorkbenchGrammar& workbench, SpanGrammar& g) {
   const std::size_t n = g.nonterminalCount();
-  const auto nullable = [&](const GrammarSymbol& s) {
-    return s.nonterminal && g.emptyCost[s.id] != kInf;
-  };
   const std::vector<std::vector<std::uint32_t>>& corners = workbench.leftCorners;
   BitRows leftCorners(n, n);
   std::vector<std::uint32_t> stack;
@@ -319,7 +313,7 @@ void buildPredictions(const WorkbenchGrammar& workbench, SpanGrammar& g) {
       const auto& rhs = g.rules[r].rhs;
       for (std::size_t t = k; t < rhs.size() && rhs[t].nonterminal; ++t) {
         g.predictAfter.merge(v, leftCorners, rhs[t].id);
-        if (!nullable(rhs[t])) break;
+        if (!g.erasable(rhs[t])) break;
       }
     }
   }

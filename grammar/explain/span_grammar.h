@@ -83,6 +83,7 @@ struct SpanGrammar {
 
   // The empty chain, by nonterminal and by rule prefix ([rule][k]: the first
   // k symbols derive it).
+  std::vector<bool> nullable;  // the grammar facts' nullable nonterminals
   std::vector<Cost> emptyCost;
   std::vector<Count> emptyCount;
   std::vector<std::vector<Cost>> prefixCost;
@@ -129,6 +130,10 @@ struct SpanGrammar {
   BitRows predictStart;  // row 0: what is predicted at position 0
 
   std::size_t nonterminalCount() const { return names.size(); }
+  // A nullable nonterminal (a terminal never is).
+  bool erasable(const GrammarSymbol& symbol) const {
+    return symbol.nonterminal && nullable[symbol.id];
+  }
 };
 
 // Reads the workbench grammar; counts use `counting`.

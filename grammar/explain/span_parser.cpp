@@ -1,4 +1,8 @@
-// The parse of one chain over its parts; see span_parser.h.
+// The parse of one chain over its parts; see span_parser.h. Here the parse
+// itself: seeding each right end, the pending left ends, closing and storing
+// each part, and completing the partial items that wait for a finished one.
+// The blocks of stored items are sorted and indexed in span_blocks.cpp, and
+// read back (costs, and the steps the trees follow) in span_lookup.cpp.
 #include "grammar/explain/span_parser.h"
 
 #include <algorithm>
@@ -21,18 +25,6 @@ SpanParser::SpanParser(const SpanGrammar& grammar, std::u32string chain, const R
       budget_(memoryLimitOf(control)) {}
 
 void SpanParser::checkMemory(std::uint64_t more) { budget_.charge(more); }
-
-template <class T>
-void SpanParser::reserveCharged(std::vector<T>& items, std::size_t more) {
-  const std::size_t needed = items.size() + more;
-  if (needed <= items.capacity()) return;
-  const std::size_t capacity = std::max(needed, 2 * items.capacity());
-  // Both buffers are held while the items move, then the old one is freed.
-  budget_.charge(capacity * sizeof(T));
-  const std::uint64_t old = items.capacity() * sizeof(T);
-  items.reserve(capacity);
-  budget_.refund(old);
-}
 
 void SpanParser::reserveTree(Cost steps) {
   constexpr std::uint64_t kBytesPerStep = 512;  // tree nodes, items and their texts
@@ -387,12 +379,6 @@ void saturateCounts(std::uint32_t* to, std::size_t size, std::uint32_t most) {
   for (std::size_t t = 0; t < size; ++t) to[t] = to[t] == kInfiniteCount ? kInfiniteCount : most;
 }
 
-// Runs at least this long whose left ends are consecutive, and whose costs
-// fit in 16 bits, keep their costs and counts apart too, for the loop below:
-// it reads a quarter of what the entries are.
-constexpr std::size_t kHotRun = 8;
-constexpr Cost kHotCostMax = std::numeric_limits<std::int16_t>::max();
-
 }  // namespace
 
 // "More than the cap" added to the counts of [from, to): only to those not
@@ -453,251 +439,6 @@ void SpanParser::completeWaiters(const Entry& complete) {
         counts[i] = addCounts(counts[i], mulCounts(head->count, count, saturated), saturated);
       queueStart(i);
     }
-  }
-}
-
-// Sorts the block of right end l and reads what is predicted at l.
-void SpanParser::finishPosition(std::uint32_t l) {
-  sortBlock(l);
-  const std::size_t begin = blockStart_[l];
-  for (std::size_t e = begin; e < entries_.size();) {
-    const std::uint32_t node = entries_[e].node;
-    std::size_t end = e + 1;
-    while (end < entries_.size() && entries_[end].node == node) ++end;
-    const bool contiguous = entries_[end - 1].start - entries_[e].start == end - e - 1;
-    reserveCharged(runs_, 1);
-    Run& run = runs_.emplace_back(Run{node, entries_[e].start, contiguous, e, end, kNoHot});
-    bool small = true;
-    for (std::size_t h = e; h < end; ++h) small = small && entries_[h].cost <= kHotCostMax;
-    if (contiguous && small && end - e >= kHotRun && grammar_.stored[node] &&
-        grammar_.waitsForNonterminal[node]) {
-      reserveCharged(hotCost_, end - e);
-      reserveCharged(hotCount_, end - e);
-      run.hot = hotCost_.size();
-      run.countable = true;
-      for (std::size_t h = e; h < end; ++h) {
-        hotCost_.push_back(static_cast<std::int16_t>(entries_[h].cost));
-        hotCount_.push_back(entries_[h].count);
-        run.countable =
-            run.countable && entries_[h].count != 0 && entries_[h].count <= counting_.saturated;
-      }
-    }
-    if (l < n_ && grammar_.stored[node]) predicted_.merge(l, grammar_.predictAfter, node);
-    e = end;
-  }
-}
-
-// By node, then left end. The spans of a block were closed from right to
-// left, so a stable counting sort by node of the block read backwards does
-// it, where there are not far more nodes than entries.
-void SpanParser::sortBlock(std::uint32_t l) {
-  const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(blockStart_[l]);
-  const std::size_t size = static_cast<std::size_t>(entries_.end() - begin);
-  if (size < 2) return;
-  if (grammar_.nodeCount > 4 * size) {
-    std::sort(begin, entries_.end(), [](const Entry& a, const Entry& b) {
-      return a.node != b.node ? a.node < b.node : a.start < b.start;
-    });
-    return;
-  }
-  std::vector<std::size_t> at(grammar_.nodeCount + 1, 0);
-  for (auto e = begin; e != entries_.end(); ++e) ++at[e->node + 1];
-  for (std::size_t v = 0; v < grammar_.nodeCount; ++v) at[v + 1] += at[v];
-  if (size > sorting_.size()) reserveCharged(sorting_, size - sorting_.size());
-  sorting_.resize(size);
-  for (auto e = entries_.end(); e != begin;) {
-    --e;
-    sorting_[at[e->node]++] = *e;
-  }
-  std::copy(sorting_.begin(), sorting_.end(), begin);
-}
-
-// Stored partial entries by left end, then node, then right end: a stable
-// counting sort of the entries, which come by right end already, by left end
-// and node together where those keys are few beside the entries (a dense
-// chart), otherwise by node and then by left end.
-void SpanParser::buildStartIndex() {
-  std::size_t stored = 0;
-  for (const Entry& entry : entries_) stored += grammar_.stored[entry.node] ? 1 : 0;
-  const std::size_t nodes = grammar_.nodeCount;
-  const std::size_t starts = std::size_t{n_} + 1;
-  const bool together = nodes > 0 && starts * nodes <= 2 * stored;
-  checkMemory(2 * stored * sizeof(std::uint32_t) + (std::size_t{n_} + 2) * sizeof(std::uint32_t) +
-              (together ? starts * nodes * sizeof(std::uint32_t) : 0));
-  std::vector<std::uint32_t> partial;
-  partial.reserve(stored);
-  for (std::size_t e = 0; e < entries_.size(); ++e) {
-    if (grammar_.stored[entries_[e].node]) partial.push_back(static_cast<std::uint32_t>(e));
-  }
-  std::vector<std::uint32_t> sorted(partial.size());
-  std::vector<std::uint32_t> at;
-  const auto countingSort = [&](std::size_t keys, auto key) {
-    at.assign(keys + 1, 0);
-    for (const std::uint32_t e : partial) ++at[key(entries_[e]) + 1];
-    for (std::size_t k = 0; k < keys; ++k) at[k + 1] += at[k];
-    for (const std::uint32_t e : partial) sorted[at[key(entries_[e])]++] = e;
-    partial.swap(sorted);
-  };
-  // After the last sort, at[k] is where key k + 1 begins.
-  startOffset_.assign(std::size_t{n_} + 2, 0);
-  if (together) {
-    countingSort(starts * nodes,
-                 [&](const Entry& e) { return std::size_t{e.start} * nodes + e.node; });
-    for (std::size_t i = 0; i <= n_; ++i) startOffset_[i + 1] = at[(i + 1) * nodes - 1];
-  } else {
-    countingSort(nodes, [](const Entry& e) { return std::size_t{e.node}; });
-    countingSort(starts, [](const Entry& e) { return std::size_t{e.start}; });
-    for (std::size_t i = 0; i <= n_; ++i) startOffset_[i + 1] = at[i];
-  }
-  startIndex_ = std::move(partial);
-}
-
-const SpanParser::Run* SpanParser::runOf(std::uint32_t node, std::uint32_t l) const {
-  const Run* begin = runs_.data() + runStart_[l];
-  const Run* end = runs_.data() + runStart_[std::size_t{l} + 1];
-  const Run* run =
-      std::lower_bound(begin, end, node, [](const Run& r, std::uint32_t v) { return r.node < v; });
-  return run == end || run->node != node ? nullptr : run;
-}
-
-SpanParser::Range SpanParser::blockRange(std::uint32_t node, std::uint32_t l) const {
-  const Run* run = runOf(node, l);
-  if (run == nullptr) return {nullptr, nullptr};
-  return {entries_.data() + run->begin, entries_.data() + run->end};
-}
-
-const SpanParser::Entry* SpanParser::find(std::uint32_t node, std::uint32_t i,
-                                          std::uint32_t l) const {
-  const Run* begin = runs_.data() + runStart_[l];
-  const Run* end = runs_.data() + runStart_[std::size_t{l} + 1];
-  const Run* run =
-      std::lower_bound(begin, end, node, [](const Run& r, std::uint32_t v) { return r.node < v; });
-  if (run == end || run->node != node) return nullptr;
-  const Entry* first = entries_.data() + run->begin;
-  const Entry* last = entries_.data() + run->end;
-  if (run->contiguous) {
-    if (i < first->start || static_cast<std::ptrdiff_t>(i - first->start) >= last - first) {
-      return nullptr;
-    }
-    return first + (i - first->start);
-  }
-  const Entry* found = std::lower_bound(
-      first, last, i, [](const Entry& entry, std::uint32_t start) { return entry.start < start; });
-  return found != last && found->start == i ? found : nullptr;
-}
-
-Cost SpanParser::storedCost(std::uint32_t node, std::uint32_t i, std::uint32_t l) const {
-  const Run* run = runOf(node, l);
-  if (run == nullptr) return kInf;
-  if (run->contiguous) {
-    const std::size_t at = i - std::size_t{run->firstStart};
-    if (i < run->firstStart || at >= run->end - run->begin) return kInf;
-    return run->hot != kNoHot ? Cost{hotCost_[run->hot + at]} : entries_[run->begin + at].cost;
-  }
-  const Entry* found = find(node, i, l);
-  return found ? found->cost : kInf;
-}
-
-std::pair<const std::uint32_t*, const std::uint32_t*> SpanParser::byStart(std::uint32_t node,
-                                                                          std::uint32_t i) const {
-  const std::uint32_t* begin = startIndex_.data() + startOffset_[i];
-  const std::uint32_t* end = startIndex_.data() + startOffset_[std::size_t{i} + 1];
-  begin = std::lower_bound(begin, end, node,
-                           [&](std::uint32_t e, std::uint32_t v) { return entries_[e].node < v; });
-  end = std::upper_bound(begin, end, node,
-                         [&](std::uint32_t v, std::uint32_t e) { return v < entries_[e].node; });
-  return {begin, end};
-}
-
-Cost SpanParser::cost(const Item& item, Cost floor) const {
-  if (item.complete) {
-    if (item.i == item.l) return grammar_.emptyCost[item.id];
-    const Entry* entry = find(item.id, item.i, item.l);
-    return entry ? entry->cost : kInf;
-  }
-  if (item.i == item.l) return grammar_.prefixCost[item.id][item.k];
-  if (item.k == 0) return kInf;
-  const std::uint32_t node = grammar_.node(item.id, item.k);
-  if (grammar_.stored[node]) {
-    const Entry* entry = find(node, item.i, item.l);
-    return entry ? entry->cost : kInf;
-  }
-  // A whole right-hand side: the cheapest of its steps.
-  std::vector<Step> options;
-  steps(item, options, floor);
-  Cost best = kInf;
-  for (const Step& step : options) {
-    Cost total = step.weight;
-    for (int t = 0; t < step.tailCount; ++t) total = addCost(total, tailCost(step, t));
-    best = std::min(best, total);
-  }
-  return best;
-}
-
-Count SpanParser::rootCount() const {
-  if (n_ == 0) return static_cast<std::uint32_t>(grammar_.emptyCount[grammar_.start]);
-  const Entry* entry = find(grammar_.start, 0, n_);
-  return entry ? entry->count : 0;
-}
-
-void SpanParser::steps(const Item& item, std::vector<Step>& out, Cost until) const {
-  out.clear();
-  if (item.complete) {
-    for (const std::uint32_t r : grammar_.rulesOf[item.id]) {
-      const auto m = static_cast<std::uint32_t>(grammar_.rules[r].rhs.size());
-      out.push_back({1, {{false, r, m, item.i, item.l}, {}}, 1});
-    }
-    return;
-  }
-  if (item.k == 0) {
-    if (item.i == item.l) out.push_back({0, {}, 0});
-    return;
-  }
-  const GrammarSymbol& symbol = grammar_.rules[item.id].rhs[item.k - 1];
-  if (symbol.nonterminal) {
-    splitSteps(item, out, until);
-  } else if (item.l > item.i && static_cast<std::uint32_t>(chain_[item.l - 1]) == symbol.id) {
-    out.push_back({0, {{false, item.id, item.k - 1, item.i, item.l - 1}, {}}, 1});
-  }
-}
-
-// The first k - 1 symbols derive w[i, j) and the k-th, B, derives w[j, l):
-// j = i first, then every j with both parts stored, from left to right, each
-// with the costs of its parts.
-void SpanParser::splitSteps(const Item& item, std::vector<Step>& out, Cost until) const {
-  const std::uint32_t b = grammar_.rules[item.id].rhs[item.k - 1].id;
-  // Adds the split at j; true when it reaches `until`.
-  const auto split = [&](std::uint32_t j, Cost headCost, Cost tailCost) {
-    out.push_back({0,
-                   {{false, item.id, item.k - 1, item.i, j}, {true, b, 0, j, item.l}},
-                   2,
-                   {headCost, tailCost}});
-    return headCost != kUnknownCost && addCost(headCost, tailCost) == until;
-  };
-  split(item.i, kUnknownCost, kUnknownCost);
-  if (item.k < 2 || item.l == item.i) return;
-  const std::uint32_t head = grammar_.node(item.id, item.k - 1);
-  auto [cBegin, cEnd] = blockRange(b, item.l);
-  cBegin = std::upper_bound(cBegin, cEnd, item.i,
-                            [](std::uint32_t i, const Entry& entry) { return i < entry.start; });
-  auto [pBegin, pEnd] = byStart(head, item.i);
-  pEnd = std::lower_bound(pBegin, pEnd, item.l,
-                          [&](std::uint32_t e, std::uint32_t l) { return entries_[e].end < l; });
-  if (cEnd - cBegin <= pEnd - pBegin) {
-    for (const Entry* c = cBegin; c != cEnd; ++c) {
-      const Cost headCost = storedCost(head, item.i, c->start);
-      if (headCost != kInf && split(c->start, headCost, c->cost)) return;
-    }
-  } else {
-    for (const std::uint32_t* p = pBegin; p != pEnd; ++p) {
-      const Entry& part = entries_[*p];
-      const Entry* c = find(b, part.end, item.l);
-      if (c != nullptr && split(part.end, part.cost, c->cost)) return;
-    }
-  }
-  if (grammar_.emptyCost[b] != kInf) {
-    const Cost headCost = storedCost(head, item.i, item.l);
-    if (headCost != kInf) split(item.l, headCost, grammar_.emptyCost[b]);
   }
 }
 

@@ -26,6 +26,7 @@
 // own part. Nothing recurses on the chain's length.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -109,6 +110,11 @@ class SpanParser {
     bool countable = false;  // every count is from 1 to the cap plus one
   };
   static constexpr std::size_t kNoHot = static_cast<std::size_t>(-1);
+  // Runs at least this long whose left ends are consecutive, and whose costs
+  // fit in 16 bits, keep their costs and counts apart too, for the loop that
+  // completes waiting items: it reads a quarter of what the entries are.
+  static constexpr std::size_t kHotRun = 8;
+  static constexpr Cost kHotCostMax = std::numeric_limits<std::int16_t>::max();
   // Makes room for `more` items, the new buffer charged to the budget.
   template <class T>
   void reserveCharged(std::vector<T>& items, std::size_t more);
@@ -116,6 +122,7 @@ class SpanParser {
 
   // The entries of `node` in the block of right end `l`.
   Range blockRange(std::uint32_t node, std::uint32_t l) const;
+  // The run of `node` in the block of right end `l`, or none.
   const Run* runOf(std::uint32_t node, std::uint32_t l) const;
   const Entry* find(std::uint32_t node, std::uint32_t i, std::uint32_t l) const;
   // The cost of a stored entry, from the hot costs where it has them.
@@ -205,5 +212,25 @@ class SpanParser {
   std::vector<std::uint8_t> componentQueued_;
   std::vector<std::uint32_t> queuedComponents_;
 };
+
+template <class T>
+void SpanParser::reserveCharged(std::vector<T>& items, std::size_t more) {
+  const std::size_t needed = items.size() + more;
+  if (needed <= items.capacity()) return;
+  const std::size_t capacity = std::max(needed, 2 * items.capacity());
+  // Both buffers are held while the items move, then the old one is freed.
+  budget_.charge(capacity * sizeof(T));
+  const std::uint64_t old = items.capacity() * sizeof(T);
+  items.reserve(capacity);
+  budget_.refund(old);
+}
+
+inline const SpanParser::Run* SpanParser::runOf(std::uint32_t node, std::uint32_t l) const {
+  const Run* begin = runs_.data() + runStart_[l];
+  const Run* end = runs_.data() + runStart_[std::size_t{l} + 1];
+  const Run* run =
+      std::lower_bound(begin, end, node, [](const Run& r, std::uint32_t v) { return r.node < v; });
+  return run == end || run->node != node ? nullptr : run;
+}
 
 }  // namespace chaingen::span

@@ -117,6 +117,11 @@ struct EngineOutput {
 // otherwise the list.
 EngineOutput runEngine(const GrammarState& state, const RunControl& control,
                        std::uint64_t memoryLimit, Answer answer = Answer::kList);
+// The same on the grammar already lowered from `state`; the limits are
+// `state`'s.
+EngineOutput runEngine(const GrammarState& state, const WorkbenchGrammar& lowered,
+                       const RunControl& control, std::uint64_t memoryLimit,
+                       Answer answer = Answer::kList);
 
 // The start symbol's pieces that have two distinct trees of at most
 // MaxDepth steps each (kept per item as its two cheapest trees, 2-best): how
@@ -135,5 +140,8 @@ struct AmbiguousPieces {
 };
 AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const RunControl& control,
                                     std::uint64_t memoryLimit, std::size_t most);
+AmbiguousPieces ambiguousWithEngine(const GrammarState& state, const WorkbenchGrammar& lowered,
+                                    const RunControl& control, std::uint64_t memoryLimit,
+                                    std::size_t most);
 
 }  // namespace chaingen::detail

@@ -9,8 +9,7 @@ namespace chaingen {
 
 namespace {
 
-RunResult runEngine(const GrammarState& state, const RunControl& control, detail::Answer answer) {
-  detail::EngineOutput output = detail::runEngine(state, control, memoryLimitOf(control), answer);
+RunResult resultOf(detail::EngineOutput output, const GrammarState& state, detail::Answer answer) {
   RunResult result;
   result.status = output.status;
   switch (output.status) {
@@ -43,7 +42,32 @@ RunResult runEngine(const GrammarState& state, const RunControl& control, detail
   return result;
 }
 
+RunResult runEngine(const GrammarState& state, const RunControl& control, detail::Answer answer) {
+  return resultOf(detail::runEngine(state, control, memoryLimitOf(control), answer), state, answer);
+}
+
+RunResult runEngine(const GrammarState& state, const WorkbenchGrammar& lowered,
+                    const RunControl& control, detail::Answer answer) {
+  return resultOf(detail::runEngine(state, lowered, control, memoryLimitOf(control), answer), state,
+                  answer);
+}
+
 }  // namespace
+
+RunResult generateChains(const GrammarState& state, const WorkbenchGrammar& lowered,
+                         const RunControl& control) {
+  return runEngine(state, lowered, control, detail::Answer::kList);
+}
+
+RunResult countChains(const GrammarState& state, const WorkbenchGrammar& lowered,
+                      const RunControl& control) {
+  return runEngine(state, lowered, control, detail::Answer::kCount);
+}
+
+RunResult countChainsByLength(const GrammarState& state, const WorkbenchGrammar& lowered,
+                              const RunControl& control) {
+  return runEngine(state, lowered, control, detail::Answer::kCountByLength);
+}
 
 RunResult generateChains(const GrammarState& state, const RunControl& control) {
   return runEngine(state, control, detail::Answer::kList);

@@ -17,6 +17,7 @@
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/run_control.h"
 #include "grammar/core/validation.h"
+#include "grammar/core/workbench_grammar.h"
 #include "grammar/generation/chain_list.h"
 
 namespace chaingen {
@@ -44,6 +45,17 @@ RunResult countChains(const GrammarState& state, const RunControl& control = {})
 // The same count by length, in `chainsByLength` (and the whole in
 // `chainCount`), with an empty `chains`; by arithmetic where that one is.
 RunResult countChainsByLength(const GrammarState& state, const RunControl& control = {});
+
+// The same three on the grammar already lowered from `state`
+// (`lowerGrammar(state)`), for a request that reads the lowering for other
+// work too: the run lowers nothing again. The limits are `state`'s, which
+// may differ from those `lowered` was made with.
+RunResult generateChains(const GrammarState& state, const WorkbenchGrammar& lowered,
+                         const RunControl& control = {});
+RunResult countChains(const GrammarState& state, const WorkbenchGrammar& lowered,
+                      const RunControl& control = {});
+RunResult countChainsByLength(const GrammarState& state, const WorkbenchGrammar& lowered,
+                              const RunControl& control = {});
 
 // `readGrammar` then `generateChains`.
 RunResult runGeneration(const RunInput& input, GrammarState& state, const RunControl& control = {});

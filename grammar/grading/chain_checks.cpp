@@ -7,10 +7,20 @@
 #include <thread>
 
 #include "grammar/core/messages.h"
+#include "grammar/core/text.h"
 
 namespace chaingen {
 
 namespace {
+
+// The most an LALR(1) table may take; past it the chain parser checks.
+constexpr std::uint64_t kTableBudget = 64ull << 20;
+
+RunControl tableControl() {
+  RunControl control;
+  control.memoryLimit = kTableBudget;
+  return control;
+}
 
 ExplainOptions checkOptions(bool countTrees) {
   ExplainOptions options;
@@ -22,9 +32,76 @@ ExplainOptions checkOptions(bool countTrees) {
 }  // namespace
 
 ChainChecker::ChainChecker(GrammarState state, bool countTrees)
-    : state_(std::move(state)), grammar_(state_, checkOptions(countTrees)) {}
+    : ChainChecker(state, lowerGrammar(state), countTrees) {}
+
+ChainChecker::ChainChecker(GrammarState state, const WorkbenchGrammar& lowered, bool countTrees)
+    : state_(std::move(state)),
+      grammar_(state_, lowered, checkOptions(countTrees)),
+      countTrees_(countTrees),
+      deterministic_(DeterministicChecker::build(lowered, tableControl())),
+      terminals_(lowered.terminals) {
+  std::sort(terminals_.begin(), terminals_.end());
+}
+
+std::optional<ChainCheck> ChainChecker::verdictOf(std::u32string_view symbols,
+                                                  const RunControl& control) const {
+  const DeterministicChecker::Parse parse = deterministic_->parse(symbols, control);
+  if (!parse.answered) return std::nullopt;
+  ChainCheck check;
+  check.length = static_cast<std::int64_t>(symbols.size());
+  check.maxChainLength = state_.MaxChainLength;
+  check.maxDepth = state_.MaxDepth;
+  if (!parse.derivable) return check;
+  check.steps = parse.steps;
+  check.verdict = check.length > state_.MaxChainLength ? Verdict::kTooLong
+                  : parse.steps > state_.MaxDepth      ? Verdict::kTooDeep
+                                                       : Verdict::kListed;
+  if (countTrees_) check.trees = {TreeCount::Kind::kExact, 1};
+  return check;
+}
+
+// As the chain parser reads a chain: the empty symbol's text stands for the
+// empty chain, and is read as a chain itself only when that gives a tree and
+// the empty chain has none.
+std::optional<ChainCheck> ChainChecker::checkDeterministic(std::string_view chain,
+                                                           const RunControl& control) const {
+  try {
+    std::optional<ChainCheck> empty;
+    const bool emptyText = chain.empty() || chain == state_.EmptySymbol;
+    if (emptyText) {
+      empty = verdictOf({}, control);
+      if (!empty || chain.empty() || isDerivable(*empty)) return empty;
+    }
+    const std::u32string symbols = decodeUtf8(chain);
+    for (const char32_t c : symbols) {
+      if (std::binary_search(terminals_.begin(), terminals_.end(), c)) continue;
+      if (emptyText) return empty;
+      ChainCheck foreign;
+      foreign.verdict = Verdict::kForeignSymbol;
+      foreign.symbol = encodeUtf8(std::u32string_view(&c, 1));
+      foreign.length = static_cast<std::int64_t>(symbols.size());
+      foreign.maxChainLength = state_.MaxChainLength;
+      foreign.maxDepth = state_.MaxDepth;
+      return foreign;
+    }
+    std::optional<ChainCheck> text = verdictOf(symbols, control);
+    if (!text || !emptyText || isDerivable(*text)) return text;
+    return empty;
+  } catch (const RunStopped& stopped) {
+    ChainCheck check;
+    check.status = stopped.status;
+    return check;
+  } catch (const std::bad_alloc&) {
+    ChainCheck check;
+    check.status = RunStatus::kOutOfMemory;
+    return check;
+  }
+}
 
 ChainCheck ChainChecker::check(std::string_view chain, const RunControl& control) const {
+  if (deterministic_) {
+    if (std::optional<ChainCheck> checked = checkDeterministic(chain, control)) return *checked;
+  }
   ChainExplanation explanation = explainChain(grammar_, chain, control);
   explanation.check.status = explanation.status;
   return std::move(explanation.check);

@@ -20,8 +20,12 @@ namespace {
 // a grammar that needs more gets a message instead of a long wait.
 constexpr std::uint64_t kPathBudget = 5'000'000;
 
+// A number in [0, 1): the 64 random bits times 2^-64, which is exact (a
+// power of two, and the long double holds 64 bits), as ldexp would give it
+// without its call.
 TreeWeight uniform(std::mt19937_64& random) {
-  return std::ldexp(static_cast<TreeWeight>(random()), -64);
+  constexpr TreeWeight kScale = 0x1p-64L;
+  return static_cast<TreeWeight>(random()) * kScale;
 }
 
 }  // namespace

@@ -20,6 +20,22 @@
 namespace chaingen {
 namespace {
 
+// Each grammar's lowering.
+using Lowered = std::array<const WorkbenchGrammar*, 2>;
+
+// Both grammars lowered, or the fault in `into`.
+std::optional<std::array<WorkbenchGrammar, 2>> lowerBoth(const GrammarState& first,
+                                                         const GrammarState& second,
+                                                         SampledComparison& into) {
+  try {
+    return std::array<WorkbenchGrammar, 2>{lowerGrammar(first), lowerGrammar(second)};
+  } catch (const std::bad_alloc&) {
+    into.status = RunStatus::kOutOfMemory;
+    into.message = std::string(messages::kOutOfMemory);
+    return std::nullopt;
+  }
+}
+
 // The longest length, from 1 up to `length`, at which every sampler's
 // grammar has at most `budget` chains in all.
 std::int32_t listedLength(const std::array<ChainSampler, 2>& samplers, std::int32_t length,
@@ -41,47 +57,41 @@ std::int32_t listedLength(const std::array<ChainSampler, 2>& samplers, std::int3
   return listed;
 }
 
-// The verdicts of one grammar's chain parser, lowered on its first chain and
-// then read for every chain after it.
+// The verdicts of one grammar's checker (its LALR(1) table, or its chain
+// parser), built from the grammar's lowering on its first chain and then
+// read for every chain after it.
 class VerdictParser {
  public:
-  explicit VerdictParser(const GrammarState& state) : state_(state) {}
+  VerdictParser(const GrammarState& state, const WorkbenchGrammar& lowered)
+      : state_(state), lowered_(lowered) {}
   ChainCheck check(std::string_view chain, const RunControl& control) {
     try {
-      if (!grammar_) grammar_.emplace(state_, verdictOnly());
+      if (!checker_) checker_.emplace(state_, lowered_);
     } catch (const std::bad_alloc&) {
       ChainCheck check;
       check.status = RunStatus::kOutOfMemory;
       return check;
     }
-    ChainExplanation explanation = explainChain(*grammar_, chain, control);
-    explanation.check.status = explanation.status;
-    return explanation.check;
+    return checker_->check(chain, control);
   }
 
  private:
-  static ExplainOptions verdictOnly() {
-    ExplainOptions options;
-    options.countTrees = false;
-    options.buildTrees = false;
-    return options;
-  }
   const GrammarState& state_;
-  std::optional<ChainGrammar> grammar_;
+  const WorkbenchGrammar& lowered_;
+  std::optional<ChainChecker> checker_;
 };
 
 bool stopped(const RunControl& control) { return control.stop != nullptr && control.stop->load(); }
 
 // The samplers of both grammars, counted up to `length`, each within half
 // the memory budget; false (and the fault in `into`) when one fails.
-bool buildSamplers(const GrammarState& first, const GrammarState& second, std::int32_t length,
-                   const RunControl& control, std::array<ChainSampler, 2>& samplers,
-                   SampledComparison& into) {
+bool buildSamplers(const Lowered& lowered, std::int32_t length, const RunControl& control,
+                   std::array<ChainSampler, 2>& samplers, SampledComparison& into) {
   RunControl half = control;
   half.memoryLimit = std::max<std::uint64_t>(memoryLimitOf(control) / 2, 1);
   half.progress = nullptr;
-  samplers[0] = ChainSampler::build(lowerGrammar(first), length, half);
-  samplers[1] = ChainSampler::build(lowerGrammar(second), length, half);
+  samplers[0] = ChainSampler::build(*lowered[0], length, half);
+  samplers[1] = ChainSampler::build(*lowered[1], length, half);
   for (int k = 0; k < 2; ++k) {
     const ChainSampler& sampler = samplers[static_cast<std::size_t>(k)];
     if (sampler.status() == RunStatus::kOk) continue;
@@ -94,16 +104,18 @@ bool buildSamplers(const GrammarState& first, const GrammarState& second, std::i
 }
 
 void sampleWith(const std::array<ChainSampler, 2>& samplers,
-                const std::array<const GrammarState*, 2>& states, std::int32_t fromLength,
-                std::int32_t toLength, const SampledCompareOptions& options,
-                const RunControl& control, SampledComparison& result) {
+                const std::array<const GrammarState*, 2>& states, const Lowered& lowered,
+                std::int32_t fromLength, std::int32_t toLength,
+                const SampledCompareOptions& options, const RunControl& control,
+                SampledComparison& result) {
   const auto failed = [&result](RunStatus status, std::string message, int grammar) {
     result.status = status;
     result.message = std::move(message);
     result.failedGrammar = grammar;
   };
   std::mt19937_64 random(options.seed);
-  std::array<VerdictParser, 2> parsers{VerdictParser(*states[0]), VerdictParser(*states[1])};
+  std::array<VerdictParser, 2> parsers{VerdictParser(*states[0], *lowered[0]),
+                                       VerdictParser(*states[1], *lowered[1])};
   for (std::int32_t l = std::max(fromLength, 0); l <= toLength && !result.difference; ++l) {
     for (std::size_t k = 0; k < 2 && !result.difference; ++k) {
       if (samplers[k].trees(l) <= 0) continue;
@@ -135,16 +147,31 @@ void sampleWith(const std::array<ChainSampler, 2>& samplers,
 void sampleBeyond(const GrammarState& first, const GrammarState& second, std::int32_t fromLength,
                   std::int32_t toLength, const SampledCompareOptions& options,
                   const RunControl& control, SampledComparison& into) {
+  const std::optional<std::array<WorkbenchGrammar, 2>> grammars = lowerBoth(first, second, into);
+  if (!grammars) return;
+  const Lowered lowered{&(*grammars)[0], &(*grammars)[1]};
   std::array<ChainSampler, 2> samplers;
-  if (!buildSamplers(first, second, toLength, control, samplers, into)) return;
-  sampleWith(samplers, {&first, &second}, fromLength, toLength, options, control, into);
+  if (!buildSamplers(lowered, toLength, control, samplers, into)) return;
+  sampleWith(samplers, {&first, &second}, lowered, fromLength, toLength, options, control, into);
 }
 
 SampledComparison compareBySampling(const GrammarState& first, const GrammarState& second,
                                     const SampledCompareOptions& options,
                                     const RunControl& control) {
   SampledComparison result;
+  const std::optional<std::array<WorkbenchGrammar, 2>> grammars = lowerBoth(first, second, result);
+  if (!grammars) return result;
+  return compareBySampling(first, (*grammars)[0], second, (*grammars)[1], options, control);
+}
+
+SampledComparison compareBySampling(const GrammarState& first, const WorkbenchGrammar& firstLowered,
+                                    const GrammarState& second,
+                                    const WorkbenchGrammar& secondLowered,
+                                    const SampledCompareOptions& options, const RunControl& control,
+                                    ListingCache* firstListings) {
+  SampledComparison result;
   const std::array<const GrammarState*, 2> states{&first, &second};
+  const Lowered lowered{&firstLowered, &secondLowered};
   const std::int32_t length =
       options.maxChainLength > 0 ? options.maxChainLength : first.MaxChainLength;
   result.maxChainLength = length;
@@ -156,14 +183,15 @@ SampledComparison compareBySampling(const GrammarState& first, const GrammarStat
   };
 
   std::array<ChainSampler, 2> samplers;
-  if (!buildSamplers(first, second, length, control, samplers, result)) return result;
+  if (!buildSamplers(lowered, length, control, samplers, result)) return result;
 
   result.listedLength = listedLength(samplers, length, options.listingBudget);
   CompareOptions listing;
   listing.maxChainLength = result.listedLength;
   listing.unboundedDepth = true;
   listing.examples = 1;
-  result.listing = compareGrammars(first, second, listing, control);
+  result.listing =
+      compareGrammars(first, firstLowered, second, secondLowered, listing, control, firstListings);
   if (result.listing.status != RunStatus::kOk) {
     return failed(result.listing.status, result.listing.message, result.listing.failedGrammar);
   }
@@ -182,8 +210,9 @@ SampledComparison compareBySampling(const GrammarState& first, const GrammarStat
       difference.grammar = k + 1;
       shortest = symbols;
     }
+    const std::size_t other = difference.grammar == 1 ? 1 : 0;
     difference.otherCheck =
-        VerdictParser(*states[difference.grammar == 1 ? 1 : 0]).check(difference.chain, control);
+        VerdictParser(*states[other], *lowered[other]).check(difference.chain, control);
     if (difference.otherCheck.status != RunStatus::kOk) {
       return failed(difference.otherCheck.status, checkText(difference.otherCheck), 0);
     }
@@ -191,7 +220,7 @@ SampledComparison compareBySampling(const GrammarState& first, const GrammarStat
     return result;
   }
 
-  sampleWith(samplers, states, result.listedLength + 1, length, options, control, result);
+  sampleWith(samplers, states, lowered, result.listedLength + 1, length, options, control, result);
   return result;
 }
 

@@ -23,6 +23,7 @@
 #include "grammar/analysis/comparison.h"
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/validation.h"
+#include "grammar/core/workbench_grammar.h"
 #include "grammar/explain/chain_parser.h"
 
 namespace chaingen {
@@ -59,6 +60,16 @@ struct SampledComparison {
 SampledComparison compareBySampling(const GrammarState& first, const GrammarState& second,
                                     const SampledCompareOptions& options = {},
                                     const RunControl& control = {});
+// The same on the grammars already lowered from `first` and `second`: a
+// reference graded against many files is lowered once for all of them, and
+// with `firstListings` listed once for each length its listings need
+// (compareGrammars).
+SampledComparison compareBySampling(const GrammarState& first, const WorkbenchGrammar& firstLowered,
+                                    const GrammarState& second,
+                                    const WorkbenchGrammar& secondLowered,
+                                    const SampledCompareOptions& options = {},
+                                    const RunControl& control = {},
+                                    ListingCache* firstListings = nullptr);
 
 // The sampling alone: for each length from `fromLength` to `toLength`,
 // `samplesPerLength` random chains of each grammar checked with the other's

@@ -1,13 +1,11 @@
-// Classifying a grammar by the shapes of its rules, and left recursion as a
-// cycle of the left-corner graph (see `leftCornerEdges`): a nonterminal is
-// left-recursive when its strongly connected component has more than one
-// nonterminal or it has an edge to itself.
+// Classifying a grammar by the shapes of its rules, and left recursion as the
+// grammar facts give it: a nonterminal is left-recursive when it lies on a
+// cycle of the left-corner graph.
 #include "grammar/transform/classification.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "grammar/core/graph.h"
 #include "grammar/core/workbench_grammar.h"
 #include "grammar/parsing/first_follow.h"
 #include "grammar/parsing/ll1_table.h"
@@ -71,17 +69,16 @@ GrammarClassification classifyGrammar(const TransformGrammar& grammar,
       if (!greibach) c.gnf = false;
     }
   }
-  const std::vector<bool> productive = productiveSet(grammar);
-  const std::vector<bool> reachable = reachableSet(grammar);
-  const bool useful = std::all_of(productive.begin(), productive.end(), [](bool b) { return b; }) &&
-                      std::all_of(reachable.begin(), reachable.end(), [](bool b) { return b; });
+  const GrammarFacts facts = grammarFactsOf(grammar);
+  const auto all = [](const std::vector<bool>& set) {
+    return std::all_of(set.begin(), set.end(), [](bool b) { return b; });
+  };
+  const bool useful = all(facts.productive) && all(facts.reachable);
   const bool emptyLanguageForm = n == 1 && grammar.ruleCount() == 0;
   c.reduced = emptyLanguageForm || (useful && noEmpty && noUnit);
 
-  const std::vector<std::vector<std::uint32_t>> edges = leftCornerEdges(grammar);
-  const std::vector<bool> cyclic = nodesOnCycles(edges);
   for (std::uint32_t id = 0; id < n; ++id) {
-    if (cyclic[id]) c.leftRecursiveNonterminals.push_back(id);
+    if (facts.leftRecursive[id]) c.leftRecursiveNonterminals.push_back(id);
   }
   c.leftRecursive = !c.leftRecursiveNonterminals.empty();
   if (lowered != nullptr) {

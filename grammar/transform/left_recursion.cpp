@@ -6,6 +6,7 @@
 // it is, so a textbook grammar gets its textbook answer.
 #include "grammar/transform/left_recursion.h"
 
+#include <algorithm>
 #include <set>
 
 #include "grammar/core/graph.h"
@@ -23,14 +24,10 @@ bool needsReduceForLeftRecursion(const TransformGrammar& grammar) {
       if (right.empty() && !(left == grammar.start && startAlone)) return true;
     }
   }
-  // A cycle of unit rules.
-  Successors units(n);
-  for (std::uint32_t left = 0; left < n; ++left) {
-    for (const Alternative& right : grammar.rules[left]) {
-      if (right.size() == 1 && right[0].nonterminal) units[left].push_back(right[0].id);
-    }
-  }
-  return !finishingOrder(units).has_value();
+  // A cycle A ⇒+ A: with no empty rules but the start symbol's, which no
+  // right side names, only unit rules make one.
+  const std::vector<bool> cyclic = grammarFactsOf(grammar).cyclic;
+  return std::find(cyclic.begin(), cyclic.end(), true) != cyclic.end();
 }
 
 namespace {
@@ -162,7 +159,7 @@ std::optional<std::string> substituteInOrder(TransformGrammar& grammar, Transfor
   // shares Ai's component: the other substitutions would only grow the
   // grammar.
   const std::vector<std::uint32_t> component =
-      stronglyConnectedComponents(leftCornerEdges(grammar)).of;
+      stronglyConnectedComponents(grammarFactsOf(grammar).leftCorners).of;
   for (std::uint32_t i = 0; i < n; ++i) {
     for (std::uint32_t j = 0; j < i; ++j) {
       if (component[j] != component[i]) continue;

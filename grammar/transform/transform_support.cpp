@@ -21,6 +21,10 @@ FactsRules factsRules(const TransformGrammar& grammar) {
 
 }  // namespace
 
+GrammarFacts grammarFactsOf(const TransformGrammar& grammar) {
+  return grammarFacts(grammar.nonterminals.size(), grammar.start, factsRules(grammar));
+}
+
 std::vector<bool> productiveSet(const TransformGrammar& grammar) {
   return chaingen::productiveSet(grammar.nonterminals.size(), factsRules(grammar));
 }
@@ -60,12 +64,6 @@ void keepNonterminals(TransformGrammar& grammar, const std::vector<bool>& keep) 
     kept.rules.push_back(std::move(alternatives));
   }
   grammar = std::move(kept);
-}
-
-std::vector<std::vector<std::uint32_t>> leftCornerEdges(const TransformGrammar& grammar) {
-  const FactsRules rules = factsRules(grammar);
-  const std::size_t n = grammar.nonterminals.size();
-  return leftCornerSuccessors(n, rules, chaingen::nullableSet(n, rules));
 }
 
 bool startOnRightSide(const TransformGrammar& grammar) {

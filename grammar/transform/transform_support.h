@@ -1,5 +1,5 @@
-// What the transformations share: the sets they compute (productive,
-// reachable, nullable), dropping nonterminals, making steps, the size guard
+// What the transformations share: the grammar facts of the working form
+// (productive, reachable, nullable, ...), dropping nonterminals, making steps, the size guard
 // and the messages. Internal to grammar/transform/.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "grammar/core/grammar_facts.h"
 #include "grammar/transform/transform_grammar.h"
 
 namespace chaingen::transform {
@@ -19,7 +20,9 @@ inline constexpr std::string_view kNoFreshSymbols =
     "Преобразование отменено: не хватает символов для новых нетерминалов";
 
 // The grammar facts (grammar/core/grammar_facts.h) of the working form, which
-// changes from step to step. Nonterminals deriving a terminal chain.
+// changes from step to step: all of them, or one set. Nonterminals deriving a
+// terminal chain.
+GrammarFacts grammarFactsOf(const TransformGrammar& grammar);
 std::vector<bool> productiveSet(const TransformGrammar& grammar);
 // Nonterminals deriving the empty chain.
 std::vector<bool> nullableSet(const TransformGrammar& grammar);
@@ -29,10 +32,6 @@ std::vector<bool> reachableSet(const TransformGrammar& grammar);
 // Keeps only the nonterminals marked in `keep` (the start symbol must be
 // one), renumbering them in order; rules naming a dropped one must be gone.
 void keepNonterminals(TransformGrammar& grammar, const std::vector<bool>& keep);
-
-// The left-corner graph: A→B when a rule A→X1…XkBβ has X1…Xk all nullable;
-// each successor once.
-std::vector<std::vector<std::uint32_t>> leftCornerEdges(const TransformGrammar& grammar);
 
 // Whether the start symbol occurs on some right side.
 bool startOnRightSide(const TransformGrammar& grammar);

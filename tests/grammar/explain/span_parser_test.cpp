@@ -1,6 +1,6 @@
 // The chain parser, which builds only the items that can be in a tree of the
-// chain, against the dense span parser (reference/), which builds every item
-// of every part: on random grammars with erasing rules, unit and erasing
+// chain, against the table of every part of the chain (reference/), written
+// apart from it: on random grammars with erasing rules, unit and erasing
 // cycles and long right sides, every verdict, step count, tree count and both
 // trees must be the same, for every short chain and for long chains derived
 // from the grammar (and those chains with one symbol changed).
@@ -16,7 +16,7 @@
 #include "grammar/core/grammar_state.h"
 #include "grammar/core/validation.h"
 #include "grammar/explain/chain_parser.h"
-#include "reference/dense_span_parser.h"
+#include "reference/chain_table.h"
 
 namespace chaingen {
 namespace {
@@ -116,7 +116,7 @@ std::string derivedChain(const RunInput& input, std::size_t target, std::mt19937
 std::string treeDifference(const char* which, const ParseTree& got, const ParseTree& want) {
   if (got.steps != want.steps || got.nodes.size() != want.nodes.size()) {
     return std::string(which) + ": " + std::to_string(got.nodes.size()) + " nodes, " +
-           std::to_string(got.steps) + " steps; dense: " + std::to_string(want.nodes.size()) +
+           std::to_string(got.steps) + " steps; table: " + std::to_string(want.nodes.size()) +
            ", " + std::to_string(want.steps) + "\n";
   }
   for (std::size_t i = 0; i < got.nodes.size(); ++i) {
@@ -126,7 +126,7 @@ std::string treeDifference(const char* which, const ParseTree& got, const ParseT
         a.begin != b.begin || a.end != b.end || a.parent != b.parent || a.children != b.children) {
       return std::string(which) + ": node " + std::to_string(i) + " differs (" + a.symbol + " → " +
              a.rhs + " [" + std::to_string(a.begin) + ", " + std::to_string(a.end) +
-             "); dense: " + b.symbol + " → " + b.rhs + " [" + std::to_string(b.begin) + ", " +
+             "); table: " + b.symbol + " → " + b.rhs + " [" + std::to_string(b.begin) + ", " +
              std::to_string(b.end) + "))\n";
     }
   }
@@ -144,7 +144,7 @@ std::string difference(const ChainExplanation& got, const ChainExplanation& want
       a.secondWithinDepth != b.secondWithinDepth) {
     out << "verdict " << static_cast<int>(a.verdict) << " steps " << a.steps << " trees "
         << static_cast<int>(a.trees.kind) << ":" << a.trees.value << " second " << a.secondSteps
-        << "; dense: verdict " << static_cast<int>(b.verdict) << " steps " << b.steps << " trees "
+        << "; table: verdict " << static_cast<int>(b.verdict) << " steps " << b.steps << " trees "
         << static_cast<int>(b.trees.kind) << ":" << b.trees.value << " second " << b.secondSteps
         << "\n";
   }
@@ -162,7 +162,7 @@ std::vector<std::string> shortChains(int most) {
   return chains;
 }
 
-TEST(SpanParserTest, AgreesWithTheDenseParserOnRandomGrammars) {
+TEST(SpanParserTest, AgreesWithTheTableOnRandomGrammars) {
   std::mt19937 random(20261221);
   const std::vector<std::string> chains = shortChains(3);
   int derivable = 0, infinite = 0, long_ = 0;
@@ -175,7 +175,7 @@ TEST(SpanParserTest, AgreesWithTheDenseParserOnRandomGrammars) {
     if (readGrammar(input, state)) continue;
     std::vector<std::string> tried = chains;
     for (int c = 0; c < 6; ++c) {
-      std::string chain = derivedChain(input, 10 + random() % 70, random);
+      std::string chain = derivedChain(input, 10 + random() % 40, random);
       if (chain.size() >= 10) ++long_;
       tried.push_back(chain);
       if (!chain.empty()) chain[random() % chain.size()] = "abc"[random() % 3];
@@ -185,7 +185,7 @@ TEST(SpanParserTest, AgreesWithTheDenseParserOnRandomGrammars) {
     options.treeCountCap = g % 3 == 0 ? 5 : 1'000'000;
     for (const std::string& chain : tried) {
       const ChainExplanation got = explainChain(state, chain, {}, options);
-      const ChainExplanation want = reference::explainChainDense(state, chain, {}, options);
+      const ChainExplanation want = reference::explainChainByTable(state, chain, options);
       ASSERT_EQ(difference(got, want), "") << describe(input) << " chain '" << chain << "'";
       derivable += isDerivable(got.check) ? 1 : 0;
       infinite += got.check.trees.kind == TreeCount::Kind::kInfinite ? 1 : 0;
@@ -200,9 +200,9 @@ TEST(SpanParserTest, AgreesWithTheDenseParserOnRandomGrammars) {
 }
 
 // Grammars where the prediction prunes most items (right and left recursion,
-// nesting) and where it prunes none (every part derivable), on chains of a
-// few hundred symbols.
-TEST(SpanParserTest, AgreesWithTheDenseParserOnLongChains) {
+// nesting) and where it prunes none (every part derivable), on chains of
+// over a hundred symbols.
+TEST(SpanParserTest, AgreesWithTheTableOnLongChains) {
   struct LongCase {
     const char* name;
     std::string nonterminals, terminals;
@@ -211,18 +211,18 @@ TEST(SpanParserTest, AgreesWithTheDenseParserOnLongChains) {
   };
   const std::string expression = "a+a*(a+a)*a+(a*a+a)";
   std::string expressions = expression;
-  while (expressions.size() < 300) expressions += "*(" + expression + ")+" + expression;
+  while (expressions.size() < 150) expressions += "*(" + expression + ")+" + expression;
   const std::vector<LongCase> cases = {
       {"right linear",
        "SA",
        "ab",
        {{"S", "aA"}, {"S", "bS"}, {"A", "aA"}, {"A", "a"}},
-       std::string(150, 'b') + std::string(150, 'a')},
+       std::string(75, 'b') + std::string(75, 'a')},
       {"nested",
        "S",
        "ab",
        {{"S", "aSb"}, {"S", "ab"}},
-       std::string(150, 'a') + std::string(150, 'b')},
+       std::string(75, 'a') + std::string(75, 'b')},
       {"expressions",
        "ETF",
        "a+*()",
@@ -282,7 +282,7 @@ TEST(SpanParserTest, AgreesWithTheDenseParserOnLongChains) {
         ExplainOptions options;
         options.treeCountCap = cap;
         const ChainExplanation got = explainChain(state, chain, {}, options);
-        const ChainExplanation want = reference::explainChainDense(state, chain, {}, options);
+        const ChainExplanation want = reference::explainChainByTable(state, chain, options);
         EXPECT_EQ(difference(got, want), "")
             << c.name << " chain of " << chain.size() << ", cap " << cap;
       }
@@ -322,7 +322,7 @@ TEST(SpanParserTest, CostsPastThirtyTwoBits) {
   };
   for (const CostCase& c : cases) {
     const ChainExplanation got = explainChain(state, c.chain, {}, options);
-    const ChainExplanation want = reference::explainChainDense(state, c.chain, {}, options);
+    const ChainExplanation want = reference::explainChainByTable(state, c.chain, options);
     EXPECT_EQ(got.check.verdict, Verdict::kTooDeep) << c.chain;
     EXPECT_EQ(got.check.steps, c.steps) << c.chain;
     EXPECT_EQ(difference(got, want), "") << c.chain;

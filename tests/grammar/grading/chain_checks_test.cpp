@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,78 @@ TEST(ChainCheckerTest, EveryVerdictIsTheOneOfTheChainAlone) {
       const ChainCheck alone = explainChain(state, list[i], {}, options).check;
       expectSame(checker.check(list[i]), alone, list[i]);
       expectSame(together[i], alone, list[i]);
+    }
+  }
+}
+
+// A grammar whose LALR(1) table has no conflict is checked by the table; the
+// verdicts, steps and tree counts are the chain parser's, on random chains
+// with every verdict (a foreign symbol, the empty symbol's text, too long,
+// too deep, not derivable).
+TEST(ChainCheckerTest, TheLalrTableGivesTheChainParsersVerdicts) {
+  const struct {
+    const char* name;
+    TestGrammar grammar;
+    bool deterministic;
+    std::vector<std::string> chains;  // beside the random ones: derivable, too long, too deep
+  } grammars[] = {
+      {"expressions",
+       {"STFV",
+        {{"S", "S+T"},
+         {"S", "S-T"},
+         {"S", "T"},
+         {"T", "T*F"},
+         {"T", "F"},
+         {"F", "(S)"},
+         {"F", "-F"},
+         {"F", "V"},
+         {"V", "a"},
+         {"V", "aV"}},
+        "+-*()a",
+        "9"},
+       true,
+       {"a+a", "(a)*a-aa", "-a", "a+a*(a-a)", "((((a))))", "a+a+a+a+a", "a*a*a*a*a*a", "--a"}},
+      {"erasing inside",
+       {"SA", {{"S", "aAb"}, {"S", "#"}, {"A", "#"}, {"A", "cA"}}, "abc", "7"},
+       true,
+       {"ab", "acb", "accccb"}},
+      {"unit steps",
+       {"SAB", {{"S", "A"}, {"A", "B"}, {"B", "b"}, {"B", "bB"}, {"A", "aA"}}, "ab", "6"},
+       true,
+       {"b", "aab", "bbbbbbbb"}},
+      {"a rule written twice", {"S", {{"S", "aS"}, {"S", "aS"}, {"S", "b"}}, "ab", "6"}, true, {}},
+      {"ambiguous", {"S", {{"S", "SS"}, {"S", "a"}, {"S", "#"}}, "a", "6"}, false, {}},
+      {"balanced, ambiguous", kBalanced, false, {"aabb", "abab"}},
+  };
+  std::mt19937 random(7);
+  for (const auto& [name, grammar, deterministic, given] : grammars) {
+    SCOPED_TRACE(name);
+    const GrammarState state = stateOf(inputOf(grammar));
+    std::vector<std::string> list = given;
+    list.insert(list.end(), {"", "#", "x"});
+    const std::string symbols = grammar.terminals + "x";
+    for (int i = 0; i < 300; ++i) {
+      std::string chain;
+      const auto length = random() % 13;
+      for (unsigned k = 0; k < length; ++k) {
+        // Mostly the terminals; a foreign x now and then.
+        chain += symbols[random() % (k % 5 == 4 ? symbols.size() : grammar.terminals.size())];
+      }
+      list.push_back(chain);
+    }
+    for (const bool countTrees : {false, true}) {
+      const ChainChecker checker(state, countTrees);
+      EXPECT_EQ(checker.deterministic(), deterministic);
+      ExplainOptions options;
+      options.buildTrees = false;
+      options.countTrees = countTrees;
+      std::size_t derivable = 0;
+      for (const std::string& chain : list) {
+        const ChainCheck alone = explainChain(state, chain, {}, options).check;
+        derivable += isDerivable(alone);
+        expectSame(checker.check(chain), alone, chain);
+      }
+      EXPECT_GT(derivable, 5u);
     }
   }
 }

@@ -1,8 +1,9 @@
 // The chain parser as it was before it learned to predict: a cheapest-first
 // parse over every span of the chain, with dense tables of every complete
 // item. It needs memory quadratic in the chain's length whatever the grammar,
-// so it serves only as an oracle for the chain parser (tests and benchmarks),
-// never in the product.
+// so it serves only as the benchmark's baseline for the chain parser, never
+// in the product. It is built like the parser, so it is no test oracle: the
+// tests check the parser against reference/chain_table.h.
 //
 // Items. For a chain w of n symbols, a complete item C(A, i, l) says that the
 // nonterminal A derives w[i, l); a partial item P(r, k, i, l) says that the
@@ -14,7 +15,7 @@
 // taken by strongly connected components, closes the part. The fewest-steps
 // tree follows the first step that reaches an item's cost; the second tree is
 // the cheapest that differs from it at some node.
-#include "reference/dense_span_parser.h"
+#include "bench/dense_span_parser.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +29,7 @@
 #include "grammar/core/graph.h"
 #include "grammar/core/text.h"
 
-namespace chaingen::reference {
+namespace chaingen::bench {
 namespace {
 
 // Costs saturate at kCostCap ("at least this many steps"), far above any
@@ -839,4 +840,4 @@ ChainExplanation explainChainDense(const GrammarState& state, std::string_view c
   return result;
 }
 
-}  // namespace chaingen::reference
+}  // namespace chaingen::bench
