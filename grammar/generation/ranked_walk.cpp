@@ -62,44 +62,104 @@ std::optional<RankedWalk> RankedWalk::make(std::vector<std::vector<RankedRule>> 
     walk.lastLayer_ = layer;
   }
   walk.counts_.shrink_to_fit();
-  walk.size_ = walk.count(start, maxLength, maxDepth);
+  walk.size_ = walk.counts_[walk.cell(start, maxLength, maxDepth)];
+  // Leaves of up to 256 chains, in what the table leaves of the bytes.
+  walk.makeLeaves(256, mostBytes - walk.tableBytes());
   return walk;
 }
 
-void RankedWalk::push(std::vector<Frame>& stack, std::uint32_t node, std::uint64_t length,
-                      std::uint64_t steps, std::uint64_t key) const {
-  stack.push_back({first_[node], first_[node + 1], static_cast<std::uint32_t>(length),
-                   static_cast<std::uint32_t>(steps), key});
+namespace {
+
+// The key with a chain from the top of `suffix` put after the prefix's
+// `shift` bits (a shift of the whole word leaves no room for more).
+inline std::uint64_t after(std::uint64_t key, std::uint64_t suffix, unsigned shift) {
+  return shift < 64 ? key | suffix >> shift : key;
 }
 
-std::uint64_t RankedWalk::seek(std::uint64_t rank, std::vector<Frame>& stack) const {
-  stack.clear();
-  push(stack, start_, 0, 0, 0);
-  for (;;) {
-    Frame& frame = stack.back();
-    const FlatRule& rule = rules_[frame.next++];
-    const std::uint64_t length = frame.length + rule.terminals;
-    const std::uint64_t steps = frame.steps + std::uint64_t{1};
-    if (length > maxLength_ || steps > maxDepth_) continue;
-    // A rule with terminals leaves room for them: the shift stays below 64.
-    const std::uint64_t key =
-        rule.terminals != 0 ? frame.key | rule.packed >> (bits_ * frame.length) : frame.key;
-    if (rule.next == kNone) {
-      if (rank == 0) return key;
-      --rank;
+}  // namespace
+
+void RankedWalk::makeLeaves(std::uint64_t most, std::uint64_t mostBytes) {
+  const std::uint64_t cells = nodes_ * lengths_;
+  // A cell with as many chains as the layer below holds the same chains.
+  const auto sameAsBelow = [&](std::uint64_t at) {
+    return at >= 2 * cells && counts_[at] == counts_[at - cells];
+  };
+  // The largest leaves that fit, in steps of four.
+  for (;; most /= 4) {
+    if (most == 0) return;
+    std::uint64_t keys = 0;
+    for (std::uint64_t at = cells; at < counts_.size(); ++at) {
+      if (counts_[at] != 0 && counts_[at] <= most && !sameAsBelow(at)) keys += counts_[at];
+    }
+    if ((keys + counts_.size()) * sizeof(std::uint64_t) <= mostBytes) break;
+  }
+  leafAt_.assign(counts_.size(), kNoLeaf);
+  for (std::uint64_t at = cells; at < counts_.size(); ++at) {
+    const std::uint64_t chains = counts_[at];
+    if (chains == 0 || chains > most) continue;
+    if (sameAsBelow(at)) {
+      leafAt_[at] = leafAt_[at - cells];
       continue;
     }
-    const std::uint64_t below = count(rule.next, maxLength_ - length, maxDepth_ - steps);
-    if (rank < below) {
-      push(stack, rule.next, length, steps, key);
-    } else {
-      rank -= below;
+    leafAt_[at] = leaves_.size();
+    const std::uint64_t node = (at / lengths_) % nodes_;
+    const std::uint64_t lengthRoom = at % lengths_;
+    const std::uint64_t below = at - cells - (at % cells) ;
+    for (std::uint32_t r = first_[node]; r < first_[node + 1]; ++r) {
+      const FlatRule& rule = rules_[r];
+      if (rule.terminals > lengthRoom) continue;
+      if (rule.next == kNone) {
+        leaves_.push_back(rule.packed);
+        continue;
+      }
+      // Its chains are fewer: a leaf already.
+      const std::uint64_t from = below + rule.next * lengths_ + (lengthRoom - rule.terminals);
+      if (counts_[from] == 0) continue;
+      const std::uint64_t start = leafAt_[from];
+      const auto shift = static_cast<unsigned>(bits_ * rule.terminals);
+      for (std::uint64_t k = 0; k < counts_[from]; ++k) {
+        leaves_.push_back(after(rule.packed, leaves_[start + k], shift));
+      }
     }
   }
 }
 
-std::uint64_t RankedWalk::advance(std::vector<Frame>& stack) const {
-  for (;;) {
+std::uint64_t RankedWalk::keyAt(std::uint64_t rank) const {
+  std::uint64_t key = 0;
+  keys(rank, 1, &key);
+  return key;
+}
+
+void RankedWalk::keys(std::uint64_t first, std::uint64_t count, std::uint64_t* out) const {
+  if (count == 0) return;
+  std::uint64_t skip = first;
+  std::uint64_t* const end = out + count;
+  // The chains of a cell after the prefix `key` of `length` symbols: passed
+  // over while skipped, copied from its leaf, or gone down into.
+  std::vector<Frame> stack;
+  stack.reserve(maxLength_ + 2);
+  const auto enter = [&](std::uint32_t node, std::uint64_t length, std::uint64_t steps,
+                         std::uint64_t key) {
+    const std::uint64_t at = cell(node, maxLength_ - length, maxDepth_ - steps);
+    const std::uint64_t chains = counts_[at];
+    if (skip >= chains) {
+      skip -= chains;
+      return;
+    }
+    if (!leafAt_.empty() && leafAt_[at] != kNoLeaf) {
+      const std::uint64_t* leaf = leaves_.data() + leafAt_[at];
+      const std::uint64_t take = std::min(chains - skip, static_cast<std::uint64_t>(end - out));
+      const auto shift = static_cast<unsigned>(bits_ * length);
+      for (std::uint64_t k = 0; k < take; ++k) out[k] = after(key, leaf[skip + k], shift);
+      out += take;
+      skip = 0;
+      return;
+    }
+    stack.push_back({first_[node], first_[node + 1], static_cast<std::uint32_t>(length),
+                     static_cast<std::uint32_t>(steps), key});
+  };
+  enter(start_, 0, 0, 0);
+  while (out != end && !stack.empty()) {
     Frame& frame = stack.back();
     if (frame.next == frame.end) {
       stack.pop_back();
@@ -109,26 +169,17 @@ std::uint64_t RankedWalk::advance(std::vector<Frame>& stack) const {
     const std::uint64_t length = frame.length + rule.terminals;
     const std::uint64_t steps = frame.steps + std::uint64_t{1};
     if (length > maxLength_ || steps > maxDepth_) continue;
+    // A rule with terminals leaves room for them: the shift stays below 64.
     const std::uint64_t key =
         rule.terminals != 0 ? frame.key | rule.packed >> (bits_ * frame.length) : frame.key;
-    if (rule.next == kNone) return key;
-    if (count(rule.next, maxLength_ - length, maxDepth_ - steps) != 0) {
-      push(stack, rule.next, length, steps, key);
+    if (rule.next != kNone) {
+      enter(rule.next, length, steps, key);
+    } else if (skip != 0) {
+      --skip;
+    } else {
+      *out++ = key;
     }
   }
-}
-
-std::uint64_t RankedWalk::keyAt(std::uint64_t rank) const {
-  std::vector<Frame> stack;
-  return seek(rank, stack);
-}
-
-void RankedWalk::keys(std::uint64_t first, std::uint64_t count, std::uint64_t* out) const {
-  if (count == 0) return;
-  std::vector<Frame> stack;
-  stack.reserve(maxLength_ + 2);
-  out[0] = seek(first, stack);
-  for (std::uint64_t i = 1; i < count; ++i) out[i] = advance(stack);
 }
 
 }  // namespace chaingen::detail

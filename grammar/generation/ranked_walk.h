@@ -10,8 +10,11 @@
 // walk resumed there, with the table telling which rules lead to a chain.
 // The table has a layer a step of room; once a layer equals the one before,
 // every later one would too (each rule costs one step), so more room reads
-// the last one. Only for chains packed in a word (symbol_codes.h), whose
-// keys this gives as the stored list's would be.
+// the last one. A nonterminal with few chains in its room has them listed
+// once, with no prefix (a leaf): those rows are then a masked copy each, as
+// the stored walk copies a block it listed before. Only for chains packed
+// in a word (symbol_codes.h), whose keys this gives as the stored list's
+// would be.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +45,9 @@ class RankedWalk {
 
   // The number of chains (kSaturated when past 64 bits).
   std::uint64_t size() const { return size_; }
-  std::uint64_t tableBytes() const { return counts_.size() * sizeof(std::uint64_t); }
+  std::uint64_t tableBytes() const {
+    return (counts_.size() + leafAt_.size() + leaves_.size()) * sizeof(std::uint64_t);
+  }
 
   // The key of the chain at `rank`, below `size()`.
   std::uint64_t keyAt(std::uint64_t rank) const;
@@ -62,24 +67,26 @@ class RankedWalk {
     std::uint32_t length, steps;
     std::uint64_t key;
   };
+  static constexpr std::uint64_t kNoLeaf = ~std::uint64_t{0};
 
-  // The chains of `node` within the room left.
-  std::uint64_t count(std::uint32_t node, std::uint64_t lengthRoom, std::uint64_t stepRoom) const {
+  // The cell of `node` within the room left.
+  std::uint64_t cell(std::uint32_t node, std::uint64_t lengthRoom, std::uint64_t stepRoom) const {
     const std::uint64_t layer = stepRoom < lastLayer_ ? stepRoom : lastLayer_;
-    return counts_[(layer * nodes_ + node) * lengths_ + lengthRoom];
+    return (layer * nodes_ + node) * lengths_ + lengthRoom;
   }
-  void push(std::vector<Frame>& stack, std::uint32_t node, std::uint64_t length,
-            std::uint64_t steps, std::uint64_t key) const;
-  // Goes down to the chain at `rank`; `stack` is left where the walk goes on.
-  std::uint64_t seek(std::uint64_t rank, std::vector<Frame>& stack) const;
-  // The next chain of the walk after the one `stack` is at.
-  std::uint64_t advance(std::vector<Frame>& stack) const;
+  // Lists the leaves of the cells of at most `most` chains, when they take
+  // at most `mostBytes`.
+  void makeLeaves(std::uint64_t most, std::uint64_t mostBytes);
 
   std::vector<FlatRule> rules_;
   std::vector<std::uint32_t> first_;  // node -> its first rule; one more at the end
   // counts_[(layer * nodes_ + node) * lengths_ + l]: the chains of `node`
   // of at most l symbols and `layer` steps, saturated.
   std::vector<std::uint64_t> counts_;
+  // Per cell: where its leaf starts in `leaves_`, or kNoLeaf. A leaf's keys
+  // hold the chains of the cell from the top of the word.
+  std::vector<std::uint64_t> leafAt_;
+  std::vector<std::uint64_t> leaves_;
   std::uint64_t nodes_ = 0;
   std::uint64_t lengths_ = 0;
   std::uint64_t lastLayer_ = 0;
