@@ -2,6 +2,7 @@
 #include "grammar/generation/ranked_walk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "grammar/core/saturating.h"
@@ -9,11 +10,30 @@
 
 namespace chaingen::detail {
 
+namespace {
+
+// Each walk's own number, so that a thread's block of keys is never taken
+// for another walk's.
+std::atomic<std::uint64_t> walksMade{0};
+
+// The keys of the rows from `first` on that a thread read last: rows read
+// one by one in order (a merge of two lists) cost a descent a block.
+struct KeyBlock {
+  std::uint64_t walk = 0;
+  std::uint64_t first = 0;
+  std::uint64_t held = 0;
+  std::uint64_t keys[256];
+};
+thread_local KeyBlock lastRead;
+
+}  // namespace
+
 std::optional<RankedWalk> RankedWalk::make(std::vector<std::vector<RankedRule>> rulesOf,
                                            std::uint32_t start, std::uint64_t maxLength,
                                            std::uint64_t maxDepth, unsigned bits,
                                            std::uint64_t mostBytes, const RunControl& control) {
   RankedWalk walk;
+  walk.id_ = walksMade.fetch_add(1, std::memory_order_relaxed) + 1;
   walk.nodes_ = rulesOf.size();
   walk.lengths_ = maxLength + 1;
   walk.start_ = start;
@@ -125,9 +145,14 @@ void RankedWalk::makeLeaves(std::uint64_t most, std::uint64_t mostBytes) {
 }
 
 std::uint64_t RankedWalk::keyAt(std::uint64_t rank) const {
-  std::uint64_t key = 0;
-  keys(rank, 1, &key);
-  return key;
+  KeyBlock& block = lastRead;
+  if (block.walk != id_ || rank - block.first >= block.held) {
+    block.walk = id_;
+    block.first = rank;
+    block.held = std::min<std::uint64_t>(std::size(block.keys), size_ - rank);
+    keys(rank, block.held, block.keys);
+  }
+  return block.keys[rank - block.first];
 }
 
 void RankedWalk::keys(std::uint64_t first, std::uint64_t count, std::uint64_t* out) const {

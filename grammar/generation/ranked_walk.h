@@ -49,7 +49,8 @@ class RankedWalk {
     return (counts_.size() + leafAt_.size() + leaves_.size()) * sizeof(std::uint64_t);
   }
 
-  // The key of the chain at `rank`, below `size()`.
+  // The key of the chain at `rank`, below `size()`; rows read in order cost
+  // a descent a block (each thread keeps the block it read last).
   std::uint64_t keyAt(std::uint64_t rank) const;
   // The keys of the `count` chains from `first` on, into `out`.
   void keys(std::uint64_t first, std::uint64_t count, std::uint64_t* out) const;
@@ -95,6 +96,7 @@ class RankedWalk {
   std::uint64_t maxDepth_ = 0;
   unsigned bits_ = 1;
   std::uint64_t size_ = 0;
+  std::uint64_t id_ = 0;  // this walk's own number (a thread's last keys read)
 };
 
 }  // namespace chaingen::detail
