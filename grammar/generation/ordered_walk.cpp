@@ -24,6 +24,11 @@ constexpr std::uint64_t kMostWork = std::uint64_t{1} << 25;
 // Listed chains at most: item ids are 32 bits, one kept free.
 constexpr std::uint64_t kMostChains = 0xFFFFFFFEu;
 
+// The table of a list made on demand at most, and a size it may have
+// whatever the list's.
+constexpr std::uint64_t kMostTableBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kSmallTableBytes = std::uint64_t{1} << 20;
+
 // A rule's `next` when a nonterminal is not last, or not alone.
 constexpr std::uint32_t kNotLast = kNone - 1;
 
@@ -384,8 +389,8 @@ std::optional<WalkGrammar> walkGrammar(const Grammar& built, const GrammarState&
 }
 
 // Makes the list on demand (ranked_walk.h) when its table is a small share
-// of the budget, each rule costs one step, and the stored list would have
-// fitted the budget (`budget` holds what the walk charged so far), so that
+// of the budget and not much more than the stored list, each rule costs one
+// step, and the stored list would have fitted the budget (`budget` holds what the walk charged so far), so that
 // every result and every message stays the stored walk's; or whenever it
 // can, when the control asks for it.
 bool listOnDemand(const std::vector<std::vector<WalkRule>>& rulesOf, std::uint32_t start,
@@ -401,11 +406,13 @@ bool listOnDemand(const std::vector<std::vector<WalkRule>>& rulesOf, std::uint32
     }
   }
   const std::uint64_t room = budget.limit() - std::min(budget.used(), budget.limit());
-  const std::uint64_t mostBytes = forced ? room : std::min(room, budget.limit() / 16);
+  const std::uint64_t mostBytes =
+      forced ? room : std::min({room, budget.limit() / 16, kMostTableBytes});
   std::optional<RankedWalk> walk =
       RankedWalk::make(std::move(ranked), start, maxLength, maxDepth, bits, mostBytes, control);
   if (!walk) return false;
-  if (!forced && (walk->size() > kMostChains || walk->size() > room / sizeof(std::uint64_t))) {
+  if (!forced && (walk->size() > kMostChains || walk->size() > room / sizeof(std::uint64_t) ||
+                  walk->tableBytes() > walk->size() * sizeof(std::uint64_t) + kSmallTableBytes)) {
     return false;
   }
   budget.charge(walk->tableBytes());

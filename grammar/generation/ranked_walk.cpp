@@ -84,6 +84,7 @@ std::optional<RankedWalk> RankedWalk::make(std::vector<std::vector<RankedRule>> 
   walk.counts_.shrink_to_fit();
   walk.size_ = walk.counts_[walk.cell(start, maxLength, maxDepth)];
   // Leaves of up to 256 chains, in what the table leaves of the bytes.
+  checkStop(control.stop);
   walk.makeLeaves(256, mostBytes - walk.tableBytes());
   return walk;
 }
