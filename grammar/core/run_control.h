@@ -35,12 +35,14 @@ struct RunControl {
   // Keep short chains as packed words (faster, less memory). Turning it off
   // forces the general representation; the results are the same.
   bool compactPieces = true;
-  // Which way the listing goes: the walk down sorted rules where it applies,
-  // the listing by lengths or the search elsewhere, or always the search, or
-  // always the walk or always by lengths (a grammar that one does not take
-  // then ends as `RunStatus::kInvalidGrammar` with no message). For tests
-  // that hold one against the other; the results are the same.
-  enum class Listing { kChosen, kSearch, kWalk, kLevels };
+  // Which way the listing goes: the walk down sorted rules where it applies
+  // (its list stored, or made on demand where that is cheaper), the listing
+  // by lengths or the search elsewhere; or always the search, always the
+  // walk (its list as chosen, stored or made on demand) or always by lengths
+  // (a grammar that way does not take then ends as
+  // `RunStatus::kInvalidGrammar` with no message). For tests that hold one
+  // against the other; the results are the same.
+  enum class Listing { kChosen, kSearch, kWalk, kStoredWalk, kOnDemand, kLevels };
   Listing listing = Listing::kChosen;
 };
 

@@ -1,5 +1,6 @@
 // Chains per length, counted over the list one chain at a time: from the
-// packed keys where the list has them, from the text otherwise.
+// packed keys where the list has them (a block at a time), from the text
+// otherwise.
 #include "grammar/generation/chain_lengths.h"
 
 #include <algorithm>
@@ -14,12 +15,33 @@ std::vector<std::uint64_t> chainsPerListedLength(const ChainList& chains) {
   const std::optional<std::size_t> empty = chains.emptyChainIndex();
   const bool packed = chains.sharesKeysWith(chains);
   std::string text;
+  if (packed) {
+    // The keys a block at a time: a list made on demand reads them faster
+    // so than one by one.
+    std::vector<std::uint64_t> keys(std::size_t{1} << 12);
+    const auto countKeys = [&](std::size_t first, std::size_t last) {
+      for (std::size_t from = first; from < last; from += keys.size()) {
+        const std::size_t to = std::min(last, from + keys.size());
+        chains.keysAt(from, to, keys.data());
+        for (std::size_t i = 0; i < to - from; ++i) {
+          const std::size_t length = chains.symbolsOf(keys[i]);
+          if (length >= counts.size()) counts.resize(length + 1, 0);
+          ++counts[length];
+        }
+      }
+    };
+    countKeys(0, empty ? *empty : chains.size());
+    if (empty) {
+      if (counts.empty()) counts.resize(1, 0);
+      ++counts[0];
+      countKeys(*empty + 1, chains.size());
+    }
+    return counts;
+  }
   for (std::size_t index = 0; index < chains.size(); ++index) {
     std::size_t length = 0;
     if (empty && *empty == index) {
       length = 0;
-    } else if (packed) {
-      length = chains.symbolsAt(index);
     } else {
       text.clear();
       chains.appendTo(index, text);

@@ -6,6 +6,7 @@
 
 #include "grammar/core/text.h"
 #include "grammar/generation/chain_store.h"
+#include "grammar/generation/ranked_walk.h"
 #include "grammar/generation/symbol_codes.h"
 
 namespace chaingen {
@@ -18,14 +19,14 @@ ChainList makeChainList(std::shared_ptr<const ChainStore> store,
   list.store_ = std::move(store);
   list.order_ = std::move(sortedIds);
   // Worth its 512 KiB only for long lists.
-  if (list.store_->packed && list.store_->keys.size() >= (std::size_t{1} << 16)) {
+  if (list.store_->packed && list.packedEntries() >= (std::size_t{1} << 16)) {
     list.chunkText_ = list.store_->chunkText();
   }
   // The empty piece sorts first; it is listed under the empty symbol's text,
   // at that text's sorted place, and only once.
   const bool emptyFirst =
       list.store_->packed
-          ? !list.store_->keys.empty() && list.store_->keys[0] == 0
+          ? list.packedEntries() != 0 && list.keyOf(0) == 0
           : !list.order_.empty() && list.store_->items[list.order_.front()].bytes == 0;
   if (emptyFirst) {
     list.skip_ = 1;
@@ -66,15 +67,23 @@ ChainList::~ChainList() = default;
 ChainList::ChainList(ChainList&&) noexcept = default;
 ChainList& ChainList::operator=(ChainList&&) noexcept = default;
 
+std::size_t ChainList::packedEntries() const {
+  return store_->ranked ? static_cast<std::size_t>(store_->ranked->size()) : store_->keys.size();
+}
+
+std::uint64_t ChainList::keyOf(std::size_t entry) const {
+  return store_->ranked ? store_->ranked->keyAt(entry) : store_->keys[entry];
+}
+
 std::size_t ChainList::entries() const {
   if (!store_) return 0;
-  return (store_->packed ? store_->keys.size() : order_.size()) - skip_;
+  return (store_->packed ? packedEntries() : order_.size()) - skip_;
 }
 
 void ChainList::appendEntry(std::size_t entry, std::string& out) const {
   entry += skip_;
   if (store_->packed) {
-    store_->appendPackedText(store_->keys[entry], out);
+    store_->appendPackedText(keyOf(entry), out);
     if (!store_->lowKeys.empty() && store_->lowKeys[entry] != 0) {
       store_->appendPackedText(store_->lowKeys[entry], out);
     }
@@ -114,6 +123,13 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
     // here so that no division is left in the loop.
     const unsigned bits = store_->bits;
     const unsigned perChunk = 16 / bits;
+    // Keys of the entries from `keysFrom` on: the stored ones in place, or a
+    // block of those made on demand.
+    std::uint64_t block[2048];
+    const std::uint64_t* keys = nullptr;
+    std::size_t keysFrom = 0;
+    std::size_t keysHeld = 0;
+    const std::size_t entriesEnd = (hasEmpty_ && last > emptyIndex_ ? last - 1 : last) + skip_;
     for (std::size_t i = first; i < last; ++i) {
       if (used + kLongest > sizeof buffer) {
         out.append(buffer, used);
@@ -127,7 +143,18 @@ void ChainList::appendLines(std::size_t first, std::size_t last, std::string& ou
         continue;
       }
       const std::size_t entry = (hasEmpty_ && i > emptyIndex_ ? i - 1 : i) + skip_;
-      char* end = writeWord(store_->keys[entry], buffer + used, bits, perChunk);
+      if (entry - keysFrom >= keysHeld) {
+        keysFrom = entry;
+        if (store_->ranked) {
+          keysHeld = std::min(std::size(block), entriesEnd - entry);
+          store_->ranked->keys(entry, keysHeld, block);
+          keys = block;
+        } else {
+          keysHeld = store_->keys.size() - entry;
+          keys = store_->keys.data() + entry;
+        }
+      }
+      char* end = writeWord(keys[entry - keysFrom], buffer + used, bits, perChunk);
       if (!store_->lowKeys.empty() && store_->lowKeys[entry] != 0) {
         end = writeWord(store_->lowKeys[entry], end, bits, perChunk);
       }
@@ -179,11 +206,23 @@ bool ChainList::sharesKeysWith(const ChainList& other) const {
 
 std::uint64_t ChainList::keyAt(std::size_t index) const {
   if (hasEmpty_ && index > emptyIndex_) --index;
-  return store_->keys[index + skip_];
+  return keyOf(index + skip_);
 }
 
-std::size_t ChainList::symbolsAt(std::size_t index) const {
-  return detail::packedSymbols(keyAt(index), store_->bits);
+void ChainList::keysAt(std::size_t first, std::size_t last, std::uint64_t* out) const {
+  if (first >= last) return;
+  const std::size_t entry = (hasEmpty_ && first > emptyIndex_ ? first - 1 : first) + skip_;
+  if (store_->ranked) {
+    store_->ranked->keys(entry, last - first, out);
+  } else {
+    std::copy_n(store_->keys.data() + entry, last - first, out);
+  }
+}
+
+std::size_t ChainList::symbolsAt(std::size_t index) const { return symbolsOf(keyAt(index)); }
+
+std::size_t ChainList::symbolsOf(std::uint64_t key) const {
+  return detail::packedSymbols(key, store_->bits);
 }
 
 std::string ChainList::at(std::size_t index) const {

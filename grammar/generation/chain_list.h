@@ -1,7 +1,9 @@
 // The sorted, duplicate-free list of chains that a run produces.
 //
 // Chains are kept in the engine's compact storage and turned into UTF-8 text
-// on demand, so two million chains cost little more than their bytes. The
+// on demand, so two million chains cost little more than their bytes; a
+// walked grammar's are not kept at all but made from their ranks when read
+// (ranked_walk.h), so the list costs a small table at any size. The
 // order is by code point (the same as by UTF-8 bytes), which keeps identical
 // chains adjacent.
 #pragma once
@@ -61,6 +63,10 @@ class ChainList {
   // empty chain's index), and its symbols.
   std::uint64_t keyAt(std::size_t index) const;
   std::size_t symbolsAt(std::size_t index) const;
+  // The keys of the chains from `first` up to `last` (packed lists; a range
+  // without the empty chain's index) into `out`: the fast way to read many.
+  void keysAt(std::size_t first, std::size_t last, std::uint64_t* out) const;
+  std::size_t symbolsOf(std::uint64_t key) const;
 
   // All chains, for tests and small results.
   std::vector<std::string> toVector() const;
@@ -71,6 +77,9 @@ class ChainList {
   // Entries (pieces) in sorted order: `order_` for pieces in the arena, the
   // store's `keys` for packed ones. `skip_` leaves out the empty piece.
   std::size_t entries() const;
+  // Packed lists: their entries, stored or made on demand, and the key of one.
+  std::size_t packedEntries() const;
+  std::uint64_t keyOf(std::size_t entry) const;
   void appendEntry(std::size_t entry, std::string& out) const;
   // Writes the text of one word of packed ranks at `end`; returns its end.
   char* writeWord(std::uint64_t key, char* end, unsigned bits, unsigned perChunk) const;

@@ -16,6 +16,8 @@
 
 namespace chaingen::detail {
 
+class RankedWalk;
+
 // The least shift of at least 18 whose chunk of (1 << shift) elements of
 // `size` bytes is whole huge pages (2 MiB), so none is half used.
 constexpr std::size_t chunkShift(std::size_t size) {
@@ -74,6 +76,9 @@ struct ChainStore {
   // Each word holds whole symbols, the first 64 / bits of them (a word's
   // bits past its last symbol are 0), so keys compare as pairs of words.
   LargeArray<std::uint64_t> lowKeys;
+  // Or, for a walked grammar, no keys: they are made on demand from their
+  // ranks (ranked_walk.h).
+  std::shared_ptr<const RankedWalk> ranked;
   // The UTF-8 text of each rank, for fast decoding.
   struct Utf8 {
     char bytes[4];

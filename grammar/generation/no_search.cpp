@@ -16,7 +16,10 @@ std::optional<EngineOutput> answerWithoutSearch(const Grammar& grammar, const Gr
   if (control.listing == Listing::kSearch) return std::nullopt;
   EngineOutput output;
   try {
-    if ((control.listing == Listing::kWalk && !walkApplies(grammar, state)) ||
+    const bool walkForced = control.listing == Listing::kWalk ||
+                            control.listing == Listing::kStoredWalk ||
+                            control.listing == Listing::kOnDemand;
+    if ((walkForced && !walkApplies(grammar, state)) ||
         (control.listing == Listing::kLevels && !levelsApply(grammar, state, control))) {
       output.status = RunStatus::kInvalidGrammar;
       return output;

@@ -11,6 +11,7 @@
 #include "grammar/generation/large_array.h"
 #include "grammar/generation/mirror_grammar.h"
 #include "grammar/generation/pieces.h"
+#include "grammar/generation/ranked_walk.h"
 #include "grammar/generation/rule_plans.h"
 
 namespace chaingen::detail {
@@ -22,6 +23,11 @@ constexpr std::uint64_t kMostCells = std::uint64_t{1} << 22;
 constexpr std::uint64_t kMostWork = std::uint64_t{1} << 25;
 // Listed chains at most: item ids are 32 bits, one kept free.
 constexpr std::uint64_t kMostChains = 0xFFFFFFFEu;
+
+// The table of a list made on demand at most, and a size it may have
+// whatever the list's.
+constexpr std::uint64_t kMostTableBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kSmallTableBytes = std::uint64_t{1} << 20;
 
 // A rule's `next` when a nonterminal is not last, or not alone.
 constexpr std::uint32_t kNotLast = kNone - 1;
@@ -382,6 +388,38 @@ std::optional<WalkGrammar> walkGrammar(const Grammar& built, const GrammarState&
   return std::nullopt;
 }
 
+// Makes the list on demand (ranked_walk.h) when its table is a small share
+// of the budget and not much more than the stored list, each rule costs one
+// step, and the stored list would have fitted the budget (`budget` holds what the walk charged so far), so that
+// every result and every message stays the stored walk's; or whenever it
+// can, when the control asks for it.
+bool listOnDemand(const std::vector<std::vector<WalkRule>>& rulesOf, std::uint32_t start,
+                  std::uint64_t maxLength, std::uint64_t maxDepth, unsigned bits,
+                  const RunControl& control, MemoryBudget& budget, ChainStore& store) {
+  const bool forced = control.listing == RunControl::Listing::kOnDemand;
+  std::vector<std::vector<RankedRule>> ranked(rulesOf.size());
+  for (std::size_t node = 0; node < rulesOf.size(); ++node) {
+    for (const WalkRule& rule : rulesOf[node]) {
+      if (rule.applyCost != 1) return false;
+      ranked[node].push_back(
+          {rule.packed, rule.next, static_cast<std::uint32_t>(rule.terminals.size())});
+    }
+  }
+  const std::uint64_t room = budget.limit() - std::min(budget.used(), budget.limit());
+  const std::uint64_t mostBytes =
+      forced ? room : std::min({room, budget.limit() / 16, kMostTableBytes});
+  std::optional<RankedWalk> walk =
+      RankedWalk::make(std::move(ranked), start, maxLength, maxDepth, bits, mostBytes, control);
+  if (!walk) return false;
+  if (!forced && (walk->size() > kMostChains || walk->size() > room / sizeof(std::uint64_t) ||
+                  walk->tableBytes() > walk->size() * sizeof(std::uint64_t) + kSmallTableBytes)) {
+    return false;
+  }
+  budget.charge(walk->tableBytes());
+  store.ranked = std::make_shared<const RankedWalk>(std::move(*walk));
+  return true;
+}
+
 }  // namespace
 
 bool walkApplies(const Grammar& grammar, const GrammarState& state) {
@@ -429,6 +467,18 @@ std::optional<EngineOutput> listInOrder(const Grammar& built, const GrammarState
     // The empty chain is listed under the empty symbol's text, which may
     // equal a listed chain: only the list tells, so it is made then.
     if (fewest[grammar.start * lengths] <= maxDepth) countOnly = false;
+    using Listing = RunControl::Listing;
+    if (answer == Answer::kList && control.listing != Listing::kStoredWalk) {
+      if (packed && listOnDemand(rulesOf, grammar.start, lengths - 1, maxDepth, bits, control,
+                                 budget, store)) {
+        return output;
+      }
+      if (control.listing == Listing::kOnDemand) {
+        output = {};
+        output.status = RunStatus::kInvalidGrammar;
+        return output;
+      }
+    }
     if (packed) {
       Walk<true> walk(rulesOf, fewest, lengths, control, budget, store, bits);
       walk.run(grammar.start, maxDepth, countOnly, output.sortedIds);

@@ -30,6 +30,14 @@
 // (a table of the fewest steps of each nonterminal's chains of at most l
 // symbols), so every step it takes leads to a listed chain, and it holds
 // no more than the chains and one path of the tree.
+//
+// A list (not a count) of packed chains need not even hold the chains: the
+// chain at a row is found from a table of counts by going down the rules in
+// this order (ranked_walk.h), so the list is made on demand, in a table of
+// a small share of the budget, at any size. It is taken only when the stored
+// list would have fitted the budget, so that every result and every message
+// stays the same; otherwise, and for chains kept in the arena, the walk
+// stores the list. `RunControl::listing` forces either.
 #pragma once
 
 #include <cstdint>
