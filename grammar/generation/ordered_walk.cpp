@@ -390,9 +390,9 @@ std::optional<WalkGrammar> walkGrammar(const Grammar& built, const GrammarState&
 
 // Makes the list on demand (ranked_walk.h) when its table is a small share
 // of the budget and not much more than the stored list, each rule costs one
-// step, and the stored list would have fitted the budget (`budget` holds what the walk charged so far), so that
-// every result and every message stays the stored walk's; or whenever it
-// can, when the control asks for it.
+// step, and the stored list would have fitted the budget (`budget` holds what the walk charged so
+// far), so that every result and every message stays the stored walk's; or whenever it can, when
+// the control asks for it.
 bool listOnDemand(const std::vector<std::vector<WalkRule>>& rulesOf, std::uint32_t start,
                   std::uint64_t maxLength, std::uint64_t maxDepth, unsigned bits,
                   const RunControl& control, MemoryBudget& budget, ChainStore& store) {

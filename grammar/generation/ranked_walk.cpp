@@ -125,7 +125,7 @@ void RankedWalk::makeLeaves(std::uint64_t most, std::uint64_t mostBytes) {
     leafAt_[at] = leaves_.size();
     const std::uint64_t node = (at / lengths_) % nodes_;
     const std::uint64_t lengthRoom = at % lengths_;
-    const std::uint64_t below = at - cells - (at % cells) ;
+    const std::uint64_t below = at - cells - (at % cells);
     for (std::uint32_t r = first_[node]; r < first_[node + 1]; ++r) {
       const FlatRule& rule = rules_[r];
       if (rule.terminals > lengthRoom) continue;

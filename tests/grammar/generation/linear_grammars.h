@@ -17,7 +17,7 @@
 namespace chaingen {
 
 inline RunInput inputOf(std::string nonterminals, std::string terminals, int length, int depth,
-                 std::vector<RuleRow> rules) {
+                        std::vector<RuleRow> rules) {
   RunInput input;
   input.nonterminals = std::move(nonterminals);
   input.terminals = std::move(terminals);
@@ -63,7 +63,8 @@ class LinearGrammarMaker {
     for (int r = 0; r < count; ++r) {
       const std::string lhs(1, nonterminals[static_cast<std::size_t>(pick(0, states - 1))]);
       std::string terminals;
-      for (int t = pick(0, 2); t > 0; --t) terminals += letters_[static_cast<std::size_t>(pick(0, 1))];
+      for (int t = pick(0, 2); t > 0; --t)
+        terminals += letters_[static_cast<std::size_t>(pick(0, 1))];
       if (pick(0, 3) == 0) {
         rules.push_back({lhs, terminals.empty() ? "#" : terminals});
         continue;

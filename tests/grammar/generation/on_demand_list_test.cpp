@@ -196,9 +196,10 @@ TEST(OnDemandListTest, ComparesAsStoredListsDo) {
     onDemand.listing = Listing::kOnDemand;
     const GrammarComparison byStored = compareGrammars(first, second, {}, stored);
     const GrammarComparison byOnDemand = compareGrammars(first, second, {}, onDemand);
-    ASSERT_EQ(byStored.status, RunStatus::kOk) << describe(firstInput) << "\n" << describe(secondInput);
-    EXPECT_EQ(describe(byOnDemand), describe(byStored))
-        << describe(firstInput) << "\n" << describe(secondInput);
+    ASSERT_EQ(byStored.status, RunStatus::kOk) << describe(firstInput) << "\n"
+                                               << describe(secondInput);
+    EXPECT_EQ(describe(byOnDemand), describe(byStored)) << describe(firstInput) << "\n"
+                                                        << describe(secondInput);
     ++compared;
   }
   EXPECT_GE(compared, 30);
