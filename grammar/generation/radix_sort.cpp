@@ -145,83 +145,101 @@ void sortKeys(LargeArray<std::uint64_t>& keys, const std::atomic<bool>* stop) {
   keys = std::move(buffer);
 }
 
-void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
-                LargeArray<std::uint64_t> space, const std::atomic<bool>* stop) {
-  const std::size_t n = ids.size();
-  if (n < 2) return;
-  const KeyPacker packer(store, ids);
-  const std::size_t perKey = packer.symbolsPerKey();
-  const auto symbolsOf = [&](std::uint32_t id) { return store.items[id].bytes / store.width; };
-  // Reads keys in id order, which is the order the pieces lie in memory.
-  {
-    std::vector<bool> present(store.items.size());
-    for (std::uint32_t id : ids) present[id] = true;
-    std::size_t next = 0;
-    for (std::uint32_t id = 0; id < present.size(); ++id) {
-      if (present[id]) ids[next++] = id;
+namespace {
+
+// Puts `ids` in id order, which is the order the pieces lie in memory, so
+// that their keys are read in that order.
+void putInIdOrder(const ChainStore& store, std::vector<std::uint32_t>& ids) {
+  std::vector<bool> present(store.items.size());
+  for (std::uint32_t id : ids) present[id] = true;
+  std::size_t next = 0;
+  for (std::uint32_t id = 0; id < present.size(); ++id) {
+    if (present[id]) ids[next++] = id;
+  }
+}
+
+// A range still to sort: its pieces agree on their first `depth` symbols and
+// on the key bytes above `digit`.
+struct Range {
+  std::size_t begin, end, depth;
+  int digit;  // next key byte, 7 (most significant) down to 0; -1: key used up
+};
+
+// The sort of keyed pieces by ranges, most significant byte first.
+class PieceSorter {
+ public:
+  PieceSorter(const ChainStore& store, const KeyPacker& packer, KeyedId* keyed)
+      : store_(store), packer_(packer), perKey_(packer.symbolsPerKey()), keyed_(keyed) {}
+
+  void sort(std::size_t n, const std::atomic<bool>* stop) {
+    stack_.push_back({0, n, 0, 7});
+    std::size_t sorted = 0;  // elements handled since the last look at `stop`
+    while (!stack_.empty()) {
+      const Range range = stack_.back();
+      if ((sorted += range.end - range.begin) >= (std::size_t{1} << 20)) {
+        checkStop(stop);
+        sorted = 0;
+      }
+      stack_.pop_back();
+      if (range.digit < 0) {
+        goPastKey(range);
+      } else if (range.end - range.begin <= 32) {
+        sortFew(range);
+      } else {
+        distribute(range);
+      }
     }
   }
-  if (space.size() * sizeof(std::uint64_t) < n * sizeof(KeyedId)) {
-    space = LargeArray<std::uint64_t>((n * sizeof(KeyedId) + 7) / 8);
-  }
-  KeyedId* keyed = new (space.data()) KeyedId[n];
-  for (std::size_t i = 0; i < n; ++i) keyed[i] = {packer.key(store.piece(ids[i]), 0), ids[i]};
-  // Ranges still to sort: the pieces of a range agree on their first `depth`
-  // symbols and on the key bytes above `digit`.
-  struct Range {
-    std::size_t begin, end, depth;
-    int digit;  // next key byte, 7 (most significant) down to 0; -1: key used up
-  };
-  std::vector<Range> stack{{0, n, 0, 7}};
-  std::size_t sorted = 0;  // elements handled since the last look at `stop`
-  while (!stack.empty()) {
-    const Range range = stack.back();
-    if ((sorted += range.end - range.begin) >= (std::size_t{1} << 20)) {
-      checkStop(stop);
-      sorted = 0;
-    }
-    stack.pop_back();
-    KeyedId* data = keyed + range.begin;
+
+ private:
+  std::size_t symbolsOf(std::uint32_t id) const { return store_.items[id].bytes / store_.width; }
+
+  // Equal keys: the piece that ends within them (at most one, pieces being
+  // distinct) comes first, the rest go on with the next symbols.
+  void goPastKey(const Range& range) {
+    KeyedId* data = keyed_ + range.begin;
     const std::size_t count = range.end - range.begin;
-    if (range.digit < 0) {
-      // Equal keys: the piece that ends within them (at most one, pieces
-      // being distinct) comes first, the rest go on with the next symbols.
-      std::size_t first = 0;
-      for (std::size_t i = 0; i < count; ++i) {
-        if (symbolsOf(data[i].id) <= range.depth + perKey) {
-          std::swap(data[i], data[0]);
-          first = 1;
-          break;
-        }
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (symbolsOf(data[i].id) <= range.depth + perKey_) {
+        std::swap(data[i], data[0]);
+        first = 1;
+        break;
       }
-      const std::size_t depth = range.depth + perKey;
-      for (std::size_t i = first; i < count; ++i) {
-        data[i].key = packer.key(store.piece(data[i].id), depth);
-      }
-      if (count - first > 1) stack.push_back({range.begin + first, range.end, depth, 7});
-      continue;
     }
-    if (count <= 32) {
-      std::sort(data, data + count,
-                [](const KeyedId& a, const KeyedId& b) { return a.key < b.key; });
-      for (std::size_t group = 0; group < count;) {
-        std::size_t groupEnd = group + 1;
-        while (groupEnd < count && data[groupEnd].key == data[group].key) ++groupEnd;
-        if (groupEnd - group > 1) {
-          stack.push_back({range.begin + group, range.begin + groupEnd, range.depth, -1});
-        }
-        group = groupEnd;
-      }
-      continue;
+    const std::size_t depth = range.depth + perKey_;
+    for (std::size_t i = first; i < count; ++i) {
+      data[i].key = packer_.key(store_.piece(data[i].id), depth);
     }
-    // In-place distribution by one key byte (American flag sort).
+    if (count - first > 1) stack_.push_back({range.begin + first, range.end, depth, 7});
+  }
+
+  // A short range by comparisons; groups of equal keys go on past the key.
+  void sortFew(const Range& range) {
+    KeyedId* data = keyed_ + range.begin;
+    const std::size_t count = range.end - range.begin;
+    std::sort(data, data + count, [](const KeyedId& a, const KeyedId& b) { return a.key < b.key; });
+    for (std::size_t group = 0; group < count;) {
+      std::size_t groupEnd = group + 1;
+      while (groupEnd < count && data[groupEnd].key == data[group].key) ++groupEnd;
+      if (groupEnd - group > 1) {
+        stack_.push_back({range.begin + group, range.begin + groupEnd, range.depth, -1});
+      }
+      group = groupEnd;
+    }
+  }
+
+  // In-place distribution by one key byte (American flag sort).
+  void distribute(const Range& range) {
+    KeyedId* data = keyed_ + range.begin;
+    const std::size_t count = range.end - range.begin;
     const int shift = 8 * range.digit;
     std::size_t counts[256] = {};
     for (std::size_t i = 0; i < count; ++i) ++counts[(data[i].key >> shift) & 0xFF];
     const std::size_t firstDigit = (data[0].key >> shift) & 0xFF;
     if (counts[firstDigit] == count) {
-      stack.push_back({range.begin, range.end, range.depth, range.digit - 1});
-      continue;
+      stack_.push_back({range.begin, range.end, range.depth, range.digit - 1});
+      return;
     }
     std::size_t heads[256];
     std::size_t tails[256];
@@ -240,10 +258,32 @@ void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
     }
     std::size_t begin = range.begin;
     for (int b = 0; b < 256; ++b) {
-      if (counts[b] > 1) stack.push_back({begin, begin + counts[b], range.depth, range.digit - 1});
+      if (counts[b] > 1) stack_.push_back({begin, begin + counts[b], range.depth, range.digit - 1});
       begin += counts[b];
     }
   }
+
+  const ChainStore& store_;
+  const KeyPacker& packer_;
+  const std::size_t perKey_;
+  KeyedId* keyed_;
+  std::vector<Range> stack_;
+};
+
+}  // namespace
+
+void sortPieces(const ChainStore& store, std::vector<std::uint32_t>& ids,
+                LargeArray<std::uint64_t> space, const std::atomic<bool>* stop) {
+  const std::size_t n = ids.size();
+  if (n < 2) return;
+  const KeyPacker packer(store, ids);
+  putInIdOrder(store, ids);
+  if (space.size() * sizeof(std::uint64_t) < n * sizeof(KeyedId)) {
+    space = LargeArray<std::uint64_t>((n * sizeof(KeyedId) + 7) / 8);
+  }
+  KeyedId* keyed = new (space.data()) KeyedId[n];
+  for (std::size_t i = 0; i < n; ++i) keyed[i] = {packer.key(store.piece(ids[i]), 0), ids[i]};
+  PieceSorter(store, packer, keyed).sort(n, stop);
   for (std::size_t i = 0; i < n; ++i) ids[i] = keyed[i].id;
 }
 
