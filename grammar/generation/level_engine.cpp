@@ -282,8 +282,12 @@ class LevelRun {
     for (std::size_t a = 0; a <= room; ++a) {
       const std::size_t b = room - a;
       if ((c.left == kNoLevelNode && a != 0) || (c.right == kNoLevelNode && b != 0)) continue;
-      // A node's own pieces of this length never lower their cost.
-      if ((c.left == n && a == length) || (c.right == n && b == length)) continue;
+      // A node's own pieces of this length (or its circle's) never lower
+      // their cost; the circle's come in its contributions.
+      if ((a == length && sameCircle(plan_, n, c.left)) ||
+          (b == length && sameCircle(plan_, n, c.right))) {
+        continue;
+      }
       Level& left = c.left == kNoLevelNode ? empty_ : levels_[c.left][a];
       Level& right = c.right == kNoLevelNode ? empty_ : levels_[c.right][b];
       const std::size_t between = c.before.size() + a;

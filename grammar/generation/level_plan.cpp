@@ -2,7 +2,9 @@
 #include "grammar/generation/level_plan.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "grammar/core/graph.h"
 #include "grammar/generation/rule_plans.h"
 
 namespace chaingen::detail {
@@ -29,6 +31,109 @@ std::vector<std::int64_t> emptyCostsOf(const Grammar& grammar) {
     }
   }
   return empty;
+}
+
+// The most contributions a plan takes on from unit cycles; past it the
+// grammar goes to the search.
+constexpr std::size_t kMostBorrowed = std::size_t{1} << 18;
+
+// The steps a same-length copy of `part` into `node` through `c` adds (the
+// other part empty), or nothing when `c` gives no such copy.
+std::optional<std::uint64_t> copySteps(const LevelPlan& plan, const LevelContribution& c,
+                                       std::uint32_t part) {
+  if (c.terminals() != 0 || part == kNoLevelNode) return std::nullopt;
+  const std::uint32_t other = part == c.left ? c.right : c.left;
+  if (part == c.left && part == c.right) {
+    // A -> BB: a copy when B is erasable, at its empty cost.
+    const std::int64_t empty = plan.nodes[part].emptyCost;
+    if (empty < 0) return std::nullopt;
+    return c.add + static_cast<std::uint64_t>(empty);
+  }
+  if (other == kNoLevelNode) return std::uint64_t{c.add};
+  const std::int64_t empty = plan.nodes[other].emptyCost;
+  if (empty < 0) return std::nullopt;
+  return c.add + static_cast<std::uint64_t>(empty);
+}
+
+// The same-length copies that go round through two or more nodes, made
+// into contributions: each node of such a circle takes on the others'
+// contributions (all but their copies from within the circle), each at the
+// least steps of the copies from that node to it, and reads no node of its
+// circle at its own length. A circle never lowers a cost (each copy adds a
+// step), so a piece's least cost at a node is its least cost at some node
+// of the circle plus the shortest path from there. False when that would
+// take more than kMostBorrowed contributions.
+bool unfoldCircles(LevelPlan& plan) {
+  std::vector<LevelNode>& nodes = plan.nodes;
+  const auto count = static_cast<std::uint32_t>(nodes.size());
+  Successors copiedInto(count);
+  std::vector<std::uint32_t> sources;
+  for (std::uint32_t n = 0; n < count; ++n) nodes[n].circle = n;
+  for (std::uint32_t n = 0; n < count; ++n) {
+    for (const LevelContribution& c : nodes[n].contributions) {
+      sources.clear();
+      sameLengthSources(plan, n, c, sources);
+      for (const std::uint32_t source : sources) copiedInto[source].push_back(n);
+    }
+  }
+  const Components parts = stronglyConnectedComponents(copiedInto);
+  std::size_t borrowed = 0;
+  for (const std::vector<std::uint32_t>& members : parts.members) {
+    if (members.size() < 2) continue;
+    const std::uint32_t circle = *std::min_element(members.begin(), members.end());
+    for (const std::uint32_t n : members) nodes[n].circle = circle;
+  }
+  constexpr std::uint64_t kFar = std::numeric_limits<std::uint64_t>::max();
+  for (const std::vector<std::uint32_t>& members : parts.members) {
+    if (members.size() < 2) continue;
+    const std::size_t size = members.size();
+    // Index within the circle of each member, and the copies between them.
+    std::vector<std::uint32_t> at(count, kNoLevelNode);
+    for (std::uint32_t i = 0; i < size; ++i) at[members[i]] = i;
+    // distance[i * size + j]: least steps of copies from member i to j.
+    std::vector<std::uint64_t> distance(size * size, kFar);
+    for (std::uint32_t j = 0; j < size; ++j) {
+      distance[j * size + j] = 0;
+      for (const LevelContribution& c : nodes[members[j]].contributions) {
+        for (const std::uint32_t part : {c.left, c.right}) {
+          if (part == kNoLevelNode || at[part] == kNoLevelNode || part == members[j]) continue;
+          const std::optional<std::uint64_t> steps = copySteps(plan, c, part);
+          if (!steps) continue;
+          std::uint64_t& d = distance[at[part] * size + j];
+          d = std::min(d, *steps);
+        }
+      }
+    }
+    // Floyd–Warshall: the circles are small, and every copy adds a step.
+    for (std::size_t k = 0; k < size; ++k) {
+      for (std::size_t i = 0; i < size; ++i) {
+        if (distance[i * size + k] == kFar) continue;
+        for (std::size_t j = 0; j < size; ++j) {
+          if (distance[k * size + j] == kFar) continue;
+          distance[i * size + j] =
+              std::min(distance[i * size + j], distance[i * size + k] + distance[k * size + j]);
+        }
+      }
+    }
+    // The members' own contributions, before any is taken on by another.
+    std::vector<std::vector<LevelContribution>> own(size);
+    for (std::size_t i = 0; i < size; ++i) own[i] = nodes[members[i]].contributions;
+    for (std::size_t j = 0; j < size; ++j) {
+      for (std::size_t i = 0; i < size; ++i) {
+        const std::uint64_t d = distance[i * size + j];
+        if (i == j || d == kFar) continue;
+        borrowed += own[i].size();
+        if (borrowed > kMostBorrowed) return false;
+        for (LevelContribution c : own[i]) {
+          const std::uint64_t add = c.add + d;
+          c.add = static_cast<std::uint32_t>(
+              std::min<std::uint64_t>(add, std::numeric_limits<std::uint32_t>::max()));
+          nodes[members[j]].contributions.push_back(std::move(c));
+        }
+      }
+    }
+  }
+  return true;
 }
 
 // Kahn's order of the nodes, each after the nodes whose same length it
@@ -167,19 +272,28 @@ class Planner {
 
 }  // namespace
 
+bool sameCircle(const LevelPlan& plan, std::uint32_t node, std::uint32_t part) {
+  return part != kNoLevelNode && plan.nodes[part].circle == plan.nodes[node].circle;
+}
+
 void sameLengthSources(const LevelPlan& plan, std::uint32_t node, const LevelContribution& c,
                        std::vector<std::uint32_t>& sources) {
   if (c.terminals() != 0) return;
   const auto erasable = [&](std::uint32_t n) {
     return n == kNoLevelNode || plan.nodes[n].emptyCost >= 0;
   };
-  if (c.left != kNoLevelNode && c.left != node && erasable(c.right)) sources.push_back(c.left);
-  if (c.right != kNoLevelNode && c.right != node && erasable(c.left)) sources.push_back(c.right);
+  if (c.left != kNoLevelNode && !sameCircle(plan, node, c.left) && erasable(c.right)) {
+    sources.push_back(c.left);
+  }
+  if (c.right != kNoLevelNode && !sameCircle(plan, node, c.right) && erasable(c.left)) {
+    sources.push_back(c.right);
+  }
 }
 
 std::optional<LevelPlan> planLevels(Grammar grammar, std::int64_t maxChainLength,
                                     std::int64_t maxDepth) {
   LevelPlan plan = Planner(grammar, maxChainLength, maxDepth).take();
+  if (!unfoldCircles(plan)) return std::nullopt;
   std::optional<std::vector<std::uint32_t>> order = sameLengthOrder(plan);
   if (!order) return std::nullopt;
   plan.order = std::move(*order);

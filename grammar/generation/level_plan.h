@@ -17,9 +17,12 @@
 // L comes first, and `order` lists the nodes so that each comes after
 // those. A node's own pieces of the same length never lower their own cost
 // (every such step adds a rule or an erased part) and are not used, so
-// S -> SS with S erasable is planned; grammars where such steps go round
-// in a circle through other nodes (A -> B, B -> A) have no order and are
-// not planned.
+// S -> SS with S erasable is planned. Where such steps go round in a
+// circle through other nodes (A -> B, B -> A; or A -> BC with C erasable,
+// B -> A), the nodes of the circle read none of each other's pieces of the
+// same length: each takes on the contributions of every other node of its
+// circle, at the least steps of the copies from that node to it (the
+// shortest paths over the copies, whose steps do not depend on the piece).
 //
 // Each node has limits, as the search's (rule_plans.h): the most steps and
 // symbols one of its pieces may take and still be part of a listed chain.
@@ -50,6 +53,8 @@ struct LevelNode {
   std::int64_t maxLength = -1;  // most symbols of a useful piece
   std::int64_t emptyCost = -1;  // fewest steps of the empty piece; -1: none
   std::int64_t minLength = 0;   // fewest symbols of any piece
+  // The least node of its circle of same-length copies (itself when none).
+  std::uint32_t circle = kNoLevelNode;
 };
 
 struct LevelPlan {
@@ -58,13 +63,17 @@ struct LevelPlan {
   std::uint32_t start = 0;
 };
 
+// Whether `part` is `node` or in its circle: its pieces of the length
+// `node` makes are never read by it.
+bool sameCircle(const LevelPlan& plan, std::uint32_t node, std::uint32_t part);
+
 // The nodes whose level L a contribution of `node` reads at the same
 // length L (beside its own), in `sources`.
 void sameLengthSources(const LevelPlan& plan, std::uint32_t node, const LevelContribution& c,
                        std::vector<std::uint32_t>& sources);
 
-// The plan for `grammar` within the limits; nothing when same-length steps
-// go round in a circle. Drops the rules that cannot be part of a listed
+// The plan for `grammar` within the limits; nothing when its circles
+// would take on too many contributions. Drops the rules that cannot be part of a listed
 // chain.
 std::optional<LevelPlan> planLevels(Grammar grammar, std::int64_t maxChainLength,
                                     std::int64_t maxDepth);

@@ -391,8 +391,10 @@ TEST(Differential, RulesWithOneNonterminalAgree) {
 
 class GrammarMaker {
  public:
-  // Right-hand sides of up to `longest` symbols.
-  explicit GrammarMaker(std::uint64_t seed, int longest = 3) : random_(seed), longest_(longest) {}
+  // Right-hand sides of up to `longest` symbols; with `unitCycles`, unit
+  // rules that go round through two or three nonterminals in every grammar.
+  explicit GrammarMaker(std::uint64_t seed, int longest = 3, bool unitCycles = false)
+      : random_(seed), longest_(longest), unitCycles_(unitCycles) {}
 
   RunInput make() {
     RunInput input;
@@ -445,6 +447,7 @@ class GrammarMaker {
       input.rules.push_back(
           {left(nonterminals), right(nonterminals, terminals, input.emptySymbol)});
     }
+    if (unitCycles_ && nonterminals.size() >= 2) addUnitCycle(nonterminals, input);
     return input;
   }
 
@@ -486,6 +489,24 @@ class GrammarMaker {
     return text;
   }
 
+  // A -> B, B -> A (or through three), each step now and then beside a
+  // nonterminal that derives the empty chain (A -> BC, C -> #).
+  void addUnitCycle(const std::vector<std::string>& nonterminals, RunInput& input) {
+    std::vector<std::string> circle =
+        pick(nonterminals, std::min(between(2, 3), static_cast<int>(nonterminals.size())));
+    if (chance(0.6)) circle.front() = input.startSymbol;
+    const bool erasing = input.emptySymbol == "#" || input.emptySymbol == "ε";
+    const std::string& erasable = oneOf(nonterminals);
+    if (erasing) input.rules.push_back({erasable, input.emptySymbol});
+    for (std::size_t i = 0; i < circle.size(); ++i) {
+      const std::string& to = circle[(i + 1) % circle.size()];
+      const double shape = unit();
+      input.rules.push_back({circle[i], !erasing || shape < 0.5 ? to
+                                        : shape < 0.75          ? to + erasable
+                                                                : erasable + to});
+    }
+  }
+
   std::vector<std::string> pick(std::vector<std::string> pool, int count) {
     std::shuffle(pool.begin(), pool.end(), random_);
     pool.resize(static_cast<std::size_t>(count));
@@ -508,6 +529,7 @@ class GrammarMaker {
 
   std::mt19937_64 random_;
   int longest_;
+  bool unitCycles_;
 };
 
 std::uint64_t envOr(const char* name, std::uint64_t fallback) {
@@ -592,6 +614,14 @@ TEST(Differential, RandomGrammars) {
 TEST(Differential, RandomGrammarsWithLongRightSides) {
   const std::uint64_t seed = envOr("CHAINGEN_DIFF_SEED", 20261221);
   GrammarMaker maker(seed, 8);
+  compareRandomGrammars(maker, seed, envOr("CHAINGEN_DIFF_CASES", 1500));
+}
+
+// Unit rules that go round in a circle, which the listing by lengths
+// unfolds into shortest paths.
+TEST(Differential, RandomGrammarsWithUnitCycles) {
+  const std::uint64_t seed = envOr("CHAINGEN_DIFF_SEED", 20261231);
+  GrammarMaker maker(seed, 4, true);
   compareRandomGrammars(maker, seed, envOr("CHAINGEN_DIFF_CASES", 1500));
 }
 

@@ -1,8 +1,8 @@
 // The listing by lengths against the search: which grammars it takes, its
 // edges (the empty chain, length 1, step limits that cut a length, unit
 // cycles, chains past one word of packed ranks), and, on seeded random
-// grammars with long chains, the same list, count and count by length as
-// the search gives. The small random grammars of the literal search's
+// grammars with long chains and on ones with unit cycles, the same list,
+// count and count by length as the search gives. The small random grammars of the literal search's
 // comparison (tests/reference) run through it too.
 #include <gtest/gtest.h>
 
@@ -96,7 +96,31 @@ TEST(LevelTest, ListsWhatTheSearchListsAtItsEdges) {
       {"a step limit that cuts a length", inputOf("S", "+*()a", 9, 5, expressions), true},
       {"no chains at all", inputOf("SA", "a", 5, 9, {{"S", "AS"}, {"A", "a"}}), true},
       {"a unit cycle",
-       inputOf("SA", "ab", 5, 8, {{"S", "A"}, {"A", "S"}, {"S", "aSb"}, {"A", "ab"}}), false},
+       inputOf("SA", "ab", 5, 8, {{"S", "A"}, {"A", "S"}, {"S", "aSb"}, {"A", "ab"}}), true},
+      {"a unit cycle through three nodes, one step dearer one way",
+       inputOf("SAB", "ab", 8, 9,
+               {{"S", "A"},
+                {"A", "B"},
+                {"B", "S"},
+                {"S", "BB"},
+                {"A", "aSb"},
+                {"B", "ab"},
+                {"B", "A"},
+                {"B", "#"}}),
+       true},
+      {"a unit cycle through an erasable sibling and a prefix",
+       inputOf("SABC", "ab", 7, 8,
+               {{"S", "aA"},
+                {"A", "BCC"},
+                {"B", "CA"},
+                {"B", "b"},
+                {"C", "#"},
+                {"C", "a"},
+                {"A", "SB"}}),
+       true},
+      {"a unit cycle whose step limit cuts a length",
+       inputOf("SA", "ab", 10, 5, {{"S", "A"}, {"A", "S"}, {"S", "aSb"}, {"S", "SS"}, {"A", "ab"}}),
+       true},
       {"a unit chain",
        inputOf("SAB", "ab", 6, 9, {{"S", "A"}, {"A", "B"}, {"B", "aSb"}, {"B", "SS"}, {"B", "ab"}}),
        true},
@@ -131,8 +155,11 @@ TEST(LevelTest, ListsWhatTheSearchListsAtItsEdges) {
 
 TEST(LevelTest, ForcingItOnAGrammarItDoesNotTakeEndsWithoutAMessage) {
   GrammarState state;
-  ASSERT_FALSE(readGrammar(inputOf("SA", "a", 5, 5, {{"S", "A"}, {"A", "S"}, {"S", "a"}}), state)
-                   .has_value());
+  // Step limits past 65535 are not listed by lengths.
+  ASSERT_FALSE(
+      readGrammar(inputOf("SA", "a", 5, 70000, {{"S", "A"}, {"A", "S"}, {"S", "a"}}), state)
+          .has_value());
+  ASSERT_FALSE(takes(state));
   RunControl control;
   control.listing = Listing::kLevels;
   const RunResult result = generateChains(state, control);
@@ -156,11 +183,46 @@ TEST(LevelTest, MemoryBudgetAndStopFlagEndTheRun) {
   EXPECT_EQ(result.status, RunStatus::kCancelled);
 }
 
+// A seeded picker of whole numbers, for the makers of random grammars.
+class Picker {
+ public:
+  explicit Picker(std::uint64_t seed) : random_(seed) {}
+
+ protected:
+  std::size_t pick(std::size_t low, std::size_t high) {
+    return std::uniform_int_distribution<std::size_t>(low, high)(random_);
+  }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+#ifdef NDEBUG
+constexpr int kRandomCases = 1500;
+#else
+constexpr int kRandomCases = 250;  // the sanitizers' unoptimised build is slower
+#endif
+
+// The valid grammars of kRandomCases from `maker`, each given to `check`
+// with its input; how many there were.
+template <class Maker, class Check>
+int forValidGrammars(Maker& maker, Check&& check) {
+  int valid = 0;
+  for (int n = 0; n < kRandomCases; ++n) {
+    const RunInput input = maker.next();
+    GrammarState state;
+    if (readGrammar(input, state)) continue;
+    ++valid;
+    check(input, state);
+  }
+  return valid;
+}
+
 // Random grammars over 3 to 7 terminals with long right sides, at lengths
 // past one word of packed ranks and small step limits.
-class LongChainMaker {
+class LongChainMaker : public Picker {
  public:
-  explicit LongChainMaker(std::uint64_t seed) : random_(seed) {}
+  using Picker::Picker;
 
   RunInput next() {
     const std::string nonterminals = std::string("SABC").substr(0, pick(1, 4));
@@ -178,34 +240,67 @@ class LongChainMaker {
     return inputOf(nonterminals, terminals, static_cast<int>(pick(8, 42)),
                    static_cast<int>(pick(2, 7)), rules);
   }
-
- private:
-  std::size_t pick(std::size_t low, std::size_t high) {
-    return std::uniform_int_distribution<std::size_t>(low, high)(random_);
-  }
-  std::mt19937_64 random_;
 };
 
 TEST(LevelTest, LevelsAndSearchAgreeOnRandomGrammarsWithLongChains) {
   LongChainMaker maker(20261231);
-#ifdef NDEBUG
-  const int cases = 1500;
-#else
-  const int cases = 200;  // the sanitizers' unoptimised build is slower
-#endif
   int taken = 0, wide = 0;
-  for (int n = 0; n < cases; ++n) {
-    const RunInput input = maker.next();
-    GrammarState state;
-    if (readGrammar(input, state)) continue;
-    if (!takes(state)) continue;
+  forValidGrammars(maker, [&](const RunInput& input, const GrammarState& state) {
+    if (!takes(state)) return;
     ++taken;
     const unsigned bits = detail::bitsPerSymbol(detail::buildGrammar(state).terminalPoints.size());
     if (static_cast<unsigned>(state.MaxChainLength) * bits > 64) ++wide;
     EXPECT_EQ(answer(state, Listing::kLevels), answer(state, Listing::kSearch)) << describe(input);
-  }
-  EXPECT_GT(taken, cases / 3);
+  });
+  EXPECT_GT(taken, kRandomCases / 3);
   EXPECT_GT(wide, taken / 4);
+}
+
+// Random grammars with a circle of unit rules through two or three
+// nonterminals, some of its steps beside an erasable nonterminal (A -> BC,
+// C -> #), among random rules, at step limits that cut.
+class UnitCycleMaker : public Picker {
+ public:
+  using Picker::Picker;
+
+  RunInput next() {
+    const std::string nonterminals = std::string("SABCD").substr(0, pick(3, 5));
+    const std::string terminals = std::string("abc").substr(0, pick(2, 3));
+    const auto nonterminal = [&] {
+      return std::string(1, nonterminals[pick(0, nonterminals.size() - 1)]);
+    };
+    std::vector<RuleRow> rules;
+    // The circle: S, or another nonterminal, then one or two more.
+    std::string circle = nonterminals.substr(pick(0, 1), pick(2, 3));
+    const std::string erasable(1, nonterminals.back());
+    rules.push_back({erasable, "#"});
+    for (std::size_t i = 0; i < circle.size(); ++i) {
+      const std::string to(1, circle[(i + 1) % circle.size()]);
+      const std::size_t shape = pick(0, 3);
+      rules.push_back({std::string(1, circle[i]), shape == 0   ? to + erasable
+                                                  : shape == 1 ? erasable + to
+                                                               : to});
+    }
+    for (std::size_t r = pick(3, 7); r > 0; --r) {
+      std::string rhs;
+      for (std::size_t s = pick(1, 4); s > 0; --s) {
+        rhs += pick(0, 1) == 0 ? nonterminal()
+                               : std::string(1, terminals[pick(0, terminals.size() - 1)]);
+      }
+      rules.push_back({nonterminal(), rhs});
+    }
+    return inputOf(nonterminals, terminals, static_cast<int>(pick(4, 12)),
+                   static_cast<int>(pick(3, 9)), rules);
+  }
+};
+
+TEST(LevelTest, LevelsAndSearchAgreeOnRandomGrammarsWithUnitCycles) {
+  UnitCycleMaker maker(20261231);
+  const int valid = forValidGrammars(maker, [](const RunInput& input, const GrammarState& state) {
+    EXPECT_TRUE(takes(state)) << describe(input);
+    EXPECT_EQ(answer(state, Listing::kLevels), answer(state, Listing::kSearch)) << describe(input);
+  });
+  EXPECT_GT(valid, kRandomCases / 2);
 }
 
 }  // namespace
