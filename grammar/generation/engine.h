@@ -83,7 +83,7 @@
 // each node's pieces of one length at a time, a sorted array merged from
 // the products of shorter lengths, with no hash table, no queue and no
 // sort; the search stays for the rest (chains past two words, general
-// pieces, unit rules that go round in a circle) and for 2-best.
+// pieces) and for 2-best.
 //
 // Two tasks share the search: listing (`runEngine`) and the two cheapest
 // distinct trees of every item (`ambiguousWithEngine`, 2-best).
