@@ -34,8 +34,9 @@ std::vector<std::int64_t> emptyCostsOf(const Grammar& grammar) {
 }
 
 // The most contributions a plan takes on from unit cycles; past it the
-// grammar goes to the search.
-constexpr std::size_t kMostBorrowed = std::size_t{1} << 18;
+// grammar goes to the search. It bounds a circle's size too, and so the
+// cube of it that its shortest paths take.
+constexpr std::size_t kMostBorrowed = std::size_t{1} << 16;
 
 // The steps a same-length copy of `part` into `node` through `c` adds (the
 // other part empty), or nothing when `c` gives no such copy.
@@ -78,33 +79,40 @@ bool unfoldCircles(LevelPlan& plan) {
   }
   const Components parts = stronglyConnectedComponents(copiedInto);
   std::size_t borrowed = 0;
+  // Each node's place among the members of its circle.
+  std::vector<std::uint32_t> place(count, 0);
   for (const std::vector<std::uint32_t>& members : parts.members) {
     if (members.size() < 2) continue;
     const std::uint32_t circle = *std::min_element(members.begin(), members.end());
-    for (const std::uint32_t n : members) nodes[n].circle = circle;
+    for (std::uint32_t i = 0; i < members.size(); ++i) {
+      nodes[members[i]].circle = circle;
+      place[members[i]] = i;
+    }
   }
   constexpr std::uint64_t kFar = std::numeric_limits<std::uint64_t>::max();
   for (const std::vector<std::uint32_t>& members : parts.members) {
     if (members.size() < 2) continue;
     const std::size_t size = members.size();
-    // Index within the circle of each member, and the copies between them.
-    std::vector<std::uint32_t> at(count, kNoLevelNode);
-    for (std::uint32_t i = 0; i < size; ++i) at[members[i]] = i;
+    // Each member takes on at most every other member's contributions.
+    std::size_t contributions = 0;
+    for (const std::uint32_t n : members) contributions += nodes[n].contributions.size();
+    borrowed += (size - 1) * contributions;
+    if (borrowed > kMostBorrowed) return false;
     // distance[i * size + j]: least steps of copies from member i to j.
     std::vector<std::uint64_t> distance(size * size, kFar);
     for (std::uint32_t j = 0; j < size; ++j) {
       distance[j * size + j] = 0;
       for (const LevelContribution& c : nodes[members[j]].contributions) {
         for (const std::uint32_t part : {c.left, c.right}) {
-          if (part == kNoLevelNode || at[part] == kNoLevelNode || part == members[j]) continue;
+          if (part == members[j] || !sameCircle(plan, members[j], part)) continue;
           const std::optional<std::uint64_t> steps = copySteps(plan, c, part);
           if (!steps) continue;
-          std::uint64_t& d = distance[at[part] * size + j];
+          std::uint64_t& d = distance[place[part] * size + j];
           d = std::min(d, *steps);
         }
       }
     }
-    // Floyd–Warshall: the circles are small, and every copy adds a step.
+    // Floyd–Warshall: a circle has at most 2^8 members (kMostBorrowed).
     for (std::size_t k = 0; k < size; ++k) {
       for (std::size_t i = 0; i < size; ++i) {
         if (distance[i * size + k] == kFar) continue;
@@ -122,8 +130,6 @@ bool unfoldCircles(LevelPlan& plan) {
       for (std::size_t i = 0; i < size; ++i) {
         const std::uint64_t d = distance[i * size + j];
         if (i == j || d == kFar) continue;
-        borrowed += own[i].size();
-        if (borrowed > kMostBorrowed) return false;
         for (LevelContribution c : own[i]) {
           const std::uint64_t add = c.add + d;
           c.add = static_cast<std::uint32_t>(

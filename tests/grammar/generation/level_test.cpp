@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "grammar/core/text.h"
 #include "grammar/core/validation.h"
 #include "grammar/generation/chain_lengths.h"
 #include "grammar/generation/engine_grammar.h"
@@ -165,6 +166,42 @@ TEST(LevelTest, ForcingItOnAGrammarItDoesNotTakeEndsWithoutAMessage) {
   const RunResult result = generateChains(state, control);
   EXPECT_EQ(result.status, RunStatus::kInvalidGrammar);
   EXPECT_EQ(result.message, "");
+}
+
+// A circle of unit rules through S and `others` more nonterminals, with
+// S -> aS | a.
+RunInput unitCircleOf(char32_t others) {
+  std::string nonterminals = "S";
+  std::vector<RuleRow> rules = {{"S", "aS"}, {"S", "a"}};
+  std::string previous = "S";
+  for (char32_t n = 0; n < others; ++n) {
+    std::string next;
+    appendUtf8(next, U'\u4E00' + n);
+    nonterminals += next;
+    rules.push_back({previous, next});
+    previous = next;
+  }
+  rules.push_back({previous, "S"});
+  // Deep enough for the whole circle to be part of a listed chain.
+  RunInput input = inputOf(nonterminals, "a", 4, static_cast<int>(others) + 9, rules);
+  input.allRules = true;  // past the table's rows
+  return input;
+}
+
+TEST(LevelTest, LongCirclesOfUnitRulesGoToTheSearchPastABound) {
+  // A circle's every node takes on the others' contributions: 199 × 201 of
+  // them are taken, 299 × 301 past 2^16 are not.
+  for (const auto& [others, taken] : {std::pair{char32_t{199}, true}, {char32_t{299}, false}}) {
+    SCOPED_TRACE(std::to_string(others) + " nonterminals besides S");
+    GrammarState state;
+    ASSERT_FALSE(readGrammar(unitCircleOf(others), state).has_value());
+    EXPECT_EQ(takes(state), taken);
+    const std::string searched = answer(state, Listing::kSearch);
+    EXPECT_EQ(answer(state, Listing::kChosen), searched);
+    if (taken) {
+      EXPECT_EQ(answer(state, Listing::kLevels), searched);
+    }
+  }
 }
 
 TEST(LevelTest, MemoryBudgetAndStopFlagEndTheRun) {
