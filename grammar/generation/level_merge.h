@@ -35,11 +35,39 @@ constexpr std::uint32_t kMostLevelCost = 0xFFFE;
 template <class Key>
 struct Level {
   LargeArray<Key> keys;
+  // In a run of two-word keys, a level whose pieces fit one word keeps
+  // only their first words here (and no `keys`): half the memory to write
+  // and read.
+  LargeArray<std::uint64_t> narrow;
+  bool isNarrow = false;
   LargeArray<LevelCost> costs;
   std::size_t size = 0;
   std::uint32_t least = kMostLevelCost + 1;  // the least cost in it
   LargeArray<std::uint8_t> dense;            // its costs by rank, once asked for (level_dense.h)
+
+  Key key(std::size_t i) const {
+    if constexpr (sizeof(Key) > 8) {
+      if (isNarrow) return Key{narrow[i]} << 64;
+    }
+    return keys[i];
+  }
 };
+
+// A level as a product reads it: its keys (or their first words) and costs.
+template <class Key>
+struct LevelPart {
+  const Key* keys = nullptr;
+  const std::uint64_t* narrow = nullptr;  // instead of `keys`, for two-word keys
+  const LevelCost* costs = nullptr;
+  std::size_t size = 0;
+  std::uint32_t least = 0;
+};
+
+template <class Key>
+LevelPart<Key> partOf(const Level<Key>& level) {
+  return {level.keys.data(), level.isNarrow ? level.narrow.data() : nullptr, level.costs.data(),
+          level.size, level.least};
+}
 
 // The pairs of a left and a right level within a cost limit, in key order.
 template <class Key>
@@ -50,11 +78,16 @@ class ProductStream {
   // left key shifted down by `leftShift` bits and the right by `rightShift`.
   ProductStream(const Level<Key>& left, const Level<Key>& right, Key constant, unsigned leftShift,
                 unsigned rightShift, std::uint32_t add, std::uint32_t limit)
+      : ProductStream(partOf(left), partOf(right), constant, leftShift, rightShift, add, limit) {}
+  ProductStream(const LevelPart<Key>& left, const LevelPart<Key>& right, Key constant,
+                unsigned leftShift, unsigned rightShift, std::uint32_t add, std::uint32_t limit)
       : constant_(constant),
-        leftKeys_(left.keys.data()),
-        leftCosts_(left.costs.data()),
-        rightKeys_(right.keys.data()),
-        rightCosts_(right.costs.data()),
+        leftKeys_(left.keys),
+        leftNarrow_(left.narrow),
+        leftCosts_(left.costs),
+        rightKeys_(right.keys),
+        rightNarrow_(right.narrow),
+        rightCosts_(right.costs),
         leftSize_(left.size),
         rightSize_(right.size),
         leftShift_(leftShift),
@@ -75,7 +108,8 @@ class ProductStream {
       }
       const std::uint32_t pair = std::uint32_t{leftCosts_[left_]} + rightCosts_[right_];
       if (pair > limit_) continue;
-      key = constant_ | (leftKeys_[left_] >> leftShift_) | (rightKeys_[right_] >> rightShift_);
+      key = constant_ | (keyAt(leftKeys_, leftNarrow_, left_) >> leftShift_) |
+            (keyAt(rightKeys_, rightNarrow_, right_) >> rightShift_);
       cost = pair + add_;
       return true;
     }
@@ -93,10 +127,19 @@ class ProductStream {
     return from;
   }
 
+  static Key keyAt(const Key* keys, const std::uint64_t* narrow, std::size_t i) {
+    if constexpr (sizeof(Key) > 8) {
+      if (narrow != nullptr) return Key{narrow[i]} << 64;
+    }
+    return keys[i];
+  }
+
   Key constant_;
   const Key* leftKeys_;
+  const std::uint64_t* leftNarrow_;
   const LevelCost* leftCosts_;
   const Key* rightKeys_;
+  const std::uint64_t* rightNarrow_;
   const LevelCost* rightCosts_;
   std::size_t leftSize_, rightSize_;
   unsigned leftShift_, rightShift_;
