@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "grammar/generation/large_array.h"
@@ -85,8 +86,10 @@ class ProductStream {
         leftKeys_(left.keys),
         leftNarrow_(left.narrow),
         leftCosts_(left.costs),
-        rightKeys_(right.keys),
-        rightNarrow_(right.narrow),
+        rightWords_(right.narrow != nullptr
+                        ? reinterpret_cast<const unsigned char*>(right.narrow)
+                        : reinterpret_cast<const unsigned char*>(right.keys)),
+        rightStride_(right.narrow != nullptr ? 1 : sizeof(Key) / 8),
         rightCosts_(right.costs),
         leftSize_(left.size),
         rightSize_(right.size),
@@ -95,21 +98,24 @@ class ProductStream {
         add_(add),
         limit_(limit),
         rightLeast_(right.least),
-        left_(skipDearLefts(0)) {}
+        left_(skipDearLefts(0)) {
+    if (left_ < leftSize_) leftPart_ = constant_ | (keyAt(leftKeys_, leftNarrow_, left_) >> leftShift_);
+  }
 
-  // Moves to the next pair within the limit; false at the end.
-  bool next() {
+  // Moves to the next pair within the limit; false at the end. (Inlined
+  // into the merge's loop, the hottest of the listing.)
+  [[gnu::always_inline]] bool next() {
     for (;;) {
       if (left_ >= leftSize_) return false;
       if (++right_ == rightSize_) {
         right_ = 0;
         left_ = skipDearLefts(left_ + 1);
         if (left_ >= leftSize_) return false;
+        leftPart_ = constant_ | (keyAt(leftKeys_, leftNarrow_, left_) >> leftShift_);
       }
       const std::uint32_t pair = std::uint32_t{leftCosts_[left_]} + rightCosts_[right_];
       if (pair > limit_) continue;
-      key = constant_ | (keyAt(leftKeys_, leftNarrow_, left_) >> leftShift_) |
-            (keyAt(rightKeys_, rightNarrow_, right_) >> rightShift_);
+      key = leftPart_ | (rightKey(right_) >> rightShift_);
       cost = pair + add_;
       return true;
     }
@@ -127,6 +133,23 @@ class ProductStream {
     return from;
   }
 
+  // The right key, whole or its first word, with no branch: a two-word
+  // key is its low word, then its high one.
+  Key rightKey(std::size_t i) const {
+    if constexpr (sizeof(Key) > 8) {
+      static_assert(std::endian::native == std::endian::little);
+      const unsigned char* at = rightWords_ + i * rightStride_ * 8;
+      std::uint64_t low = 0, high = 0;
+      std::memcpy(&low, at, 8);
+      std::memcpy(&high, at + (rightStride_ - 1) * 8, 8);
+      return Key{high} << 64 | (rightStride_ > 1 ? low : 0);
+    } else {
+      std::uint64_t word = 0;
+      std::memcpy(&word, rightWords_ + i * 8, 8);
+      return word;
+    }
+  }
+
   static Key keyAt(const Key* keys, const std::uint64_t* narrow, std::size_t i) {
     if constexpr (sizeof(Key) > 8) {
       if (narrow != nullptr) return Key{narrow[i]} << 64;
@@ -138,14 +161,15 @@ class ProductStream {
   const Key* leftKeys_;
   const std::uint64_t* leftNarrow_;
   const LevelCost* leftCosts_;
-  const Key* rightKeys_;
-  const std::uint64_t* rightNarrow_;
+  const unsigned char* rightWords_;  // keys, or first words of narrow ones
+  std::size_t rightStride_;          // words a right key
   const LevelCost* rightCosts_;
   std::size_t leftSize_, rightSize_;
   unsigned leftShift_, rightShift_;
   std::uint32_t add_, limit_, rightLeast_;
   std::size_t right_ = ~std::size_t{0};  // before the first pair
   std::size_t left_;
+  Key leftPart_ = 0;  // the constant and the left key, shifted
 };
 
 // Calls emit(key, cost) for each key of the streams once, in key order,
