@@ -66,7 +66,9 @@ class LineReader {
     while (fill()) {
       const char* from = block_ + at_;
       const void* found = std::memchr(from, '\n', end_ - at_);
-      const std::size_t stop = found != nullptr ? static_cast<const char*>(found) - block_ : end_;
+      const std::size_t stop =
+          found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - block_)
+                           : end_;
       std::string_view piece(from, stop - at_);
       at_ = stop + (found != nullptr ? 1 : 0);
       // A CR held back from the last piece is the line end's own when LF

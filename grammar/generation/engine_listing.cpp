@@ -35,49 +35,52 @@ EngineOutput Engine<Pieces, kTask>::list(bool countOnly) {
 }
 
 template <PieceRepresentation Pieces, Task kTask>
-void Engine<Pieces, kTask>::listPacked(std::size_t listed) requires Pieces::kPacked {
-  std::size_t filled = listedCount_;
-  budget_.charge((listed - filled) * sizeof(std::uint64_t));
-  if (listedKeys_.empty()) {
-    store_->keys = LargeArray<std::uint64_t>(listed);
-  } else {
-    // The words listed during the search come first; the rest follow.
-    store_->keys = std::move(listedKeys_);
-    store_->keys.truncate(listed);
+void Engine<Pieces, kTask>::listPacked(std::size_t listed) {
+  if constexpr (Pieces::kPacked) {
+    std::size_t filled = listedCount_;
+    budget_.charge((listed - filled) * sizeof(std::uint64_t));
+    if (listedKeys_.empty()) {
+      store_->keys = LargeArray<std::uint64_t>(listed);
+    } else {
+      // The words listed during the search come first; the rest follow.
+      store_->keys = std::move(listedKeys_);
+      store_->keys.truncate(listed);
+    }
+    // Items in id order lie in memory in that order.
+    for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
+      if (startItems_[id]) store_->keys[filled++] = pieces_.key(id);
+    }
+    releaseSearch();
+    pieces_.release();
+    sortKeys(store_->keys, control_.stop);
   }
-  // Items in id order lie in memory in that order.
-  for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
-    if (startItems_[id]) store_->keys[filled++] = pieces_.key(id);
-  }
-  releaseSearch();
-  pieces_.release();
-  sortKeys(store_->keys, control_.stop);
 }
 
 template <PieceRepresentation Pieces, Task kTask>
-void Engine<Pieces, kTask>::listBytes(std::size_t listed,
-                                      std::vector<std::uint32_t>& ids) requires(!Pieces::kPacked) {
-  budget_.charge(listed * (sizeof(std::uint32_t) + sortBytesPerPiece()));
-  ids.reserve(listed);
-  // In id order, a rope's listed parts are bytes already when it is
-  // turned into bytes itself.
-  if (rules_.distinct[grammar_.start]) {
-    for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
-      if (startItems_[id]) ids.push_back(id);
+void Engine<Pieces, kTask>::listBytes(std::size_t listed, std::vector<std::uint32_t>& ids) {
+  if constexpr (!Pieces::kPacked) {
+    budget_.charge(listed * (sizeof(std::uint32_t) + sortBytesPerPiece()));
+    ids.reserve(listed);
+    // In id order, a rope's listed parts are bytes already when it is
+    // turned into bytes itself.
+    if (rules_.distinct[grammar_.start]) {
+      for (std::uint32_t id = 0; id < startItems_.size(); ++id) {
+        if (startItems_[id]) ids.push_back(id);
+      }
+    } else {
+      tables_[grammar_.start].forEachId([&](std::uint32_t id) { ids.push_back(id); });
+      std::sort(ids.begin(), ids.end());
     }
-  } else {
-    tables_[grammar_.start].forEachId([&](std::uint32_t id) { ids.push_back(id); });
-    std::sort(ids.begin(), ids.end());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if ((i & 4095) == 0) checkStop(control_.stop);
+      budget_.charge(pieces_.settle(ids[i]));
+    }
+    // The rest of the search can go now, and the start symbol's table
+    // makes room for sorting.
+    LargeArray<std::uint64_t> sortSpace = tables_[grammar_.start].takeSlots();
+    releaseSearch();
+    sortPieces(*store_, ids, std::move(sortSpace), control_.stop);
   }
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    if ((i & 4095) == 0) checkStop(control_.stop);
-    budget_.charge(pieces_.settle(ids[i]));
-  }
-  // The rest of the search can go now, and the start symbol's table
-  // makes room for sorting.
-  LargeArray<std::uint64_t> sortSpace = tables_[grammar_.start].takeSlots();
-  releaseSearch();
-  sortPieces(*store_, ids, std::move(sortSpace), control_.stop);
 }
 
 template class Engine<PackedPieces, Task::kList>;

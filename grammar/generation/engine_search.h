@@ -80,22 +80,22 @@ class Engine {
   // The start symbol's items whose second-cheapest tree is within the
   // limits: how many, and the first `most` in list order. In
   // engine_two_best.cpp.
-  AmbiguousPieces ambiguous(std::size_t most) requires kTwoBest;
+  AmbiguousPieces ambiguous(std::size_t most);
 
  private:
   // Packed pieces: their words are all the list needs.
-  void listPacked(std::size_t listed) requires Pieces::kPacked;
+  void listPacked(std::size_t listed);
   // Pieces in the arena: their ids, sorted by their bytes.
-  void listBytes(std::size_t listed, std::vector<std::uint32_t>& ids) requires(!Pieces::kPacked);
+  void listBytes(std::size_t listed, std::vector<std::uint32_t>& ids);
 
   // Packed pieces: the start symbol's items are marked in id order, and
   // words order the pieces of one length as their texts do, so the first
   // `most` are picked from the words and only they are turned into text.
-  void firstPacked(std::size_t most, AmbiguousPieces& output) requires(kTwoBest&& Pieces::kPacked);
+  void firstPacked(std::size_t most, AmbiguousPieces& output);
   // Pieces in the arena: all of them as text, then the first `most`.
-  void firstBytes(std::size_t most, AmbiguousPieces& output) requires(kTwoBest && !Pieces::kPacked);
+  void firstBytes(std::size_t most, AmbiguousPieces& output);
   // Adds the ambiguous item `id` to `output`, with its text.
-  void addAmbiguous(std::uint32_t id, AmbiguousPieces& output) requires kTwoBest;
+  void addAmbiguous(std::uint32_t id, AmbiguousPieces& output);
 
   // Item ids are 32 bits; one id is kept free.
   static constexpr std::size_t kMaxItems = 0xFFFFFFFEu;
