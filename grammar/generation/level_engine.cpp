@@ -189,7 +189,8 @@ class LevelRun {
     if (!narrowList) {
       std::vector<ProductStream> streams;
       for (const Streamed& level : streamedLevels_) {
-        for (ProductStream& stream : streamsOf(level.offers, level.limit)) streams.push_back(stream);
+        for (ProductStream& stream : streamsOf(level.offers, level.limit))
+          streams.push_back(stream);
       }
       merge(std::move(streams));
     }
@@ -528,9 +529,7 @@ class LevelRun {
   }
 
   // Whether a level of `length` keeps one word a piece in a run of two.
-  bool narrowAt(std::size_t length) const {
-    return sizeof(Key) > 8 && length * bits_ <= 64;
-  }
+  bool narrowAt(std::size_t length) const { return sizeof(Key) > 8 && length * bits_ <= 64; }
   std::uint64_t levelBytes(std::size_t length) const {
     return (narrowAt(length) ? sizeof(std::uint64_t) : sizeof(Key)) + sizeof(LevelCost);
   }

@@ -86,9 +86,8 @@ class ProductStream {
         leftKeys_(left.keys),
         leftNarrow_(left.narrow),
         leftCosts_(left.costs),
-        rightWords_(right.narrow != nullptr
-                        ? reinterpret_cast<const unsigned char*>(right.narrow)
-                        : reinterpret_cast<const unsigned char*>(right.keys)),
+        rightWords_(right.narrow != nullptr ? reinterpret_cast<const unsigned char*>(right.narrow)
+                                            : reinterpret_cast<const unsigned char*>(right.keys)),
         rightStride_(right.narrow != nullptr ? 1 : sizeof(Key) / 8),
         rightCosts_(right.costs),
         leftSize_(left.size),
@@ -99,7 +98,8 @@ class ProductStream {
         limit_(limit),
         rightLeast_(right.least),
         left_(skipDearLefts(0)) {
-    if (left_ < leftSize_) leftPart_ = constant_ | (keyAt(leftKeys_, leftNarrow_, left_) >> leftShift_);
+    if (left_ < leftSize_)
+      leftPart_ = constant_ | (keyAt(leftKeys_, leftNarrow_, left_) >> leftShift_);
   }
 
   // Moves to the next pair within the limit; false at the end. (Inlined
