@@ -22,7 +22,7 @@ LargeArray<std::uint8_t> denseOf(const Level<Key>& level, std::size_t length,
   LargeArray<std::uint8_t> costs(denseSize(shape, length, ~std::uint64_t{0}));
   std::memset(costs.data(), kNoDenseCost, costs.size());
   for (std::size_t i = 0; i < level.size; ++i) {
-    costs[rankOf(level.keys[i], length, shape)] = static_cast<std::uint8_t>(level.costs[i]);
+    costs[rankOf(level.key(i), length, shape)] = static_cast<std::uint8_t>(level.costs[i]);
   }
   return costs;
 }

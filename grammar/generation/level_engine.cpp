@@ -99,71 +99,104 @@ class LevelRun {
       return found;
     }
     const Level& level = levels_[plan_.start][length];
+    if (level.isNarrow) {
+      const auto first = static_cast<std::uint64_t>(key >> (kKeyBits<Key> - 64));
+      return Key{first} << (kKeyBits<Key> - 64) == key &&
+             std::binary_search(level.narrow.begin(), level.narrow.begin() + level.size, first);
+    }
     return std::binary_search(level.keys.begin(), level.keys.begin() + level.size, key);
   }
 
   // The start symbol's levels merged into one sorted array of keys, as
   // the chain store holds them: `keys`, and the second words `lowKeys` of
-  // two-word keys.
+  // two-word keys, kept only when a listed chain passes one word.
   void list(ChainStore& store) {
     std::vector<Level>& start = levels_[plan_.start];
+    bool twoWords = false;
+    for (std::size_t l = 0; l < start.size(); ++l) {
+      twoWords = twoWords || (start[l].size > 0 && !narrowAt(l));
+    }
+    for (const Streamed& level : streamedLevels_) twoWords = twoWords || !narrowAt(level.length);
+    const std::size_t wordBytes = twoWords ? sizeof(Key) : sizeof(std::uint64_t);
     std::size_t total = 0;
     for (const Level& level : start) total += level.size;
     // The longest pieces, when merged in here, are charged as they come.
-    budget_.charge(total * sizeof(Key));
+    budget_.charge(total * wordBytes);
     const std::size_t stored = total;
     for (const Streamed& level : streamedLevels_) {
       for (const Offer& offer : level.offers) total = pairsBound(total, *offer.left, *offer.right);
     }
     // More than the budget holds is never written: it runs out first.
-    total = std::min<std::size_t>(total, budget_.limit() / sizeof(Key) + 0x20000);
+    total = std::min<std::size_t>(total, budget_.limit() / wordBytes + 0x20000);
     auto keys = LargeArray<std::uint64_t>::reserved(total);
-    auto lowKeys = LargeArray<std::uint64_t>::reserved(sizeof(Key) > 8 ? total : 0);
+    auto lowKeys = LargeArray<std::uint64_t>::reserved(twoWords ? total : 0);
     // The first word keeps whole symbols: the rest go to the second.
     const unsigned firstBits = 64 / bits_ * bits_;
     const std::uint64_t firstMask = ~std::uint64_t{0} << (64 - firstBits);
-    std::vector<ProductStream> streams;
-    for (const Streamed& level : streamedLevels_) {
-      for (ProductStream& stream : streamsOf(level.offers, level.limit)) streams.push_back(stream);
-    }
-    for (const Level& level : start) {
-      // (The dense level read as it is has no keys.)
-      if (level.size > 0 && !level.keys.empty()) {
-        streams.emplace_back(empty_, level, 0, 0, 0, 0, kMostLevelCost);
-      }
-    }
     std::size_t written = 0;
     std::size_t charged = stored;
-    // The dense level read as it is, its chains put in among the others.
-    std::optional<DenseCursor<Key>> dense;
-    if (!denseListed_.costs.empty()) {
-      dense.emplace(denseListed_.costs, denseListed_.length, shape_, denseListed_.limit);
-    }
-    const auto put = [&](Key key) {
+    const auto put = [&](auto key) {
       if ((written & 0xFFFF) == 0) {
         found_ = written;
         tick();
         if (written + 0x10000 > charged) {
-          budget_.charge(0x10000 * sizeof(Key));
+          budget_.charge(0x10000 * wordBytes);
           charged += 0x10000;
         }
       }
-      if constexpr (sizeof(Key) > 8) {
+      if constexpr (sizeof(key) > 8) {
         keys[written] = static_cast<std::uint64_t>(key >> 64) & firstMask;
-        lowKeys[written] = static_cast<std::uint64_t>((key << firstBits) >> 64);
+        if (twoWords) lowKeys[written] = static_cast<std::uint64_t>((key << firstBits) >> 64);
       } else {
         keys[written] = key;
       }
       ++written;
     };
-    mergeStreams(streams, [&](Key key, std::uint32_t) {
-      for (; dense && !dense->done() && dense->key < key; dense->next()) put(dense->key);
-      put(key);
-    });
-    for (; dense && !dense->done(); dense->next()) put(dense->key);
-    budget_.refund((std::max(charged, written) - written) * sizeof(Key));
+    // Every level's pieces as a stream of `Word` keys, merged.
+    const auto merge = [&]<class Word>(std::vector<detail::ProductStream<Word>> streams) {
+      for (const Level& level : start) {
+        // (The dense level read as it is has no keys.)
+        if (level.size == 0 || (level.keys.empty() && level.narrow.empty())) continue;
+        if constexpr (sizeof(Word) < sizeof(Key)) {
+          streams.emplace_back(narrowPart(empty_), narrowPart(level), 0, 0, 0, 0, kMostLevelCost);
+        } else {
+          streams.emplace_back(empty_, level, 0, 0, 0, 0, kMostLevelCost);
+        }
+      }
+      // The dense level read as it is, its chains put in among the others.
+      std::optional<DenseCursor<Word>> dense;
+      if (!denseListed_.costs.empty()) {
+        dense.emplace(denseListed_.costs, denseListed_.length, shape_, denseListed_.limit);
+      }
+      mergeStreams(streams, [&](Word key, std::uint32_t) {
+        for (; dense && !dense->done() && dense->key < key; dense->next()) put(dense->key);
+        put(key);
+      });
+      for (; dense && !dense->done(); dense->next()) put(dense->key);
+    };
+    bool narrowList = false;
+    if constexpr (sizeof(Key) > 8) {
+      if (!twoWords) {
+        // Every listed chain fits one word: the merge works on one-word keys.
+        std::vector<detail::ProductStream<std::uint64_t>> streams;
+        for (const Streamed& level : streamedLevels_) {
+          for (auto& stream : narrowStreamsOf(level.offers, level.limit)) streams.push_back(stream);
+        }
+        merge(std::move(streams));
+        narrowList = true;
+      }
+    }
+    if (!narrowList) {
+      std::vector<ProductStream> streams;
+      for (const Streamed& level : streamedLevels_) {
+        for (ProductStream& stream : streamsOf(level.offers, level.limit))
+          streams.push_back(stream);
+      }
+      merge(std::move(streams));
+    }
+    budget_.refund((std::max(charged, written) - written) * wordBytes);
     keys.truncate(written);
-    lowKeys.truncate(sizeof(Key) > 8 ? written : 0);
+    lowKeys.truncate(twoWords ? written : 0);
     store.keys = std::move(keys);
     store.lowKeys = std::move(lowKeys);
   }
@@ -176,11 +209,17 @@ class LevelRun {
       setSingle(levels_[n][0], 0, static_cast<std::uint32_t>(node.emptyCost));
     }
   }
+  // (Only the empty piece: one word in any run.)
   void setSingle(Level& level, Key key, std::uint32_t cost) {
     budget_.charge(kLevelBytes);
     level.keys = LargeArray<Key>(1);
     level.costs = LargeArray<LevelCost>(1);
     level.keys[0] = key;
+    if constexpr (sizeof(Key) > 8) {
+      level.narrow = LargeArray<std::uint64_t>(1);
+      level.narrow[0] = static_cast<std::uint64_t>(key >> 64);
+      level.isNarrow = true;
+    }
     level.costs[0] = static_cast<LevelCost>(cost);
     level.size = 1;
     level.least = cost;
@@ -357,7 +396,7 @@ class LevelRun {
       streamedLevels_.push_back({std::move(offers), limit, length});
       return;
     } else {
-      fillMerged(level, bound, limit, offers);
+      fillMerged(level, length, bound, limit, offers);
     }
     if (n == plan_.start) found_ += level.size;
   }
@@ -390,7 +429,17 @@ class LevelRun {
       denseListed_ = {std::move(costs), length, limit};
       return;
     }
-    budget_.charge(levelOfDense(costs, length, shape_, limit, level) * kLevelBytes);
+    if (narrowAt(length)) {
+      detail::Level<std::uint64_t> narrow;
+      budget_.charge(levelOfDense(costs, length, shape_, limit, narrow) * levelBytes(length));
+      level.narrow = std::move(narrow.keys);
+      level.isNarrow = true;
+      level.costs = std::move(narrow.costs);
+      level.size = narrow.size;
+      level.least = narrow.least;
+    } else {
+      budget_.charge(levelOfDense(costs, length, shape_, limit, level) * levelBytes(length));
+    }
     level.dense = std::move(costs);
   }
 
@@ -413,6 +462,25 @@ class LevelRun {
     return streams;
   }
 
+  // A level of one-word pieces in a run of two-word keys, read as one-word keys.
+  static LevelPart<std::uint64_t> narrowPart(const Level& level) {
+    return {level.narrow.data(), nullptr, level.costs.data(), level.size, level.least};
+  }
+
+  // In a run of two-word keys, the streams of offers whose parts and
+  // pieces all fit one word, on one-word keys.
+  std::vector<detail::ProductStream<std::uint64_t>> narrowStreamsOf(
+      const std::vector<Offer>& offers, std::uint32_t limit) const {
+    std::vector<detail::ProductStream<std::uint64_t>> streams;
+    streams.reserve(offers.size());
+    for (const Offer& offer : offers) {
+      streams.emplace_back(narrowPart(*offer.left), narrowPart(*offer.right),
+                           static_cast<std::uint64_t>(offer.constant >> (kKeyBits<Key> - 64)),
+                           offer.leftShift, offer.rightShift, offer.add, limit - offer.add);
+    }
+    return streams;
+  }
+
   // The start symbol's longest pieces, merged, when the list takes them so.
   template <class Emit>
   void mergeStreamed(const auto& level, Emit&& emit) {
@@ -421,32 +489,53 @@ class LevelRun {
   }
 
   // Through a merge of the sorted products (level_merge.h).
-  void fillMerged(Level& level, std::size_t bound, std::uint32_t limit,
+  void fillMerged(Level& level, std::size_t length, std::size_t bound, std::uint32_t limit,
                   const std::vector<Offer>& offers) {
+    if constexpr (sizeof(Key) > 8) {
+      if (narrowAt(length)) {
+        // Every part is one word too: the merge works on one-word keys.
+        std::vector<detail::ProductStream<std::uint64_t>> streams = narrowStreamsOf(offers, limit);
+        fillMergedAs(level, level.narrow, bound, streams);
+        level.isNarrow = true;
+        return;
+      }
+    }
     std::vector<ProductStream> streams = streamsOf(offers, limit);
+    fillMergedAs(level, level.keys, bound, streams);
+  }
+  template <class Stored>
+  void fillMergedAs(Level& level, LargeArray<Stored>& keys, std::size_t bound,
+                    std::vector<detail::ProductStream<Stored>>& streams) {
+    constexpr std::uint64_t kBytes = sizeof(Stored) + sizeof(LevelCost);
     // More than the budget holds is never written: it runs out first.
-    bound = std::min<std::size_t>(bound, budget_.limit() / kLevelBytes + 0x20000);
-    level.keys = LargeArray<Key>::reserved(bound);
+    bound = std::min<std::size_t>(bound, budget_.limit() / kBytes + 0x20000);
+    keys = LargeArray<Stored>::reserved(bound);
     level.costs = LargeArray<LevelCost>::reserved(bound);
     std::size_t size = 0;
     std::uint32_t least = kMostLevelCost + 1;
-    mergeStreams(streams, [&](Key key, std::uint32_t cost) {
+    mergeStreams(streams, [&](Stored key, std::uint32_t cost) {
       if ((size & 0xFFFF) == 0) {
-        budget_.charge(0x10000 * kLevelBytes);
+        budget_.charge(0x10000 * kBytes);
         tick();
       }
-      level.keys[size] = key;
+      keys[size] = key;
       level.costs[size] = static_cast<LevelCost>(cost);
       least = std::min(least, cost);
       ++size;
     });
     // Charged by blocks of 2^16 pieces as they were written; the rest of the
     // last block goes back.
-    budget_.refund(((0x10000 - (size & 0xFFFF)) & 0xFFFF) * kLevelBytes);
-    level.keys.truncate(size);
+    budget_.refund(((0x10000 - (size & 0xFFFF)) & 0xFFFF) * kBytes);
+    keys.truncate(size);
     level.costs.truncate(size);
     level.size = size;
     level.least = least;
+  }
+
+  // Whether a level of `length` keeps one word a piece in a run of two.
+  bool narrowAt(std::size_t length) const { return sizeof(Key) > 8 && length * bits_ <= 64; }
+  std::uint64_t levelBytes(std::size_t length) const {
+    return (narrowAt(length) ? sizeof(std::uint64_t) : sizeof(Key)) + sizeof(LevelCost);
   }
 
   void tick() {

@@ -24,7 +24,9 @@
 // the start symbol's own such levels are merged straight into the list.
 // Packed keys of one or two words (two for chains past 64 bits, whole
 // symbols in each word, as the chain store keeps them), and step limits
-// below 2^16.
+// below 2^16. With two-word keys, the levels of lengths that fit one word
+// keep and merge one-word keys; the list keeps second words only when a
+// listed chain passes one word.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "grammar/generation/large_array.h"
@@ -35,11 +36,39 @@ constexpr std::uint32_t kMostLevelCost = 0xFFFE;
 template <class Key>
 struct Level {
   LargeArray<Key> keys;
+  // In a run of two-word keys, a level whose pieces fit one word keeps
+  // only their first words here (and no `keys`): half the memory to write
+  // and read.
+  LargeArray<std::uint64_t> narrow;
+  bool isNarrow = false;
   LargeArray<LevelCost> costs;
   std::size_t size = 0;
   std::uint32_t least = kMostLevelCost + 1;  // the least cost in it
   LargeArray<std::uint8_t> dense;            // its costs by rank, once asked for (level_dense.h)
+
+  Key key(std::size_t i) const {
+    if constexpr (sizeof(Key) > 8) {
+      if (isNarrow) return Key{narrow[i]} << 64;
+    }
+    return keys[i];
+  }
 };
+
+// A level as a product reads it: its keys (or their first words) and costs.
+template <class Key>
+struct LevelPart {
+  const Key* keys = nullptr;
+  const std::uint64_t* narrow = nullptr;  // instead of `keys`, for two-word keys
+  const LevelCost* costs = nullptr;
+  std::size_t size = 0;
+  std::uint32_t least = 0;
+};
+
+template <class Key>
+LevelPart<Key> partOf(const Level<Key>& level) {
+  return {level.keys.data(), level.isNarrow ? level.narrow.data() : nullptr, level.costs.data(),
+          level.size, level.least};
+}
 
 // The pairs of a left and a right level within a cost limit, in key order.
 template <class Key>
@@ -50,11 +79,17 @@ class ProductStream {
   // left key shifted down by `leftShift` bits and the right by `rightShift`.
   ProductStream(const Level<Key>& left, const Level<Key>& right, Key constant, unsigned leftShift,
                 unsigned rightShift, std::uint32_t add, std::uint32_t limit)
+      : ProductStream(partOf(left), partOf(right), constant, leftShift, rightShift, add, limit) {}
+  ProductStream(const LevelPart<Key>& left, const LevelPart<Key>& right, Key constant,
+                unsigned leftShift, unsigned rightShift, std::uint32_t add, std::uint32_t limit)
       : constant_(constant),
-        leftKeys_(left.keys.data()),
-        leftCosts_(left.costs.data()),
-        rightKeys_(right.keys.data()),
-        rightCosts_(right.costs.data()),
+        leftKeys_(left.keys),
+        leftNarrow_(left.narrow),
+        leftCosts_(left.costs),
+        rightWords_(right.narrow != nullptr ? reinterpret_cast<const unsigned char*>(right.narrow)
+                                            : reinterpret_cast<const unsigned char*>(right.keys)),
+        rightStride_(right.narrow != nullptr ? 1 : sizeof(Key) / 8),
+        rightCosts_(right.costs),
         leftSize_(left.size),
         rightSize_(right.size),
         leftShift_(leftShift),
@@ -62,20 +97,25 @@ class ProductStream {
         add_(add),
         limit_(limit),
         rightLeast_(right.least),
-        left_(skipDearLefts(0)) {}
+        left_(skipDearLefts(0)) {
+    if (left_ < leftSize_)
+      leftPart_ = constant_ | (keyAt(leftKeys_, leftNarrow_, left_) >> leftShift_);
+  }
 
-  // Moves to the next pair within the limit; false at the end.
-  bool next() {
+  // Moves to the next pair within the limit; false at the end. (Inlined
+  // into the merge's loop, the hottest of the listing.)
+  [[gnu::always_inline]] bool next() {
     for (;;) {
       if (left_ >= leftSize_) return false;
       if (++right_ == rightSize_) {
         right_ = 0;
         left_ = skipDearLefts(left_ + 1);
         if (left_ >= leftSize_) return false;
+        leftPart_ = constant_ | (keyAt(leftKeys_, leftNarrow_, left_) >> leftShift_);
       }
       const std::uint32_t pair = std::uint32_t{leftCosts_[left_]} + rightCosts_[right_];
       if (pair > limit_) continue;
-      key = constant_ | (leftKeys_[left_] >> leftShift_) | (rightKeys_[right_] >> rightShift_);
+      key = leftPart_ | (rightKey(right_) >> rightShift_);
       cost = pair + add_;
       return true;
     }
@@ -93,16 +133,43 @@ class ProductStream {
     return from;
   }
 
+  // The right key, whole or its first word, with no branch: a two-word
+  // key is its low word, then its high one.
+  Key rightKey(std::size_t i) const {
+    if constexpr (sizeof(Key) > 8) {
+      static_assert(std::endian::native == std::endian::little);
+      const unsigned char* at = rightWords_ + i * rightStride_ * 8;
+      std::uint64_t low = 0, high = 0;
+      std::memcpy(&low, at, 8);
+      std::memcpy(&high, at + (rightStride_ - 1) * 8, 8);
+      return Key{high} << 64 | (rightStride_ > 1 ? low : 0);
+    } else {
+      std::uint64_t word = 0;
+      std::memcpy(&word, rightWords_ + i * 8, 8);
+      return word;
+    }
+  }
+
+  static Key keyAt(const Key* keys, const std::uint64_t* narrow, std::size_t i) {
+    if constexpr (sizeof(Key) > 8) {
+      if (narrow != nullptr) return Key{narrow[i]} << 64;
+    }
+    return keys[i];
+  }
+
   Key constant_;
   const Key* leftKeys_;
+  const std::uint64_t* leftNarrow_;
   const LevelCost* leftCosts_;
-  const Key* rightKeys_;
+  const unsigned char* rightWords_;  // keys, or first words of narrow ones
+  std::size_t rightStride_;          // words a right key
   const LevelCost* rightCosts_;
   std::size_t leftSize_, rightSize_;
   unsigned leftShift_, rightShift_;
   std::uint32_t add_, limit_, rightLeast_;
   std::size_t right_ = ~std::size_t{0};  // before the first pair
   std::size_t left_;
+  Key leftPart_ = 0;  // the constant and the left key, shifted
 };
 
 // Calls emit(key, cost) for each key of the streams once, in key order,
