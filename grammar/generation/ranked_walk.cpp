@@ -17,14 +17,17 @@ namespace {
 std::atomic<std::uint64_t> walksMade{0};
 
 // The keys of the rows from `first` on that a thread read last: rows read
-// one by one in order (a merge of two lists) cost a descent a block.
+// one by one in order cost a descent a block. A thread keeps two such
+// blocks, one a walk, so that a merge of two lists made on demand reads
+// each in blocks rather than filling one block anew at every row.
 struct KeyBlock {
   std::uint64_t walk = 0;
   std::uint64_t first = 0;
   std::uint64_t held = 0;
   std::uint64_t keys[256];
 };
-thread_local KeyBlock lastRead;
+thread_local KeyBlock lastRead[2];
+thread_local unsigned lastFilled = 0;  // the block filled last
 
 }  // namespace
 
@@ -146,8 +149,10 @@ void RankedWalk::makeLeaves(std::uint64_t most, std::uint64_t mostBytes) {
 }
 
 std::uint64_t RankedWalk::keyAt(std::uint64_t rank) const {
-  KeyBlock& block = lastRead;
+  const unsigned mine = lastRead[0].walk == id_ ? 0 : lastRead[1].walk == id_ ? 1 : 1 - lastFilled;
+  KeyBlock& block = lastRead[mine];
   if (block.walk != id_ || rank - block.first >= block.held) {
+    lastFilled = mine;
     block.walk = id_;
     block.first = rank;
     block.held = std::min<std::uint64_t>(std::size(block.keys), size_ - rank);
