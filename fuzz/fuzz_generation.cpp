@@ -112,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ambiguous.push_back(chain.chain);
       }
       require(ambiguity.total == ambiguous.size());
+      // Their order is code point order, checked on UTF-8 input only, as the
+      // list's is; otherwise both representations find the same chains.
+      if (!utf8) std::sort(ambiguous.begin(), ambiguous.end());
       if (!haveAmbiguous) {
         firstAmbiguous = ambiguous;
         haveAmbiguous = true;
